@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Exception.h"
+
 namespace vx {
 
 // PDF data: bytes, one byte a character. Text that leaves the library: UTF-16.
@@ -34,11 +36,8 @@ extern std::atomic<int32_t> SilentMode;
 void ShowError(const std::u16string& msg);
 void ShowError(std::string_view msg);
 
-// Base of the library's exceptions. The message is kept as bytes (ANSI code page).
-class Exception : public std::runtime_error {
- public:
-  explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
-};
+// Base of the library's exceptions (vx::Exception, platform/Exception.h). The message is kept as
+// bytes (ANSI code page).
 
 // A text that is not a number of the expected form (a bad hexadecimal pair, for instance).
 class EConvertError : public Exception {
