@@ -1,0 +1,117 @@
+// Bitmaps in six pixel formats, with the layout callers read and write directly:
+// rows top-down, stride = ceil(width * bpp / 32) * 4; 1 and 4 bpp pack the leftmost pixel in the
+// high bits; 24 bpp is B, G, R; 32 bpp is B, G, R, A (premultiplied for PARGB). New pixels are 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/Image.h"
+
+namespace vx::gdip {
+
+class Bitmap;
+struct SourceCache;
+
+// Something that holds pixels of a bitmap elsewhere (a drawing surface over a 24 bpp or ARGB
+// bitmap) and writes them back when the bitmap's own memory is about to be read or locked.
+class BitmapLink {
+ public:
+  virtual void WriteBack() = 0;
+
+ protected:
+  ~BitmapLink() = default;
+};
+
+// Bytes a new bitmap may take; creation beyond it fails with OutOfMemory. Returns the old value.
+uint64_t SetBitmapByteLimit(uint64_t bytes);
+uint64_t GetBitmapByteLimit();
+inline constexpr uint64_t DefaultBitmapByteLimit = uint64_t(1) << 30;
+
+// Row size of a bitmap in `format`, in 64-bit arithmetic.
+inline constexpr uint64_t BitmapStride(uint64_t width, PixelFormat format) {
+  return (width * GetPixelFormatSize(format) + 31) / 32 * 4;
+}
+
+class Bitmap : public Image {
+ public:
+  // A zero-filled bitmap. A size below 1, an unknown format or a failed start-up leave a bitmap
+  // of width and height 0 whose GetLastStatus tells why; creation never throws.
+  Bitmap(int32_t width, int32_t height, PixelFormat format = PixelFormat32bppARGB);
+  // A bitmap whose pixels are copied from `scan0` (rows `stride` bytes apart, negative for
+  // bottom-up data); the bitmap owns its copy. A null `scan0` gives zero-filled pixels.
+  Bitmap(int32_t width, int32_t height, int32_t stride, PixelFormat format, const void* scan0);
+  ~Bitmap() override;
+
+  // False when creation failed.
+  bool IsValid() const { return bits_ != nullptr; }
+
+  uint32_t GetWidth() const override { return uint32_t(width_); }
+  uint32_t GetHeight() const override { return uint32_t(height_); }
+  PixelFormat GetPixelFormat() const override { return format_; }
+  float GetHorizontalResolution() const override { return dpiX_; }
+  float GetVerticalResolution() const override { return dpiY_; }
+  Status SetResolution(float dpiX, float dpiY);
+
+  int32_t GetPaletteSize() const override;
+  Status GetPalette(ColorPalette* palette, int32_t size) const override;
+  Status SetPalette(const ColorPalette* palette) override;
+  // The palette itself (Count 0 for the formats without one).
+  const ColorPalette& Palette() const { return palette_; }
+
+  // Row access. `rect` null means the whole bitmap. In the bitmap's own format (without
+  // ImageLockModeUserInputBuf) Scan0 points into the bitmap's memory and stays valid for the
+  // bitmap's life. Other formats are converted into a buffer (the caller's with
+  // ImageLockModeUserInputBuf) and, with ImageLockModeWrite, written back by UnlockBits.
+  // One lock at a time: a second one gives WrongState.
+  Status LockBits(const Rect* rect, uint32_t flags, PixelFormat format, BitmapData* data);
+  Status UnlockBits(BitmapData* data);
+
+  Status GetPixel(int32_t x, int32_t y, Color* color) const;
+  Status SetPixel(int32_t x, int32_t y, const Color& color);
+
+  // ---- for the drawing layer ----
+  uint8_t* Bits() { return bits_.get(); }
+  const uint8_t* Bits() const { return bits_.get(); }
+  int32_t Stride() const { return stride_; }
+  // Changes whenever the pixels may have changed (locks, drawing, write-backs).
+  uint64_t Version() const { return version_; }
+  void Touch() { ++version_; }
+  // Asks every linked surface to write its pixels back into the bitmap's memory.
+  void SyncLinks();
+  void AddLink(BitmapLink* link);
+  void RemoveLink(BitmapLink* link);
+  // Cache of this bitmap as a drawing source, owned by the bitmap (managed by the drawing code).
+  std::unique_ptr<SourceCache>& Cache() const { return cache_; }
+
+ private:
+  void Create(int32_t width, int32_t height, PixelFormat format);
+  Status ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int64_t dstStride) const;
+  void WriteBackRect(const Rect& r, PixelFormat format, const uint8_t* src, int64_t srcStride);
+
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  PixelFormat format_ = PixelFormatUndefined;
+  int32_t stride_ = 0;
+  std::unique_ptr<uint8_t[]> bits_;
+  ColorPalette palette_;
+  float dpiX_ = 96.0f;
+  float dpiY_ = 96.0f;
+  uint64_t version_ = 1;
+  std::vector<BitmapLink*> links_;
+  mutable std::unique_ptr<SourceCache> cache_;
+
+  // The lock in force.
+  bool locked_ = false;
+  uint32_t lockFlags_ = 0;
+  Rect lockRect_;
+  PixelFormat lockFormat_ = PixelFormatUndefined;
+  void* lockScan0_ = nullptr;
+  int64_t lockStride_ = 0;
+  std::unique_ptr<uint8_t[]> lockBuffer_;
+};
+
+}  // namespace vx::gdip

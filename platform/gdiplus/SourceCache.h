@@ -1,0 +1,24 @@
+// A bitmap prepared as a cairo drawing source, kept with the bitmap until its pixels change.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vx::gdip {
+
+struct SourceCache {
+  SourceCache() = default;
+  SourceCache(const SourceCache&) = delete;
+  SourceCache& operator=(const SourceCache&) = delete;
+  ~SourceCache() {
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+
+  cairo_surface_t* surface = nullptr;  // ARGB32 over `pixels`, or over the bitmap itself (PARGB)
+  std::unique_ptr<uint8_t[]> pixels;
+  uint64_t version = 0;                // the bitmap version it was made from
+};
+
+}  // namespace vx::gdip
