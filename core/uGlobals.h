@@ -1,11 +1,14 @@
-// Process-wide services and the shared types of the library.
+// Process-wide services, shared types, PDF lexical helpers and string codecs of the library.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -36,5 +39,193 @@ class Exception : public std::runtime_error {
  public:
   explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
 };
+
+// A text that is not a number of the expected form (a bad hexadecimal pair, for instance).
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shared records and enumerations
+
+enum class TPdfColorSpace : uint16_t {
+  csUnknown,
+  csDeviceGray,
+  csDeviceRGB,
+  csDeviceCMYK,
+  csCalGray,
+  csCalRGB,
+  csLab,
+  csICCBased,
+  csIndexed,
+  csPattern,
+  csSeparation,
+  csDeviceN,
+};
+
+// What one content walk produces.
+enum class TRasterizerMode : uint16_t { rmRendering, rmTextExtraction, rmImageExtraction };
+
+// Rendering target kind.
+enum class TRasterizerDestLog : uint16_t { rdlUnknown, rdlGpFlateImage, rdlDC, rdlMetaFile, rdlGPBitmap };
+
+// Device the rendering is meant for.
+enum class TRasterizerDestDev : uint16_t { rddDontCare, rddForScreen, rddForPrinter };
+
+// Text output format.
+enum class TTextExtractionOption : uint16_t { teWords, teWordsAndPositions, teWordsAndPositionsAndFonts };
+
+struct TPointF {
+  float X = 0;
+  float Y = 0;
+};
+
+struct TRectF {
+  float Left = 0;
+  float Top = 0;
+  float Right = 0;
+  float Bottom = 0;
+};
+
+// A page box.
+struct TPDFBox {
+  float BoxLeft = 0;
+  float BoxRight = 0;
+  float BoxTop = 0;
+  float BoxBottom = 0;
+};
+
+// A colour as four bytes in this memory order.
+struct TARGBColorByte {
+  uint8_t Alpha = 0;
+  uint8_t Red = 0;
+  uint8_t Green = 0;
+  uint8_t Blue = 0;
+};
+
+using TSingleArray = std::vector<float>;
+using TAnsiStringArray = std::vector<AnsiString>;
+
+// ---------------------------------------------------------------------------------------------
+// Character classes (plain byte comparisons, no locale)
+
+// NUL, TAB, LF, FF, CR and space.
+constexpr bool IsPDFWhiteSpace(unsigned char c) {
+  return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+// TAB, LF, CR and space (no NUL, no FF).
+constexpr bool IsWhite(unsigned char c) { return c == 9 || c == 10 || c == 13 || c == 32; }
+constexpr bool IsEOL(unsigned char c) { return c == 10 || c == 13; }
+constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Digits and '.', no sign characters.
+constexpr bool IsNumChar(unsigned char c) { return IsDigit(c) || c == '.'; }
+constexpr bool IsHexDigit(unsigned char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+// ( ) < > [ ] / % { }
+constexpr bool IsPDFDelimiter(unsigned char c) {
+  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '/' ||
+         c == '%' || c == '{' || c == '}';
+}
+constexpr bool IsWhiteOrDelimiter(unsigned char c) { return IsPDFWhiteSpace(c) || IsPDFDelimiter(c); }
+
+// ---------------------------------------------------------------------------------------------
+// Position scanners. Pos is 1-based; Length(S) + 1 is the end. Each returns true when Pos moved.
+// White space is the six-byte PDF set throughout.
+
+bool SkipWhiteSpace(std::string_view S, int64_t& Pos);
+// Stops on the first LF (or on the CR of a CR LF pair that this call passed over).
+bool SkipWhiteSpaceToEOL(std::string_view S, int64_t& Pos);
+// Stops just after the first LF passed over.
+bool SkipWhiteSpaceAfterEOL(std::string_view S, int64_t& Pos);
+// Token: the non-white bytes passed over.
+bool ReadUntilWhiteSpace(std::string_view S, int64_t& Pos, AnsiString& Token);
+// Over a raw buffer whose first byte is position 1; EndPos is the first position not examined.
+// Skips white space and '%' comments (up to, not including, the next LF or CR).
+void SkipWhiteAndComments(int64_t& Pos, int64_t EndPos, const char* Buffer);
+inline void SkipWhiteAndComments(int64_t& Pos, int64_t EndPos, const unsigned char* Buffer) {
+  SkipWhiteAndComments(Pos, EndPos, reinterpret_cast<const char*>(Buffer));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Splitters: each shortens S.
+
+// Deletes leading bytes until a digit or '.', never the last byte (strings of length < 2 stay).
+void StripToNumber(AnsiString& S);
+// StripToNumber, then cuts the leading run of digits and '.' (never the last byte) into Number.
+void ExtractLeadingNumber(AnsiString& S, AnsiString& Number);
+// Cuts the first white-space delimited token ("obj" before "<<", "[" or "/") into Token.
+void ExtractFirstToken(AnsiString& S, AnsiString& Token);
+
+// ---------------------------------------------------------------------------------------------
+// Searching
+
+// 1-based position of the right-most Sub that begins at or before Start (Start outside 1..Length(S)
+// means Length(S)); 0 when none, when Sub is empty or when Start < Length(Sub).
+int64_t LastPos(std::string_view Sub, std::string_view S, int64_t Start);
+// Index of the first item equal to S with ASCII letters case-folded; -1 when none.
+int32_t IndexOfAnsiString(std::string_view S, std::span<const std::string_view> Items);
+inline int32_t IndexOfAnsiString(std::string_view S, std::initializer_list<std::string_view> Items) {
+  return IndexOfAnsiString(S, std::span<const std::string_view>(Items.begin(), Items.size()));
+}
+// Cuts Text at the first Separator: Head before it, Tail after it, both trimmed of bytes <= 32.
+// Without the separator Head is the trimmed Text and Tail is empty.
+void SplitKeyValue(std::string_view Text, char Separator, AnsiString& Tail, AnsiString& Head);
+
+// ---------------------------------------------------------------------------------------------
+// Numbers and geometry. Text is read and written with '.' whatever the process locale.
+//
+// Accepted number text: [spaces][+|-](digits[.[digits]] | .digits)[(e|E)[+|-]digits][spaces].
+
+// 0.0 when S is not a number or lies outside the single-precision range.
+float PDFStrToFloat(std::string_view S);
+// As PDFStrToFloat, reporting failure instead; Value is untouched on failure.
+bool PDFTryStrToFloat(std::string_view S, float& Value);
+// The leading [sign]digits of S ('12.5' gives 12, '7 0 R' gives 7); 0 when S does not begin with
+// a number. Values beyond the 32-bit range clamp.
+int32_t PDFStrToInt(std::string_view S);
+
+// General decimal form with up to 15 significant digits, as numbers are written into PDF text:
+// 612 gives "612", 0.1f widened gives "0.100000001490116", 1e-6 gives "1E-6", 1e20 "1E20".
+// Non-finite values give "0".
+AnsiString PDFFloatToStr(double Value);
+// Fixed form with the given number of decimals (0 to 20): (1.5, 6) gives "1.500000".
+AnsiString PDFFloatToStrF(double Value, int Decimals);
+// Shortest decimal text that reads back as the same single-precision value: 0.1f gives "0.1".
+AnsiString PDFFloatToShortStr(float Value);
+
+// Decimal text left-padded with '0' to at least 10 digits (123 gives "0000000123").
+AnsiString IntToStr10(int64_t N);
+// The four bytes of N, most significant first.
+void IntToBytesBE(uint32_t N, unsigned char (&Bytes)[4]);
+
+inline TPointF MakePointF(float X, float Y) { return TPointF{X, Y}; }
+inline TRectF MakeRectF(float Left, float Top, float Right, float Bottom) {
+  return TRectF{Left, Top, Right, Bottom};
+}
+// Swaps Left/Right when Left > Right and Top/Bottom when Top > Bottom.
+TRectF NormalizeRectF(const TRectF& R);
+
+// ---------------------------------------------------------------------------------------------
+// String codecs (pure functions, thread-safe)
+
+// The ASCII85Decode filter; "" when the data lacks its "~>" terminator.
+AnsiString ASCII85Decode(std::string_view Data);
+// The ASCIIHexDecode filter and the reader of <hex> strings. Throws EConvertError on a pair that
+// is not hexadecimal (letters G to Z).
+AnsiString ASCIIHexDecode(std::string_view Data);
+// Resolves the backslash escapes of a literal string body.
+AnsiString UnescapePDFString(std::string_view S);
+// The literal string body for S (without the outer parentheses).
+AnsiString EscapePDFString(std::string_view S);
+// A name's bytes with #xx escapes where needed (without the leading '/').
+AnsiString EncodePDFName(std::string_view S);
+// Resolves #xx escapes; a malformed '#' is dropped with up to two bytes after it.
+AnsiString DecodePDFName(std::string_view S);
+// UTF-16 text of a PDF text string: FE FF big-endian, FF FE little-endian, else Windows-1252.
+std::u16string PDFTextStringToUnicode(std::string_view S);
+// The full name of an inline-image abbreviation ("Fl" or "/Fl"); anything else unchanged.
+AnsiString ExpandInlineImageName(std::string_view Name);
 
 }  // namespace vx
