@@ -172,13 +172,11 @@ TEST(ObjectParser, DeepNestingIsBoundedWithoutCrashing) {
   std::string ok = std::string(100, '[') + "1" + std::string(100, ']');
   TPDFDocument doc;
   TPDFObject* o = doc.ParseObject(ok);
-  EXPECT_EQ(o->AsAnsiString(), std::string(100 * 2, ' ').replace(0, 200, [] {
-              std::string s;
-              for (int i = 0; i < 100; ++i) s += "[ ";
-              s += "1 ";
-              for (int i = 0; i < 99; ++i) s += "] ";
-              return s + "]";
-            }()));
+  std::string expected;
+  for (int i = 0; i < 100; ++i) expected += "[ ";
+  expected += "1 ";
+  for (int i = 0; i < 99; ++i) expected += "] ";
+  EXPECT_EQ(o->AsAnsiString(), expected + "]");
 }
 
 TEST(ObjectParser, LargeDictionaryKeepsUniqueKeysInInsertionOrder) {
