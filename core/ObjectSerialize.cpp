@@ -40,15 +40,11 @@ AnsiString TPDFObject::ScalarText() const {
 }
 
 const AnsiString& TPDFObject::AsAnsiString() {
-  if (!FAnsiStrBuilt) {
-    FAsAnsiString = ScalarText();
-    FAnsiStrBuilt = true;
-  }
-  return FAsAnsiString;
+  return CachedText([this] { return ScalarText(); });
 }
 
 const AnsiString& TPDFArray::AsAnsiString() {
-  if (!FAnsiStrBuilt) {
+  return CachedText([this] {
     AnsiString s = "[ ";
     for (int32_t i = 0; i < FItemCount; ++i)
       if (TPDFObject* item = Items[static_cast<size_t>(i)]) {
@@ -56,14 +52,12 @@ const AnsiString& TPDFArray::AsAnsiString() {
         s += ' ';
       }
     s += ']';
-    FAsAnsiString = std::move(s);
-    FAnsiStrBuilt = true;
-  }
-  return FAsAnsiString;
+    return s;
+  });
 }
 
 const AnsiString& TPDFDictionary::AsAnsiString() {
-  if (!FAnsiStrBuilt) {
+  return CachedText([this] {
     AnsiString s = "<<\n";
     for (const TPDFEntry& e : Entries) {
       if (e.Key) s += e.Key->AsAnsiString();
@@ -72,23 +66,19 @@ const AnsiString& TPDFDictionary::AsAnsiString() {
       if (s.back() != '\n') s += '\n';
     }
     s += ">>\n";
-    FAsAnsiString = std::move(s);
-    FAnsiStrBuilt = true;
-  }
-  return FAsAnsiString;
+    return s;
+  });
 }
 
 const AnsiString& TPDFStream::AsAnsiString() {
-  if (!FAnsiStrBuilt) {
+  return CachedText([this] {
     AnsiString s = FDictionary ? FDictionary->AsAnsiString() : AnsiString();
     s.reserve(s.size() + FStrValue.size() + 17);
     s += "stream\n";
     s += FStrValue;
     s += "\nendstream";
-    FAsAnsiString = std::move(s);
-    FAnsiStrBuilt = true;
-  }
-  return FAsAnsiString;
+    return s;
+  });
 }
 
 }  // namespace vx

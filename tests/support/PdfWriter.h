@@ -63,6 +63,7 @@ class PdfWriter {
     std::string text;  // the complete object text, "N G obj" to "endobj" and its line end
   };
   void WriteObjects(std::string& out);
+  std::string HeaderAndObjects();
   std::string TrailerEntries(int size, const std::string& extra) const;
 
   std::string version_;
