@@ -1,12 +1,12 @@
 // Decoding speed of the general stream filters on a few MB of content-like data.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <random>
 #include <string>
 
 #include "core/uCompression.h"
 #include "tests/support/LzwEncoder.h"
+#include "tests/support/ZlibCompress.h"
 
 namespace {
 
@@ -22,13 +22,7 @@ const std::string& Content() {
   return data;
 }
 
-std::string Deflate(const std::string& data) {
-  uLongf len = compressBound(data.size());
-  std::string out(len, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data.data()), data.size(), 6);
-  out.resize(len);
-  return out;
-}
+std::string Deflate(const std::string& data) { return vxtest::ZlibCompress(data, 6); }
 
 void BM_Inflate(benchmark::State& state) {
   const std::string z = Deflate(Content());

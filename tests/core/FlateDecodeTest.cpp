@@ -7,20 +7,13 @@
 #include "core/ZLibEx.h"
 #include "core/uCompression.h"
 #include "support/MessageCapture.h"
+#include "support/ZlibCompress.h"
 
 using namespace vx;
 
 namespace {
 
-std::string Compress(const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
-  uLongf len = compressBound(data.size());
-  std::string out(len, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data.data()),
-                      data.size(), level),
-            Z_OK);
-  out.resize(len);
-  return out;
-}
+using vxtest::ZlibCompress;
 
 std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -46,7 +39,7 @@ TEST(Inflate, RoundTripsAtEveryLevelAndSize) {
                         {"zeros 8 MiB (ratio ~1000)", std::string(8 << 20, '\0')}};
   for (const auto& c : cases)
     for (int level : {0, 1, 9}) {
-      const std::string z = Compress(c.data, level);
+      const std::string z = ZlibCompress(c.data, level);
       const std::string got = InflateString(z);
       EXPECT_EQ(got.size(), c.data.size()) << c.what << " level " << level;
       EXPECT_TRUE(got == c.data) << c.what << " level " << level;
@@ -56,7 +49,7 @@ TEST(Inflate, RoundTripsAtEveryLevelAndSize) {
 TEST(Inflate, DamagedDataYieldsWhatDecodedWithoutRaising) {
   vxtest::MessageCapture cap;
   const std::string data = Text(200000);
-  const std::string z = Compress(data, 9);
+  const std::string z = ZlibCompress(data, 9);
 
   // Cut in the middle: a non-empty prefix of the data.
   const std::string half = InflateString(z.substr(0, z.size() / 2));
@@ -81,7 +74,7 @@ TEST(Inflate, DamagedDataYieldsWhatDecodedWithoutRaising) {
 }
 
 TEST(Inflate, NonZlibInputGivesEmpty) {
-  const std::string raw = Compress("some data");
+  const std::string raw = ZlibCompress("some data");
   struct Case { const char* what; std::string in; };
   const Case cases[] = {{"empty", ""},
                         {"random", RandomBytes(5000, 7)},
@@ -93,7 +86,7 @@ TEST(Inflate, NonZlibInputGivesEmpty) {
 
 TEST(Inflate, OutputStopsAtTheLimitAndIsReported) {
   const std::string data(4 << 20, 'A');
-  const std::string z = Compress(data, 9);
+  const std::string z = ZlibCompress(data, 9);
   {
     vxtest::MessageCapture cap;
     const std::string got = InflateString(z, 1 << 20);
@@ -112,7 +105,7 @@ TEST(Inflate, OutputStopsAtTheLimitAndIsReported) {
 
 TEST(Inflate, EstimateIsTrustedOnlyAsFarAsTheData) {
   const std::string data = Text(5000);
-  const std::string z = Compress(data);
+  const std::string z = ZlibCompress(data);
   // An absurd estimate must not turn into an allocation (which would fail and lose the data).
   for (size_t estimate : {size_t(1), data.size(), size_t(1) << 40, SIZE_MAX})
     EXPECT_TRUE(InflateBuffer(z, estimate) == data) << estimate;
@@ -126,8 +119,8 @@ TEST(DecodeFlate, UndoesThePredictorAfterInflating) {
   EXPECT_EQ(p.Colors, 1);
   EXPECT_EQ(p.BitsPerComponent, 8);
   EXPECT_EQ(p.Columns, 1);
-  EXPECT_EQ(DecodeFlate(Compress(filtered), p), filtered);  // Predictor 1: inflate only
+  EXPECT_EQ(DecodeFlate(ZlibCompress(filtered), p), filtered);  // Predictor 1: inflate only
   p.Predictor = 12;
   p.Columns = 4;
-  EXPECT_EQ(DecodeFlate(Compress(filtered), p), std::string("\x01\x02\x03\x04\x05\x06\x07\x08"));
+  EXPECT_EQ(DecodeFlate(ZlibCompress(filtered), p), std::string("\x01\x02\x03\x04\x05\x06\x07\x08"));
 }
