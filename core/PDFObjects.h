@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/uGlobals.h"
+#include "core/uPDFMatrix.h"
 
 namespace vx {
 
@@ -77,6 +78,15 @@ class TPDFObject {
   TPDFObject(TPDFDocument* AOwner, TPDFObjectClass Class) : FPDFDocument(AOwner), FClass(Class) {}
   // Text of a scalar in PDF syntax.
   AnsiString ScalarText() const;
+  // The cached text, built by Build on first use.
+  template <class Build>
+  const AnsiString& CachedText(Build&& build) {
+    if (!FAnsiStrBuilt) {
+      FAsAnsiString = build();
+      FAnsiStrBuilt = true;
+    }
+    return FAsAnsiString;
+  }
 
  private:
   TPDFObjectClass FClass = TPDFObjectClass::ocScalar;
@@ -217,5 +227,7 @@ TPDFDictionary* GetDictionaryOf(TPDFObject* Obj);
 // [llx lly urx ury] of exactly 4 numbers: Left llx, Top ury, Right urx, Bottom lly.
 // Rect is written only on success.
 bool ArrayToRect(const TPDFObject* Obj, TRectF& Rect);
+// Exactly 6 numbers: a to f. Matrix is written only on success.
+bool ArrayToMatrix(const TPDFObject* Obj, TPDFMatrix& Matrix);
 
 }  // namespace vx
