@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace vx {
 
@@ -24,7 +26,9 @@ inline void SecureWipe(std::string& s) {
 class TSecretString {
  public:
   TSecretString() = default;
-  explicit TSecretString(std::string s) : value_(std::move(s)) {}
+  explicit TSecretString(std::string&& s) : value_(std::move(s)) { SecureWipe(s); }
+  explicit TSecretString(std::string_view s) : value_(s) {}
+  explicit TSecretString(const char* s) : value_(s) {}
   TSecretString(const TSecretString& o) : value_(o.value_) {}
   TSecretString(TSecretString&& o) noexcept : value_(std::move(o.value_)) { SecureWipe(o.value_); }
   TSecretString& operator=(const TSecretString& o) {

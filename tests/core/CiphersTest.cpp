@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "EncryptionFixtures.h"
 #include "core/AES.h"
 #include "core/SecureWipe.h"
 #include "core/uEncryption.h"
@@ -242,19 +243,6 @@ TEST(AES, CbcDecryptResultCodes) {
   EXPECT_EQ(AESCBCDecrypt(buf, buf, 0, ctx), -4);
 }
 
-namespace {
-// One ciphertext block whose decryption under key is exactly plain: the IV is chosen for it.
-std::string OneBlockData(const std::string& key, const std::string& plain) {
-  const std::string cipher = FromHex("00112233445566778899aabbccddeeff");
-  TAESContext ctx;
-  EXPECT_EQ(AESInitDecrypt(U8(key), 128, ctx), 0);
-  uint8_t d[16], iv[16];
-  AESDecryptBlock(ctx, U8(cipher), d);
-  AESXorBlock(d, U8(plain), iv);
-  return std::string(reinterpret_cast<char*>(iv), 16) + cipher;
-}
-}  // namespace
-
 TEST(AESDecryptString, Sp80038aWithIvInFront) {
   // The last plaintext byte is 0x10: a full block of padding is cut.
   std::string out = AESDecryptString(FromHex(kSpKey), FromHex(kSpIv) + FromHex(kSpCipher));
@@ -268,7 +256,7 @@ TEST(AESDecryptString, PaddingIsCutOnlyWhenItsCountIsOneToSixteen) {
   const Case cases[] = {{1, 15}, {5, 11}, {15, 1}, {16, 0}, {0, 16}, {17, 16}, {200, 16}, {255, 16}};
   for (const auto& c : cases) {
     const std::string plain = body + char(c.last);
-    std::string out = AESDecryptString(key, OneBlockData(key.substr(0, 16), plain));
+    std::string out = AESDecryptString(key, vxtest::AesOneBlock(key.substr(0, 16), plain));
     EXPECT_EQ(out, plain.substr(0, c.keep)) << int(c.last);
   }
 }
