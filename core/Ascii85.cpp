@@ -1,0 +1,78 @@
+// The two ASCII stream filters: ASCII85Decode and ASCIIHexDecode.
+#include "core/uGlobals.h"
+
+namespace vx {
+namespace {
+
+// Bytes that take part in ASCII85 data: '!'..'u', 'z' (five '!') and '~'.
+inline bool IsA85Significant(unsigned char c) { return (c >= '!' && c <= 'u') || c == 'z' || c == '~'; }
+
+inline int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+}  // namespace
+
+AnsiString ASCII85Decode(std::string_view Data) {
+  // The significant text must end with "~>"; find where that terminator starts.
+  size_t end = Data.size();
+  auto prevSignificant = [&](size_t from) -> size_t {  // index of the significant byte before `from`
+    while (from > 0) {
+      --from;
+      if (IsA85Significant(static_cast<unsigned char>(Data[from]))) return from;
+    }
+    return std::string_view::npos;
+  };
+  size_t gt = prevSignificant(end);
+  if (gt == std::string_view::npos || Data[gt] != '>') return {};
+  size_t tilde = prevSignificant(gt);
+  if (tilde == std::string_view::npos || Data[tilde] != '~') return {};
+
+  AnsiString out;
+  out.reserve(tilde / 5 * 4 + 4);
+  uint32_t value = 0;
+  int count = 0;
+  auto addChar = [&](unsigned char c) {
+    value = value * 85u + static_cast<uint32_t>(c - 33);  // modulo 2^32
+    if (++count == 5) {
+      unsigned char b[4];
+      IntToBytesBE(value, b);
+      out.append(reinterpret_cast<const char*>(b), 4);
+      value = 0;
+      count = 0;
+    }
+  };
+  for (size_t i = 0; i < tilde; ++i) {
+    unsigned char c = static_cast<unsigned char>(Data[i]);
+    if (c == 'z') {
+      for (int k = 0; k < 5; ++k) addChar('!');
+    } else if (IsA85Significant(c)) {
+      addChar(c);
+    }
+  }
+  if (count >= 2) {
+    int r = count;
+    while (count != 0) addChar('u');
+    out.resize(out.size() - 4 + static_cast<size_t>(r - 1));
+  }
+  return out;
+}
+
+AnsiString ASCIIHexDecode(std::string_view Data) {
+  std::string digits;
+  digits.reserve(Data.size());
+  for (char ch : Data) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) digits += ch;
+  }
+  if (digits.size() % 2 != 0) digits += '0';
+  AnsiString out;
+  out.resize(digits.size() / 2);
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    char hi = digits[i], lo = digits[i + 1];
+    if (hi > 'F' || lo > 'F')
+      throw EConvertError("'" + digits.substr(i, 2) + "' is not a valid hexadecimal number");
+    out[i / 2] = static_cast<char>(HexValue(hi) * 16 + HexValue(lo));
+  }
+  return out;
+}
+
+}  // namespace vx

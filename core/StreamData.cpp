@@ -1,0 +1,84 @@
+// Locating the bytes of a stream inside the text of its indirect object.
+#include <algorithm>
+
+#include "core/AnsiStr.h"
+#include "core/uPDFParser.h"
+
+namespace vx {
+
+namespace {
+
+// Count bytes from the 1-based Index, cut at the end of S; empty outside S.
+std::string_view Window(std::string_view s, int64_t index, int64_t count) {
+  if (index < 1 || count <= 0 || index > static_cast<int64_t>(s.size())) return {};
+  return s.substr(static_cast<size_t>(index - 1), static_cast<size_t>(count));
+}
+
+// 1-based index of "stream" inside the window [From, To] of S; 0 when absent.
+int64_t StreamKeywordIn(std::string_view s, int64_t from, int64_t to) {
+  if (to < from) return 0;
+  size_t p = Window(s, from, to - from + 1).find("stream");
+  return p == std::string_view::npos ? 0 : from + static_cast<int64_t>(p);
+}
+
+}  // namespace
+
+bool CheckStreamData(TPDFDictionary* Dict, std::string_view Data, int64_t& Start, int64_t& Len) {
+  Start = 0;
+  Len = 0;
+  const int64_t size = static_cast<int64_t>(Data.size());
+  const int64_t ps = Pos("stream", Data);
+  if (ps == 0) return false;
+  int64_t pe = LastPos("endstream", Data, -1);
+  if (pe <= 5) return false;
+
+  const int64_t L = Dict ? Dict->FindValueByKeyNameInt("Length", true, -1) : -1;
+  if (L >= 0) {
+    Len = L;
+    Start = pe - L;  // the bytes are taken to end right before the last "endstream"
+    if (std::abs(Start - ps) > 10 && Window(Data, ps + 3 + L, 20).find("endstream") != std::string_view::npos) {
+      // The length counts from the first "stream".
+      Start = ps;
+      pe = ps + L + 7;
+    }
+    // The keyword before the data: just before Start, within 10 bytes from Start, or within
+    // the 15 bytes that end one byte before Start.
+    int64_t k = 0;
+    if (Start - 6 > 0 && Window(Data, Start - 6, 6) == "stream") {
+      k = Start - 6;
+    } else {
+      int64_t at = Start >= 1 ? StreamKeywordIn(Data, Start, Start + 9) : 0;
+      if (at > 0 && pe > at + 1) {
+        k = at;
+      } else {
+        at = StreamKeywordIn(Data, std::max<int64_t>(1, Start - 16), Start - 2);
+        if (at > 0 && pe > at + 1) k = at;
+      }
+    }
+    if (k > 0) {
+      Start = k + 6;
+      if (CharAt(Data, Start) == '\r' && CharAt(Data, Start + 1) == '\n')
+        Start += 2;
+      else if (IsEOL(CharAt(Data, Start)))
+        Start += 1;
+      int64_t q = Start + Len;
+      while (q <= size && IsWhite(CharAt(Data, q))) ++q;
+      if (Window(Data, q, 9) == "endstream") return true;
+    }
+  }
+
+  std::string msg = "CheckStreamData alert: Invalid stream/endstream Offset detected for object: ";
+  msg.append(Data);
+  ShowError(std::string_view(msg));
+
+  pe = Pos("endstream", Data);
+  Start = 6 + LastPos("stream", Data, pe);
+  while (Start < size && IsWhite(CharAt(Data, Start))) ++Start;
+  Len = pe - Start;
+  if (pe > Start) return true;
+  Start = 0;
+  Len = 0;
+  return false;
+}
+
+}  // namespace vx
