@@ -9,6 +9,8 @@
 
 #include "platform/CodecReference.h"
 #include "platform/GdipSession.h"
+#include "platform/com/ComStreams.h"
+#include "platform/gdiplus/codecs/ImageDecode.h"
 #include "platform/gdiplus/codecs/ImageSave.h"
 
 namespace vx::gdip {
@@ -224,6 +226,33 @@ TEST_F(ImageSaveTest, SavesToAFileByUtf16Name) {
   EXPECT_EQ(SaveImageToFile(&b, path.c_str(), &none, nullptr), FileNotFound);
   EXPECT_FALSE(ReadFile(name).empty());
   std::remove(name);
+}
+
+TEST_F(ImageSaveTest, SavesIntoAStreamAndDecodesBackFromIt) {
+  IStream* stream = com::CreateMemoryIStream(std::string("xy"));
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(stream->Seek(2, VXL_STREAM_SEEK_SET, nullptr), VXL_S_OK);  // after what is there
+  Bitmap b(9, 5, PixelFormat1bppIndexed);
+  b.SetPixel(3, 2, Color(0xFFFFFFFF));
+  ASSERT_EQ(SaveImageToStream(&b, stream, &EncoderClsidTIFF, nullptr), Ok);
+  ASSERT_EQ(stream->Seek(0, VXL_STREAM_SEEK_SET, nullptr), VXL_S_OK);
+  char head[2];
+  ULONG got = 0;
+  stream->Read(head, 2, &got);
+  EXPECT_EQ(std::string(head, 2), "xy");
+  std::unique_ptr<Bitmap> back;
+  ASSERT_EQ(CreateBitmapFromStream(stream, back), Ok);
+  EXPECT_EQ(back->GetPixelFormat(), PixelFormat1bppIndexed);
+  EXPECT_EQ(back->GetWidth(), 9u);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x) {
+      Color c;
+      back->GetPixel(x, y, &c);
+      EXPECT_EQ(c.GetValue(), x == 3 && y == 2 ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+    }
+  EXPECT_EQ(SaveImageToStream(&b, nullptr, &EncoderClsidPNG, nullptr), InvalidParameter);
+  EXPECT_EQ(CreateBitmapFromStream(nullptr, back), InvalidParameter);
+  stream->Release();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/gdiplus/codecs/ImageDecode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <tiffio.h>
 
 #include "platform/gdiplus/codecs/CodecStatus.h"
@@ -121,6 +123,26 @@ Status DecodeTiff(const uint8_t* data, size_t size, std::unique_ptr<Bitmap>& out
 }
 
 }  // namespace
+
+Status CreateBitmapFromStream(IStream* stream, std::unique_ptr<Bitmap>& bitmap) {
+  bitmap.reset();
+  if (stream == nullptr) return InvalidParameter;
+  if (!IsGdiplusStarted()) return GdiplusNotInitialized;
+  const uint64_t limit = GetBitmapByteLimit();
+  std::string data;
+  constexpr ULONG kChunk = 1 << 16;
+  for (;;) {
+    const size_t at = data.size();
+    if (at > limit) return OutOfMemory;
+    data.resize(at + kChunk);
+    ULONG got = 0;
+    const HRESULT hr = stream->Read(data.data() + at, kChunk, &got);
+    if (hr != VXL_S_OK && hr != VXL_S_FALSE) return Win32Error;
+    data.resize(at + std::min<ULONG>(got, kChunk));
+    if (got == 0) break;
+  }
+  return CreateBitmapFromMemory(data.data(), data.size(), bitmap);
+}
 
 Status CreateBitmapFromMemory(const void* data, size_t size, std::unique_ptr<Bitmap>& bitmap) {
   bitmap.reset();

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <memory>
 
+#include <vexlarion/vxl_com.h>
+
 #include "platform/gdiplus/Bitmap.h"
 
 namespace vx::gdip {
@@ -18,5 +20,13 @@ namespace vx::gdip {
 // Data of another kind gives UnknownImageFormat, undecodable data GenericError, and a bitmap
 // that cannot be made the status of its creation; `bitmap` is then null.
 Status CreateBitmapFromMemory(const void* data, size_t size, std::unique_ptr<Bitmap>& bitmap);
+
+}  // namespace vx::gdip
+
+namespace vx::gdip {
+
+// The same for the bytes of `stream` from its current position to its end (read at once, up to
+// the bitmap byte limit; a longer stream gives OutOfMemory, a failing one Win32Error).
+Status CreateBitmapFromStream(IStream* stream, std::unique_ptr<Bitmap>& bitmap);
 
 }  // namespace vx::gdip

@@ -81,6 +81,25 @@ class FileSink final : public codecs::ByteSink {
   std::FILE* file_;
 };
 
+class StreamSink final : public codecs::ByteSink {
+ public:
+  explicit StreamSink(IStream* stream) : stream_(stream) {}
+  bool Write(const void* data, size_t size) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+      const ULONG chunk = size > 0x40000000u ? 0x40000000u : ULONG(size);
+      ULONG written = 0;
+      if (stream_->Write(p, chunk, &written) != VXL_S_OK || written != chunk) return false;
+      p += chunk;
+      size -= chunk;
+    }
+    return true;
+  }
+
+ private:
+  IStream* stream_;
+};
+
 bool KnownEncoder(const CLSID& c) {
   return c == EncoderClsidBMP || c == EncoderClsidJPEG || c == EncoderClsidTIFF ||
          c == EncoderClsidPNG;
@@ -107,6 +126,13 @@ Status SaveImageToSink(Image* image, codecs::ByteSink& sink, const CLSID* clsid,
   else if (*clsid == EncoderClsidTIFF) r = codecs::EncodeTiff(locked.view, sink);
   else r = codecs::EncodePng(locked.view, sink);
   return codecs::StatusOf(r);
+}
+
+Status SaveImageToStream(Image* image, IStream* stream, const CLSID* clsid,
+                         const EncoderParameters* params) {
+  if (stream == nullptr) return InvalidParameter;
+  StreamSink sink(stream);
+  return SaveImageToSink(image, sink, clsid, params);
 }
 
 Status SaveImageToFileUtf8(Image* image, const std::string& path, const CLSID* clsid,

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <vexlarion/vxl_com.h>
+
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/codecs/CodecBuffers.h"
 #include "platform/gdiplus/codecs/ImageCodecs.h"
@@ -14,6 +16,10 @@ namespace vx::gdip {
 // or is locked, fails without writing.
 Status SaveImageToSink(Image* image, codecs::ByteSink& sink, const CLSID* clsid,
                        const EncoderParameters* params);
+
+// The same into a stream, from its current position.
+Status SaveImageToStream(Image* image, IStream* stream, const CLSID* clsid,
+                         const EncoderParameters* params);
 
 // The same into a file (created or truncated; removed again when encoding fails).
 Status SaveImageToFile(Image* image, const char16_t* fileName, const CLSID* clsid,
