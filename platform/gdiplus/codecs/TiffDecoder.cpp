@@ -36,6 +36,8 @@ CodecResult TiffDecoder::ReadHeader(TiffHeader& header) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &t.bitsPerSample);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samplesPerPixel);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &t.compression);
+  uint16_t* extraTypes = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &t.extraSamples, &extraTypes);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric))
     t.photometric = PHOTOMETRIC_MINISWHITE;
   float rx = 0, ry = 0;

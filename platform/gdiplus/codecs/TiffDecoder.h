@@ -16,6 +16,7 @@ struct TiffHeader {
   uint16_t samplesPerPixel = 1;
   uint16_t photometric = 0;  // 0 min-is-white, 1 min-is-black, ...
   uint16_t compression = 1;  // 2 CCITT RLE, 3 G3, 4 G4, ...
+  uint16_t extraSamples = 0;  // alpha and other samples beyond the colour ones
   float dpiX = 0;            // 0 when the file gives none
   float dpiY = 0;
 
@@ -34,6 +35,8 @@ class TiffDecoder {
   CodecResult DecodeBilevel(uint8_t* scan0, ptrdiff_t stride);
   // Any image: B, G, R, A premultiplied, 4·width bytes a row.
   CodecResult DecodePremultipliedBGRA(uint8_t* scan0, ptrdiff_t stride);
+  // The open file, for tags beyond the header (null when it could not be opened).
+  TIFF* Tiff() const { return tiff_.get(); }
 
  private:
   TiffHandle tiff_;
