@@ -11,7 +11,11 @@ TPDFDocument::TPDFDocument() { FTrailer = CreateObjectDictionary(); }
 
 TPDFDocument::~TPDFDocument() { Release(); }
 
-void TPDFDocument::Release() {
+void TPDFDocument::Release() { ReleaseDocument(false); }
+
+void TPDFDocument::ReleaseDocument(bool KeepSource) {
+  FPages.reset();
+  ReleaseLoading(KeepSource);
   FTrailer = nullptr;
   FResolving.clear();
   FObjects.clear();
@@ -117,7 +121,6 @@ void TPDFDocument::RemoveObject(TPDFObject* Obj) {
 }
 
 TPDFObject* TPDFDocument::ResolveReference(int32_t ObjNum, int32_t GenNum) {
-  if (!FResolver) return nullptr;
   if (FResolving.size() >= static_cast<size_t>(kMaxResolveDepth)) return nullptr;
   std::pair<int32_t, int32_t> key{ObjNum, GenNum};
   if (std::find(FResolving.begin(), FResolving.end(), key) != FResolving.end()) return nullptr;
@@ -126,7 +129,9 @@ TPDFObject* TPDFDocument::ResolveReference(int32_t ObjNum, int32_t GenNum) {
     std::vector<std::pair<int32_t, int32_t>>& v;
     ~Pop() { v.pop_back(); }
   } pop{FResolving};
-  return FResolver(ObjNum, GenNum);
+  if (FResolver) return FResolver(ObjNum, GenNum);
+  TPDFIndirectObject* io = LookupIndirectObject(ObjNum, GenNum);
+  return io ? io->GetObject() : nullptr;
 }
 
 }  // namespace vx

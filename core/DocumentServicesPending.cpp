@@ -1,0 +1,19 @@
+// Stand-ins for the page tree and the security services until they are built: a document
+// counts as encrypted while its trailer names an Encrypt dictionary, and no key is ever known.
+#include "core/uPDFParser.h"
+
+namespace vx {
+
+TPages* CreatePages(TPDFDocument*, TPDFDictionary*) { return nullptr; }
+
+void TPagesDeleter::operator()(TPages*) const {}
+
+bool TPDFDocument::IsEncrypted() {
+  return !FUnencrypted && FTrailer && IsDictionary(FTrailer->FindValueByKeyName("Encrypt", true));
+}
+
+bool TPDFDocument::DecryptionKeyKnown() { return false; }
+
+void TPDFDocument::DecryptIndirectObject(TPDFIndirectObject&) {}
+
+}  // namespace vx
