@@ -65,6 +65,16 @@ void PdfWriter::WriteObjects(std::string& out) {
   }
 }
 
+std::string PdfWriter::HeaderAndObjects(bool skipMembers) {
+  std::string out = "%PDF-" + version_ + "\n";
+  if (binaryComment_) out += "%\xE2\xE3\xCF\xD3\n";
+  if (skipMembers)
+    WriteObjectsSkippingMembers(out);
+  else
+    WriteObjects(out);
+  return out;
+}
+
 std::string PdfWriter::TrailerEntries(int size, const std::string& extra) const {
   std::string s;
   if (trailer_.find("/Size") == std::string::npos) s += "/Size " + std::to_string(size) + " ";
@@ -74,9 +84,7 @@ std::string PdfWriter::TrailerEntries(int size, const std::string& extra) const 
 }
 
 std::string PdfWriter::Build() {
-  std::string out = "%PDF-" + version_ + "\n";
-  if (binaryComment_) out += "%\xE2\xE3\xCF\xD3\n";
-  WriteObjects(out);
+  std::string out = HeaderAndObjects();
   int size = HighestNumber() + 1;
   xrefOffset_ = out.size();
   out += "xref\n0 " + std::to_string(size) + "\n";
@@ -164,9 +172,7 @@ void PdfWriter::WriteObjectsSkippingMembers(std::string& out) {
 std::string PdfWriter::BuildWithXRefStream() { return BuildWithXRefStream(XRefStreamOptions{}); }
 
 std::string PdfWriter::BuildWithXRefStream(const XRefStreamOptions& options) {
-  std::string out = "%PDF-" + version_ + "\n";
-  if (binaryComment_) out += "%\xE2\xE3\xCF\xD3\n";
-  WriteObjectsSkippingMembers(out);
+  std::string out = HeaderAndObjects(true);
   int xrefNum = HighestNumber() + 1;
   int size = xrefNum + 1;
   xrefOffset_ = out.size();
@@ -179,9 +185,7 @@ std::string PdfWriter::BuildWithXRefStream(const XRefStreamOptions& options) {
 }
 
 std::string PdfWriter::BuildHybrid(const XRefStreamOptions& options) {
-  std::string out = "%PDF-" + version_ + "\n";
-  if (binaryComment_) out += "%\xE2\xE3\xCF\xD3\n";
-  WriteObjectsSkippingMembers(out);
+  std::string out = HeaderAndObjects(true);
   int xrefNum = HighestNumber() + 1;
   int size = xrefNum + 1;
   size_t streamOffset = out.size();

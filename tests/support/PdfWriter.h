@@ -64,7 +64,8 @@ class PdfWriter {
   // /XRefStm names a cross-reference stream listing the compressed ones.
   std::string BuildHybrid(const XRefStreamOptions& options);
   // Base followed by an incremental update holding this writer's objects, a table listing only
-  // them, and a trailer whose /Prev is Base's last startxref offset.
+  // them, and a trailer whose /Prev is Base's last startxref offset (/Size, unless given, is
+  // this writer's highest number + 1).
   std::string BuildUpdate(const std::string& base);
   // Same, with a cross-reference stream (numbered after the highest object) as the update's
   // cross-reference; object streams of this writer list their members as compressed.
@@ -99,6 +100,8 @@ class PdfWriter {
   void WriteObjects(std::string& out);
   // The objects that are not in an object stream.
   void WriteObjectsSkippingMembers(std::string& out);
+  // The header lines and the objects (without the members of object streams when told).
+  std::string HeaderAndObjects(bool skipMembers = false);
   // One cross-reference stream object numbered Num at offset Offset for the numbers Nums, with
   // Extra in its dictionary.
   std::string XRefStreamObject(int num, size_t offset, const std::vector<int>& nums, const std::string& extra,
