@@ -119,7 +119,7 @@ TEST(XRefRead, ChainsThatComeBackEnd) {
   std::snprintf(digits, sizeof digits, "%010zu", update.XRefOffset());
   mutual.replace(mutual.find("/Prev 0000000000") + 6, 10, digits);
 
-  for (const std::string* pdf : {&tableLoop, &streamLoop, &mutual}) {
+  for (const std::string* pdf : {&tableLoop, &streamLoop, static_cast<const std::string*>(&mutual)}) {
     vxtest::MessageCapture messages;
     TPDFDocument doc;
     ASSERT_EQ(doc.LoadPDF(*pdf), lxOK);
