@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/uPDFParser.h"
+#include "core/uPages.h"
 
 namespace vx {
 
@@ -12,6 +13,10 @@ TPDFDocument::TPDFDocument() { FTrailer = CreateObjectDictionary(); }
 TPDFDocument::~TPDFDocument() { Release(); }
 
 void TPDFDocument::Release() {
+  FPages.reset();
+  FRootObject = nullptr;
+  FOCGs.clear();
+  FOCLoaded = false;
   FTrailer = nullptr;
   FResolving.clear();
   FObjects.clear();

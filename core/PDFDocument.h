@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/DocumentServices.h"
 #include "core/PDFObjects.h"
 #include "core/uGlobals.h"
 
 namespace vx {
+
+class TPages;
 
 class TPDFDocument {
  public:
@@ -65,6 +68,35 @@ class TPDFDocument {
   // Offset is just past the object; on nil it is where the white space and comments before
   // it ended. Never changes FLastState and never throws for malformed text.
   TPDFObject* ParseObject(std::string_view Data, int64_t DataLength, int64_t& Offset);
+
+  // ---- Document services: catalogue, information entries, metadata, optional content,
+  // inherited page attributes and encryption (DocumentCatalog.cpp, DocumentInfo.cpp, Metadata.cpp,
+  // OptionalContent.cpp, InheritedAttributes.cpp, DocumentEncryption.cpp) ----
+
+  // The catalogue: the trailer's /Root. Sets FLastState to lxOK, or to lxGenericError when
+  // there is no root dictionary.
+  TPDFDictionary* GetRootObject();
+  // The information entry Info as UTF-16; '' when absent.
+  std::u16string GetPDFInformation(const AnsiString& Info);
+  // The catalogue's XMP metadata as UTF-16; '' when absent.
+  std::u16string GetMetaData();
+  // Reads the optional-content groups once.
+  void LoadDocumentOC();
+  int32_t OCGCount();
+  // A copy of group Idx (0-based); an empty group outside the range.
+  TOCG GetOCG(int32_t Idx);
+  // The selected page's /Rotate (inherited), rounded and not normalised; 0 without a page.
+  int32_t GetPageRotation();
+  // Key in Dict (references followed), else up its /Parent chain; nil when absent.
+  TPDFObject* GetInheritedObject(TPDFDictionary* Dict, const AnsiString& Key);
+  TPages* Pages() const { return FPages.get(); }
+
+  std::vector<TOCG> FOCGs;
+  bool FOCLoaded = false;
+  TPDFDictionary* FRootObject = nullptr;
+  std::unique_ptr<TPages> FPages;
+
+  // ---- end of the document services ----
 
   TLumarexStatus LastState() const { return FLastState; }
   TPDFDictionary* Trailer() const { return FTrailer; }
