@@ -79,6 +79,8 @@ AnsiString FiniteOrZero(const char* begin, const char* end) {
 
 }  // namespace
 
+const TFormatSettings PDFFormatSettings{'.', 0};
+
 bool PDFTryStrToFloat(std::string_view S, float& Value) {
   NumberParts p;
   if (!SplitNumber(S, p)) return false;

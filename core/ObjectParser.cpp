@@ -35,6 +35,7 @@ TPDFObject* TPDFDocument::ParseObject(std::string_view Data) {
 TPDFObject* TPDFDocument::ParseObject(std::string_view Data, int64_t DataLength, int64_t& Offset) {
   if (DataLength > static_cast<int64_t>(Data.size())) DataLength = static_cast<int64_t>(Data.size());
   if (Offset < 1) Offset = 1;
+  FParseAborted = false;
   return ParseAt(Data, DataLength, Offset, 0);
 }
 
@@ -115,12 +116,15 @@ TPDFObject* TPDFDocument::ParseAt(std::string_view Data, int64_t DataLength, int
 
 TPDFDictionary* TPDFDocument::ParseDictionary(std::string_view Data, int64_t DataLength, int64_t& Offset,
                                               int Depth) {
-  if (Depth >= kMaxParseDepth) return nullptr;
+  if (Depth >= kMaxParseDepth) {
+    FParseAborted = true;  // every enclosing container ends here
+    return nullptr;
+  }
   TPDFDictionary* dict = CreateObjectDictionary();
   Offset += 2;
   std::unordered_map<std::string_view, size_t> index;
   auto& entries = dict->Entries;
-  for (;;) {
+  while (!FParseAborted) {
     TPDFObject* key = ParseAt(Data, DataLength, Offset, Depth + 1);
     if (!IsName(key)) break;
     TPDFObject* value = ParseAt(Data, DataLength, Offset, Depth + 1);
@@ -148,10 +152,17 @@ TPDFDictionary* TPDFDocument::ParseDictionary(std::string_view Data, int64_t Dat
 }
 
 TPDFArray* TPDFDocument::ParseArray(std::string_view Data, int64_t DataLength, int64_t& Offset, int Depth) {
-  if (Depth >= kMaxParseDepth) return nullptr;
+  if (Depth >= kMaxParseDepth) {
+    FParseAborted = true;
+    return nullptr;
+  }
   TPDFArray* arr = CreateObjectArray();
   ++Offset;
-  while (TPDFObject* item = ParseAt(Data, DataLength, Offset, Depth + 1)) arr->Append(item);
+  while (!FParseAborted) {
+    TPDFObject* item = ParseAt(Data, DataLength, Offset, Depth + 1);
+    if (!item) break;
+    arr->Append(item);
+  }
   if (Offset <= DataLength && At(Data, Offset) == ']') ++Offset;
   return arr;
 }

@@ -101,8 +101,8 @@ class TPDFDocument {
   TLumarexStatus LastState() const { return FLastState; }
   TPDFDictionary* Trailer() const { return FTrailer; }
 
-  // Deepest nesting of arrays and dictionaries the parser builds; deeper text ends the
-  // enclosing containers.
+  // Deepest nesting of arrays and dictionaries the parser builds; deeper text ends the parse
+  // there, and every enclosing container is returned as far as it was read.
   static constexpr int kMaxParseDepth = 512;
   // Deepest nesting of reference resolution (a decode that follows references).
   static constexpr int kMaxResolveDepth = 64;
@@ -124,6 +124,7 @@ class TPDFDocument {
   TPDFObject* ParseNumberOrReference(std::string_view Data, int64_t DataLength, int64_t& Offset);
 
   TIndirectObjectResolver FResolver;
+  bool FParseAborted = false;  // the nesting limit was reached in the current parse
   std::vector<std::pair<int32_t, int32_t>> FResolving;  // references being resolved, innermost last
 };
 

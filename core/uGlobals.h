@@ -4,11 +4,16 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Exception.h"
+#include "platform/Streams.h"
 
 namespace vx {
 
@@ -34,11 +39,8 @@ extern std::atomic<int32_t> SilentMode;
 void ShowError(const std::u16string& msg);
 void ShowError(std::string_view msg);
 
-// Base of the library's exceptions. The message is kept as bytes (ANSI code page).
-class Exception : public std::runtime_error {
- public:
-  explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
-};
+// Base of the library's exceptions (vx::Exception, platform/Exception.h). The message is kept as
+// bytes (ANSI code page).
 
 // A text that is not a number of the expected form (a bad hexadecimal pair, for instance).
 class EConvertError : public Exception {
@@ -227,5 +229,131 @@ AnsiString DecodePDFName(std::string_view S);
 std::u16string PDFTextStringToUnicode(std::string_view S);
 // The full name of an inline-image abbreviation ("Fl" or "/Fl"); anything else unchanged.
 AnsiString ExpandInlineImageName(std::string_view Name);
+
+// ---------------------------------------------------------------------------------------------
+// Process-wide services
+
+// The number format of PDF text: decimal separator '.', everything else zero. The number routines
+// above never consult the process locale.
+struct TFormatSettings {
+  char DecimalSeparator = 0;
+  char ThousandSeparator = 0;
+};
+extern const TFormatSettings PDFFormatSettings;
+
+// A re-entrant critical section.
+class TRTLCSSemaphore {
+ public:
+  TRTLCSSemaphore() = default;
+  virtual ~TRTLCSSemaphore() = default;
+  TRTLCSSemaphore(const TRTLCSSemaphore&) = delete;
+  TRTLCSSemaphore& operator=(const TRTLCSSemaphore&) = delete;
+
+  void Lock() { FLock.lock(); }
+  bool TryLock() { return FLock.try_lock(); }
+  void Release() { FLock.unlock(); }
+
+ private:
+  std::recursive_mutex FLock;
+};
+
+class TRTLCSCollectionItem : public TRTLCSSemaphore {
+ public:
+  explicit TRTLCSCollectionItem(std::u16string Name) : FName(std::move(Name)) {}
+  const std::u16string& Name() const { return FName; }
+
+ private:
+  std::u16string FName;
+};
+
+// The registry of named sections, ordered by name without regard to ASCII case. Items live as long
+// as the registry, so a section handed out stays valid.
+class TRTLCSCollection {
+ public:
+  // The section of that name, created on first use; one name always gives the same section, also
+  // when threads register it at the same moment.
+  TRTLCSSemaphore& Register(std::u16string_view LockSection);
+  int32_t Count() const;
+
+ private:
+  mutable std::mutex FGuard;
+  std::vector<std::unique_ptr<TRTLCSCollectionItem>> FList;
+};
+
+// The one registry of the process, made on first use and freed at exit.
+TRTLCSCollection& LockRegistry();
+
+// Holds a named section entered for its lifetime.
+class TThreadLock {
+ public:
+  // Registers the name and enters its section, waiting while another thread holds it.
+  static std::unique_ptr<TThreadLock> Lock(std::u16string_view LockSection);
+  static std::unique_ptr<TThreadLock> Lock(std::string_view LockSection);
+  // Registers the name and tries to enter without waiting; Lock is untouched on failure.
+  static bool TryLock(std::u16string_view LockSection, std::unique_ptr<TThreadLock>& Lock);
+  static bool TryLock(std::string_view LockSection, std::unique_ptr<TThreadLock>& Lock);
+  ~TThreadLock() { FLock.Release(); }
+  TThreadLock(const TThreadLock&) = delete;
+  TThreadLock& operator=(const TThreadLock&) = delete;
+
+ private:
+  explicit TThreadLock(TRTLCSSemaphore& Lock) : FLock(Lock) {}
+  TRTLCSSemaphore& FLock;
+};
+
+// GDI+ status values: 0 Ok, 1 GenericError, 2 InvalidParameter, 3 OutOfMemory; others lxUnknownError.
+TLumarexStatus GpStatusToStatus(int32_t Status);
+
+// A rotation as 0, 90, 180 or 270: ((D div 90) mod 4) × 90, plus 360 when negative.
+int32_t NormalizeRotation(int32_t Degrees);
+int32_t AddRotation(int32_t A, int32_t B);
+
+// File modes: fmCreate, or an access (low two bits) with a sharing value (bits 4 to 7). The
+// sharing is checked but not enforced.
+inline constexpr uint16_t fmCreate = 0xFF00;
+inline constexpr uint16_t fmOpenRead = 0x0000;
+inline constexpr uint16_t fmOpenWrite = 0x0001;
+inline constexpr uint16_t fmOpenReadWrite = 0x0002;
+inline constexpr uint16_t fmShareCompat = 0x0000;
+inline constexpr uint16_t fmShareExclusive = 0x0010;
+inline constexpr uint16_t fmShareDenyWrite = 0x0020;  // others may read
+inline constexpr uint16_t fmShareDenyRead = 0x0030;   // others may write
+inline constexpr uint16_t fmShareDenyNone = 0x0040;   // others may read and write
+
+// "Cannot open file %s" / "Cannot create file %s".
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EFCreateError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+// A file stream over a POSIX file that opens the file itself.
+class TFileStreamEx : public TStream {
+ public:
+  // UTF-16 name (written to the file system as UTF-8).
+  TFileStreamEx(std::u16string_view FileName, uint16_t Mode);
+  static std::unique_ptr<TFileStreamEx> CreateW(std::u16string_view FileName, uint16_t Mode);
+  // A byte-string name, handed to the file system as it is.
+  static std::unique_ptr<TFileStreamEx> CreateA(std::string_view FileName, uint16_t Mode);
+  ~TFileStreamEx() override;
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override;
+  void SetSize(int64_t NewSize) override;
+  int Handle() const { return FHandle; }
+
+ private:
+  struct PathTag {};
+  TFileStreamEx(PathTag, const std::string& Path, const std::string& DisplayName, uint16_t Mode);
+  int FHandle = -1;
+};
+
+// Creates (or replaces) the file and writes every byte of Data; file errors are raised.
+void SaveStringToFile(std::string_view Data, std::u16string_view FileName);
 
 }  // namespace vx

@@ -1,0 +1,23 @@
+// The growth step shared by the operand stacks.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+namespace vx {
+
+// Capacity after growing a full stack: Capacity + Round(Capacity × 1.1 + InitialLength), in extended
+// precision with halves to even; at least one more entry, so a stack made with 0 still grows.
+inline int32_t GrownStackCapacity(int32_t Capacity, int32_t InitialLength) {
+  long double step = std::nearbyint(static_cast<long double>(Capacity) * 1.1L + InitialLength);
+  if (step < 1) step = 1;
+  long double target = static_cast<long double>(Capacity) + step;
+  if (target > INT32_MAX) {
+    if (Capacity == INT32_MAX) throw std::length_error("operand stack is full");
+    return INT32_MAX;
+  }
+  return static_cast<int32_t>(target);
+}
+
+}  // namespace vx
