@@ -27,6 +27,14 @@ class InMemoryDocument {
     return obj;
   }
 
+  // A stream object with the dictionary DictText and the raw bytes Data.
+  vx::TPDFStream* AddStream(int32_t Num, const std::string& DictText, const std::string& Data) {
+    vx::TPDFStream* stream = doc.CreateObjectStream(Data);
+    stream->Dictionary()->SetDict(vx::AsDictionary(doc.ParseObject(DictText)));
+    objects_[{Num, 0}] = stream;
+    return stream;
+  }
+
   // The trailer's entries from dictionary text.
   void SetTrailer(const std::string& Text) {
     doc.FTrailer->SetDict(vx::AsDictionary(doc.ParseObject(Text)));
