@@ -4,7 +4,6 @@
 #include <new>
 
 #include "core/uPDFParser.h"
-#include "core/uPages.h"
 
 namespace vx {
 
@@ -12,11 +11,13 @@ TPDFDocument::TPDFDocument() { FTrailer = CreateObjectDictionary(); }
 
 TPDFDocument::~TPDFDocument() { Release(); }
 
-void TPDFDocument::Release() {
+void TPDFDocument::Release() { ReleaseDocument(false); }
+
+void TPDFDocument::ReleaseDocument(bool KeepSource) {
   FPages.reset();
-  FRootObject = nullptr;
   FOCGs.clear();
   FOCLoaded = false;
+  ReleaseLoading(KeepSource);
   FTrailer = nullptr;
   FResolving.clear();
   FObjects.clear();
@@ -122,7 +123,6 @@ void TPDFDocument::RemoveObject(TPDFObject* Obj) {
 }
 
 TPDFObject* TPDFDocument::ResolveReference(int32_t ObjNum, int32_t GenNum) {
-  if (!FResolver) return nullptr;
   if (FResolving.size() >= static_cast<size_t>(kMaxResolveDepth)) return nullptr;
   std::pair<int32_t, int32_t> key{ObjNum, GenNum};
   if (std::find(FResolving.begin(), FResolving.end(), key) != FResolving.end()) return nullptr;
@@ -131,7 +131,9 @@ TPDFObject* TPDFDocument::ResolveReference(int32_t ObjNum, int32_t GenNum) {
     std::vector<std::pair<int32_t, int32_t>>& v;
     ~Pop() { v.pop_back(); }
   } pop{FResolving};
-  return FResolver(ObjNum, GenNum);
+  if (FResolver) return FResolver(ObjNum, GenNum);
+  TPDFIndirectObject* io = LookupIndirectObject(ObjNum, GenNum);
+  return io ? io->GetObject() : nullptr;
 }
 
 }  // namespace vx

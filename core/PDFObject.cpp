@@ -41,4 +41,11 @@ bool ArrayToRect(const TPDFObject* Obj, TRectF& Rect) {
   return true;
 }
 
+bool ArrayToMatrix(const TPDFObject* Obj, TPDFMatrix& Matrix) {
+  float v[6];
+  if (!detail::NumbersOf(Obj, v)) return false;
+  Matrix = MakeMatrix(v[0], v[1], v[2], v[3], v[4], v[5]);
+  return true;
+}
+
 }  // namespace vx

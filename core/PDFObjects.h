@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/uGlobals.h"
+#include "core/uPDFMatrix.h"
 
 namespace vx {
 
@@ -217,5 +218,7 @@ TPDFDictionary* GetDictionaryOf(TPDFObject* Obj);
 // [llx lly urx ury] of exactly 4 numbers: Left llx, Top ury, Right urx, Bottom lly.
 // Rect is written only on success.
 bool ArrayToRect(const TPDFObject* Obj, TRectF& Rect);
+// Exactly 6 numbers: a to f. Matrix is written only on success.
+bool ArrayToMatrix(const TPDFObject* Obj, TPDFMatrix& Matrix);
 
 }  // namespace vx

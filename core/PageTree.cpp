@@ -15,6 +15,12 @@ int64_t NodeCount(TPDFDictionary* node) {
 
 }  // namespace
 
+TPages* CreatePages(TPDFDocument* Document, TPDFDictionary* PagesDict) {
+  return new TPages(Document, PagesDict);
+}
+
+void TPagesDeleter::operator()(TPages* Pages) const { delete Pages; }
+
 TPages::TPages(TPDFDocument* Parent, TPDFDictionary* Pages)
     : FPDFDocument(Parent), FPagesDict(Pages) {
   if (FPagesDict) {

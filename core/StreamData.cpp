@@ -42,28 +42,28 @@ bool CheckStreamData(TPDFDictionary* Dict, std::string_view Data, int64_t& Start
       pe = ps + L + 7;
     }
     // The keyword before the data: just before Start, within 10 bytes from Start, or within
-    // the 15 bytes that end one byte before Start.
-    int64_t k = 0;
-    if (Start - 6 > 0 && Window(Data, Start - 6, 6) == "stream") {
-      k = Start - 6;
-    } else {
-      int64_t at = Start >= 1 ? StreamKeywordIn(Data, Start, Start + 9) : 0;
-      if (at > 0 && pe > at + 1) {
-        k = at;
-      } else {
-        at = StreamKeywordIn(Data, std::max<int64_t>(1, Start - 16), Start - 2);
-        if (at > 0 && pe > at + 1) k = at;
-      }
-    }
-    if (k > 0) {
-      Start = k + 6;
-      if (CharAt(Data, Start) == '\r' && CharAt(Data, Start + 1) == '\n')
-        Start += 2;
-      else if (IsEOL(CharAt(Data, Start)))
-        Start += 1;
-      int64_t q = Start + Len;
+    // the 15 bytes that end one byte before Start. Each candidate is tried in that order until
+    // one is followed by the data and "endstream" (so that a "stream" inside the data itself
+    // does not hide the real keyword).
+    int64_t candidates[3] = {0, 0, 0};
+    if (Start - 6 > 0 && Window(Data, Start - 6, 6) == "stream") candidates[0] = Start - 6;
+    if (int64_t at = Start >= 1 ? StreamKeywordIn(Data, Start, Start + 9) : 0; at > 0 && pe > at + 1)
+      candidates[1] = at;
+    if (int64_t at = StreamKeywordIn(Data, std::max<int64_t>(1, Start - 16), Start - 2); at > 0 && pe > at + 1)
+      candidates[2] = at;
+    for (int64_t k : candidates) {
+      if (k <= 0) continue;
+      int64_t first = k + 6;
+      if (CharAt(Data, first) == '\r' && CharAt(Data, first + 1) == '\n')
+        first += 2;
+      else if (IsEOL(CharAt(Data, first)))
+        first += 1;
+      int64_t q = first + Len;
       while (q <= size && IsWhite(CharAt(Data, q))) ++q;
-      if (Window(Data, q, 9) == "endstream") return true;
+      if (Window(Data, q, 9) == "endstream") {
+        Start = first;
+        return true;
+      }
     }
   }
 

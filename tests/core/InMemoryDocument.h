@@ -44,7 +44,7 @@ class InMemoryDocument {
   vx::TPages& MakePages() {
     vx::TPDFDictionary* root = doc.GetRootObject();
     vx::TPDFObject* pages = root ? root->FindValueByKeyName("Pages", true) : nullptr;
-    doc.FPages = std::make_unique<vx::TPages>(&doc, vx::AsDictionary(pages));
+    doc.FPages.reset(vx::CreatePages(&doc, vx::AsDictionary(pages)));
     return *doc.FPages;
   }
 

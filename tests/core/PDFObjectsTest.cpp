@@ -399,3 +399,17 @@ TEST(PDFObjects, SetDictSharesEntriesOrReparsesFromAnotherDocument) {
   EXPECT_NE(item, src->GetDictionaryEntry(1).Value);
   EXPECT_EQ(other->AsAnsiString(), "<<\n/A 1\n/B [ (x) /N ]\n>>\n");
 }
+
+TEST(PDFObjects, ArrayToMatrixNeedsSixNumbers) {
+  TPDFDocument doc;
+  TPDFMatrix m = MakeMatrix(9, 9, 9, 9, 9, 9);
+  ASSERT_TRUE(ArrayToMatrix(doc.ParseObject("[1 2 3 4 5.5 -6]"), m));
+  EXPECT_EQ(m.a, 1);
+  EXPECT_EQ(m.d, 4);
+  EXPECT_EQ(m.e, 5.5f);
+  EXPECT_EQ(m.f, -6);
+  TPDFMatrix keep = MakeMatrix(9, 9, 9, 9, 9, 9);
+  for (const char* bad : {"[1 2 3 4 5]", "[1 2 3 4 5 6 7]", "[1 2 3 4 5 (6)]", "[1 2 3 4 5 6 0 R]", "<< >>"})
+    EXPECT_FALSE(ArrayToMatrix(doc.ParseObject(bad), keep)) << bad;
+  EXPECT_EQ(keep.a, 9);
+}
