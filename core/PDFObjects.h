@@ -78,6 +78,15 @@ class TPDFObject {
   TPDFObject(TPDFDocument* AOwner, TPDFObjectClass Class) : FPDFDocument(AOwner), FClass(Class) {}
   // Text of a scalar in PDF syntax.
   AnsiString ScalarText() const;
+  // The cached text, built by Build on first use.
+  template <class Build>
+  const AnsiString& CachedText(Build&& build) {
+    if (!FAnsiStrBuilt) {
+      FAsAnsiString = build();
+      FAnsiStrBuilt = true;
+    }
+    return FAsAnsiString;
+  }
 
  private:
   TPDFObjectClass FClass = TPDFObjectClass::ocScalar;

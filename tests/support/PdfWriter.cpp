@@ -65,10 +65,15 @@ std::string PdfWriter::TrailerEntries(int size, const std::string& extra) const 
   return s;
 }
 
-std::string PdfWriter::Build() {
+std::string PdfWriter::HeaderAndObjects() {
   std::string out = "%PDF-" + version_ + "\n";
   if (binaryComment_) out += "%\xE2\xE3\xCF\xD3\n";
   WriteObjects(out);
+  return out;
+}
+
+std::string PdfWriter::Build() {
+  std::string out = HeaderAndObjects();
   int size = HighestNumber() + 1;
   xrefOffset_ = out.size();
   out += "xref\n0 " + std::to_string(size) + "\n";
@@ -83,9 +88,7 @@ std::string PdfWriter::Build() {
 }
 
 std::string PdfWriter::BuildWithXRefStream() {
-  std::string out = "%PDF-" + version_ + "\n";
-  if (binaryComment_) out += "%\xE2\xE3\xCF\xD3\n";
-  WriteObjects(out);
+  std::string out = HeaderAndObjects();
   int xrefNum = HighestNumber() + 1;
   int size = xrefNum + 1;
   xrefOffset_ = out.size();

@@ -45,7 +45,8 @@ class PdfWriter {
   // the highest object; the trailer entries go into its dictionary.
   std::string BuildWithXRefStream();
   // Base followed by an incremental update holding this writer's objects, a table listing only
-  // them, and a trailer whose /Prev is Base's last startxref offset.
+  // them, and a trailer whose /Prev is Base's last startxref offset (/Size, unless given, is
+  // this writer's highest number + 1).
   std::string BuildUpdate(const std::string& base);
 
   // After a build: the byte offset of object Num's header, and of the cross-reference.
@@ -62,6 +63,7 @@ class PdfWriter {
     std::string text;  // the complete object text, "N G obj" to "endobj" and its line end
   };
   void WriteObjects(std::string& out);
+  std::string HeaderAndObjects();
   std::string TrailerEntries(int size, const std::string& extra) const;
 
   std::string version_;
