@@ -1,4 +1,4 @@
-// Types of the document services: the encryption scheme and the optional-content groups.
+// Types of the document services: the optional-content groups.
 #pragma once
 
 #include <cstdint>
@@ -6,15 +6,6 @@
 #include "core/uGlobals.h"
 
 namespace vx {
-
-enum class TEncryptionScheme : uint16_t {
-  esNone = 0,
-  esUnknown = 1,
-  esRC4_40 = 2,
-  esRC4_128 = 3,
-  esAES_128 = 4,
-  esAES_256 = 5,
-};
 
 // One optional-content group of the catalogue's /OCProperties.
 struct TOCG {
