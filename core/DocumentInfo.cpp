@@ -17,6 +17,7 @@ std::u16string InfoTextToUnicode(const AnsiString& Bytes) {
 }  // namespace
 
 std::u16string TPDFDocument::GetPDFInformation(const AnsiString& Info) {
+  if (IsEncrypted()) return {};  // still ciphertext
   TPDFObject* infoDict = FTrailer ? FTrailer->FindValueByKeyName("Info", true) : nullptr;
   if (!IsDictionary(infoDict)) return {};
   TPDFObject* value = static_cast<TPDFDictionary*>(infoDict)->FindValueByKeyName(Info, true);

@@ -16,6 +16,7 @@ std::u16string XmpToUnicode(const AnsiString& Bytes) {
 }  // namespace
 
 std::u16string TPDFDocument::GetMetaData() {
+  if (IsEncrypted()) return {};  // still ciphertext
   TPDFDictionary* root = GetRootObject();
   TPDFObject* md = root ? root->FindValueByKeyName("Metadata", true) : nullptr;
   if (!IsStream(md)) return {};

@@ -16,7 +16,8 @@ void ReadUsageState(TPDFDictionary* Usage, const char* Category, const char* Sta
 }  // namespace
 
 void TPDFDocument::LoadDocumentOC() {
-  if (FOCLoaded) return;
+  // Read once, and not before the password: the names would still be ciphertext.
+  if (FOCLoaded || IsEncrypted()) return;
   FOCLoaded = true;
   TPDFDictionary* root = GetRootObject();
   TPDFObject* props = root ? root->FindValueByKeyName("OCProperties", true) : nullptr;

@@ -12,6 +12,7 @@
 
 #include "core/DocumentServices.h"
 #include "core/IndirectObject.h"
+#include "core/PDFEncryption.h"
 #include "core/PDFObjects.h"
 #include "core/XRefEntry.h"
 #include "core/uGlobals.h"
@@ -188,7 +189,8 @@ class TPDFDocument {
   // ===========================================================================================
   // Page tree and document services: information entries, metadata, optional content and
   // inherited page attributes (DocumentInfo.cpp, Metadata.cpp, OptionalContent.cpp,
-  // InheritedAttributes.cpp).
+  // InheritedAttributes.cpp). While an encrypted document awaits its password, information
+  // entries and metadata are '' and the optional content is not read.
 
   TPages* Pages() const { return FPages.get(); }
   std::unique_ptr<TPages, TPagesDeleter> FPages;
@@ -211,8 +213,8 @@ class TPDFDocument {
   bool FOCLoaded = false;
 
   // ===========================================================================================
-  // Security. An encrypted document loads before its password is known; its object streams
-  // stay untouched until the key is known.
+  // Security (DocumentEncryption.cpp). An encrypted document loads before its password is
+  // known; its object streams stay untouched until the key is known.
 
   // True while the document is encrypted and no password has been accepted.
   bool IsEncrypted();
@@ -220,7 +222,14 @@ class TPDFDocument {
   bool DecryptionKeyKnown();
   // Decrypts one indirect object's decoded object in place.
   void DecryptIndirectObject(TPDFIndirectObject& IndirectObject);
+  // Tries Password as the user and then as the owner password; once it is accepted, every
+  // object is decrypted and the page tree is built. True at once when not encrypted.
+  bool Unencrypt(std::string_view Password);
+  // esNone when not encrypted (or opened), esUnknown while the password is awaited.
+  TEncryptionScheme GetEncryptionScheme();
+  TEncryptionScheme EncryptionScheme() { return GetEncryptionScheme(); }
 
+  std::unique_ptr<TPDFEncryption> FEncryption;  // made by the first IsEncrypted
   bool FUnencrypted = false;
 
  private:
