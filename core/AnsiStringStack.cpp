@@ -6,22 +6,9 @@
 
 namespace vx {
 
-void AnsiStringStackInit(TAnsiStringStack& Stack, int32_t N) {
-  if (N < 0) N = 0;
-  Stack.Entries.clear();
-  Stack.Entries.resize(static_cast<size_t>(N));
-  Stack.Count = 0;
-  Stack.Capacity = N;
-  Stack.InitialLength = N;
-}
+void AnsiStringStackInit(TAnsiStringStack& Stack, int32_t N) { InitOperandStack(Stack, N); }
 
-void AnsiStringStackPush(TAnsiStringStack& Stack, AnsiString S) {
-  if (Stack.Count >= Stack.Capacity) {
-    Stack.Capacity = GrownStackCapacity(Stack.Capacity, Stack.InitialLength);
-    Stack.Entries.resize(static_cast<size_t>(Stack.Capacity));
-  }
-  Stack.Entries[static_cast<size_t>(Stack.Count++)] = std::move(S);
-}
+void AnsiStringStackPush(TAnsiStringStack& Stack, AnsiString S) { PushOperandStack(Stack, std::move(S)); }
 
 AnsiString AnsiStringStackPop(TAnsiStringStack& Stack) {
   if (Stack.Count <= 0) return {};

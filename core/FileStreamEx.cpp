@@ -32,6 +32,19 @@ int OpenFlags(uint16_t mode) {
   return access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
 }
 
+// Repeats a read or write until Count bytes moved, the end, or an error; the bytes moved.
+template <class Op>
+int64_t TransferAll(int64_t Count, Op op) {
+  int64_t done = 0;
+  while (done < Count) {
+    ssize_t n = op(done, static_cast<size_t>(std::min<int64_t>(Count - done, INT_MAX)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
 }  // namespace
 
 TFileStreamEx::TFileStreamEx(std::u16string_view FileName, uint16_t Mode)
@@ -72,29 +85,13 @@ TFileStreamEx::~TFileStreamEx() {
 }
 
 int64_t TFileStreamEx::Read(void* Buffer, int64_t Count) {
-  int64_t done = 0;
   char* p = static_cast<char*>(Buffer);
-  while (done < Count) {
-    size_t chunk = static_cast<size_t>(std::min<int64_t>(Count - done, INT_MAX));
-    ssize_t n = ::read(FHandle, p + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+  return TransferAll(Count, [&](int64_t done, size_t chunk) { return ::read(FHandle, p + done, chunk); });
 }
 
 int64_t TFileStreamEx::Write(const void* Buffer, int64_t Count) {
-  int64_t done = 0;
   const char* p = static_cast<const char*>(Buffer);
-  while (done < Count) {
-    size_t chunk = static_cast<size_t>(std::min<int64_t>(Count - done, INT_MAX));
-    ssize_t n = ::write(FHandle, p + done, chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
+  return TransferAll(Count, [&](int64_t done, size_t chunk) { return ::write(FHandle, p + done, chunk); });
 }
 
 int64_t TFileStreamEx::Seek(int64_t Offset, TSeekOrigin Origin) {

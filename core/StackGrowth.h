@@ -1,9 +1,11 @@
-// The growth step shared by the operand stacks.
+// Initialisation and growth shared by the operand stacks (records with Entries, Count, Capacity
+// and InitialLength).
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace vx {
 
@@ -18,6 +20,25 @@ inline int32_t GrownStackCapacity(int32_t Capacity, int32_t InitialLength) {
     return INT32_MAX;
   }
   return static_cast<int32_t>(target);
+}
+
+template <class Stack>
+void InitOperandStack(Stack& S, int32_t N) {
+  if (N < 0) N = 0;
+  S.Entries.clear();
+  S.Entries.resize(static_cast<size_t>(N));
+  S.Count = 0;
+  S.Capacity = N;
+  S.InitialLength = N;
+}
+
+template <class Stack, class Value>
+void PushOperandStack(Stack& S, Value&& V) {
+  if (S.Count >= S.Capacity) {
+    S.Capacity = GrownStackCapacity(S.Capacity, S.InitialLength);
+    S.Entries.resize(static_cast<size_t>(S.Capacity));
+  }
+  S.Entries[static_cast<size_t>(S.Count++)] = std::forward<Value>(V);
 }
 
 }  // namespace vx
