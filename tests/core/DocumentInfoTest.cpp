@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/InMemoryDocument.h"
+#include "support/ZlibCompress.h"
 
 namespace vx {
 namespace {
@@ -43,7 +44,8 @@ TEST(DocumentInfo, EntryHeldInAStreamIsDecoded) {
   d.SetTrailer("<< /Root 1 0 R /Info << /Title 4 0 R /Subject 5 0 R >> >>");
   d.Add(1, "<< /Type /Catalog >>");
   d.AddStream(4, "<< /Length 7 >>", "Stream!");
-  d.AddStream(5, "<< /Filter /ASCIIHexDecode >>", "FEFF004F004B>");
+  d.AddStream(5, "<< /Filter /FlateDecode >>",
+              vxtest::ZlibCompress(std::string("\xFE\xFF\x00O\x00K", 6)));
   EXPECT_EQ(d.doc.GetPDFInformation("Title"), u"Stream!");
   EXPECT_EQ(d.doc.GetPDFInformation("Subject"), u"OK");
 }
@@ -87,7 +89,8 @@ TEST_F(Metadata, XmpIsReadAsUtf8OrMarkedUtf16) {
 }
 
 TEST_F(Metadata, DecodedThroughTheFilterChainAndSubtypeFollowed) {
-  d.AddStream(5, "<< /Type /Metadata /Subtype 6 0 R /Filter /ASCIIHexDecode >>", "3C782F3E>");
+  d.AddStream(5, "<< /Type /Metadata /Subtype 6 0 R /Filter [/ASCII85Decode /FlateDecode] >>",
+              "Gau+>d'j)W!r)d?~>");
   d.Add(6, "/XML");
   EXPECT_EQ(d.doc.GetMetaData(), u"<x/>");
 }
