@@ -179,6 +179,7 @@ class RecordingTarget final : public DrawTarget, public BitmapLink {
     *bounded = f.Width > 0 && f.Height > 0 && metafile_->GetWidth() > 0;
     return {f.X, f.Y, double(f.X) + f.Width, double(f.Y) + f.Height};
   }
+  bool IsVector() const override { return true; }
   float DpiX() const override { return metafile_ ? metafile_->GetHorizontalResolution() : 96.0f; }
   float DpiY() const override { return metafile_ ? metafile_->GetVerticalResolution() : 96.0f; }
   HDC MakeDC() override { return CreateDCForMetafile(metafile_); }

@@ -29,6 +29,8 @@ class DrawTarget {
   virtual void Flush() {}
   // The device area that holds pixels; `bounded` false for a recording without bounds.
   virtual DBox Area(bool* bounded) const = 0;
+  // Recordings keep geometry as drawn; pixel placement happens when they are played.
+  virtual bool IsVector() const { return false; }
   virtual float DpiX() const { return 96.0f; }
   virtual float DpiY() const { return 96.0f; }
   // A new DC over the target (freed with DeleteDC), or the screen's DC.

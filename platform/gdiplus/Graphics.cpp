@@ -178,6 +178,7 @@ cairo_filter_t Graphics::Filter() const {
 
 // Pixel centres lie at whole coordinates except in the half-pixel modes, which are cairo's own.
 double Graphics::PixelShift() const {
+  if (target_ && target_->IsVector()) return 0.0;
   return pixelOffset_ == PixelOffsetModeHalf || pixelOffset_ == PixelOffsetModeHighQuality ? 0.0 : 0.5;
 }
 
