@@ -38,7 +38,7 @@ void ComputeBounds(DevicePath& p) {
 }
 
 // Appends the cubic from `p0` (already in `out`) as line segments within about `tol`.
-void FlattenCubic(const DPoint& p0, const DPoint& p1, const DPoint& p2, const DPoint& p3, double tol,
+void FlattenCubic(const DPoint p0, const DPoint& p1, const DPoint& p2, const DPoint& p3, double tol,
                   int maxSegments, std::vector<DPoint>& out) {
   double ddx = std::max(std::abs(p0.x - 2 * p1.x + p2.x), std::abs(p1.x - 2 * p2.x + p3.x));
   double ddy = std::max(std::abs(p0.y - 2 * p1.y + p2.y), std::abs(p1.y - 2 * p2.y + p3.y));

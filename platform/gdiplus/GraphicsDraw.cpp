@@ -161,12 +161,13 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
     return Report(InvalidParameter);
   if (srcwidth == 0 || srcheight == 0) return Ok;
 
-  ImageSource src;
-  if (Status s = AcquireImageSource(image, &src); s != Ok) return Report(s);
-  // Only the part of the source rectangle that lies on the image is drawn.
   const double sx0 = std::min<double>(srcx, double(srcx) + srcwidth), sx1 = std::max<double>(srcx, double(srcx) + srcwidth);
   const double sy0 = std::min<double>(srcy, double(srcy) + srcheight), sy1 = std::max<double>(srcy, double(srcy) + srcheight);
-  const DBox part = DBox{sx0, sy0, sx1, sy1}.Intersect(DBox{0, 0, double(src.width), double(src.height)});
+  const DBox wanted{sx0, sy0, sx1, sy1};
+  ImageSource src;
+  if (Status s = AcquireImageSource(image, &src, &wanted); s != Ok) return Report(s);
+  // Only the part of the source rectangle that lies on the image is drawn.
+  const DBox part = wanted.Intersect(DBox{0, 0, double(src.width), double(src.height)});
   if (part.IsEmpty()) return Ok;
 
   // Image pixels to world: the source rectangle onto the parallelogram.
