@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "platform/gdiplus/Bitmap.h"
@@ -15,19 +17,40 @@
 namespace vx::gdip {
 namespace {
 
+// Every DC handed out, so that stale or foreign handles are refused instead of followed.
+struct Registry {
+  std::mutex mutex;
+  std::set<const DeviceContext*> live;
+};
+
+Registry& Dcs() {
+  static Registry* r = new Registry;  // never destroyed: usable during exit
+  return *r;
+}
+
+HDC Register(DeviceContext* dc) {
+  if (dc == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(Dcs().mutex);
+  Dcs().live.insert(dc);
+  return dc;
+}
+
+bool Alive(HDC dc) {
+  if (dc == nullptr) return false;
+  std::lock_guard<std::mutex> lock(Dcs().mutex);
+  return Dcs().live.count(dc) != 0;
+}
+
 DeviceContext* ScreenDC() {
   static DeviceContext* screen = [] {
     auto* dc = new DeviceContext;
     dc->kind = DCKind::Screen;
     dc->width = kScreenWidth;
     dc->height = kScreenHeight;
-    dc->magic = kDCMagic;
-    return dc;
+    return Register(dc);
   }();
   return screen;
 }
-
-bool Alive(HDC dc) { return dc != nullptr && dc->magic == kDCMagic; }
 
 // Pixel rows of a DC: format, first row, stride, size.
 struct PixelView {
@@ -101,8 +124,7 @@ HDC CreateDCForBuffer(void* pixels, int32_t width, int32_t height, int32_t strid
   dc->width = width;
   dc->height = height;
   dc->stride = stride;
-  dc->magic = kDCMagic;
-  return dc;
+  return Register(dc);
 }
 
 HDC CreateDCForBitmap(Bitmap* bitmap) {
@@ -113,8 +135,7 @@ HDC CreateDCForBitmap(Bitmap* bitmap) {
   dc->bitmap = bitmap;
   dc->width = int32_t(bitmap->GetWidth());
   dc->height = int32_t(bitmap->GetHeight());
-  dc->magic = kDCMagic;
-  return dc;
+  return Register(dc);
 }
 
 HDC CreateDCForMetafile(Metafile* metafile) {
@@ -125,16 +146,20 @@ HDC CreateDCForMetafile(Metafile* metafile) {
   dc->metafile = metafile;
   dc->width = int32_t(metafile->GetWidth());
   dc->height = int32_t(metafile->GetHeight());
-  dc->magic = kDCMagic;
-  return dc;
+  return Register(dc);
 }
 
 bool DeleteDC(HDC hdc) {
-  if (!Alive(hdc) || hdc == ScreenDC()) return false;
-  hdc->magic = 0;
+  if (hdc == nullptr || hdc == ScreenDC()) return false;
+  {
+    std::lock_guard<std::mutex> lock(Dcs().mutex);
+    if (Dcs().live.erase(hdc) == 0) return false;
+  }
   delete hdc;
   return true;
 }
+
+bool IsLiveDC(HDC hdc) { return Alive(hdc); }
 
 HDC GetDC(void* window) { return window == nullptr ? ScreenDC() : nullptr; }
 

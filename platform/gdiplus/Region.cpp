@@ -16,6 +16,18 @@ DBox ListBounds(const ClipList& list) { return list ? list->bounds : DBox{}; }
 }  // namespace
 
 ClipList PushClip(const ClipList& list, DevicePath path) {
+  // Rectangles meeting rectangles stay one rectangle, so that clips set again and again (one per
+  // painted path in some files) do not pile up.
+  DBox box, head;
+  if (list && path.IsRectangle(&box)) {
+    if (list->path.IsRectangle(&head)) {
+      DBox both = box.Intersect(head);
+      if (both.IsEmpty()) both = DBox{};
+      return PushClip(list->next, DeviceRectangle(both));
+    }
+    const DBox& b = list->bounds;
+    if (box.x0 <= b.x0 && box.y0 <= b.y0 && box.x1 >= b.x1 && box.y1 >= b.y1) return list;  // adds nothing
+  }
   auto node = std::make_shared<ClipNode>();
   node->bounds = list ? path.bounds.Intersect(list->bounds) : path.bounds;
   node->depth = list ? list->depth + 1 : 1;

@@ -462,3 +462,23 @@ TEST_F(GdipDraw, GraphicsOutlivedByItsBitmapFailsCleanly) {
   EXPECT_EQ(g->FillRectangle(&red, 0, 0, 2, 2), InvalidParameter);
   g.reset();
 }
+
+TEST_F(GdipDraw, RepeatedRectangleClipsStayOneRectangle) {
+  Make(20, 20);
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(g->SetClip(RectF(float(i % 5), 2, 20, 10), CombineModeIntersect), Ok);
+  Region r;
+  g->GetClip(&r);
+  ASSERT_NE(r.List(), nullptr);
+  EXPECT_EQ(r.List()->depth, 1u);
+  GraphicsPath tri;
+  const PointF pts[3] = {PointF(0, 0), PointF(40, 0), PointF(0, 40)};
+  tri.AddPolygon(pts, 3);
+  g->SetClip(&tri, CombineModeIntersect);
+  g->SetClip(RectF(-5, -5, 100, 100), CombineModeIntersect);  // holds the whole clip: adds nothing
+  g->GetClip(&r);
+  EXPECT_EQ(r.List()->depth, 2u);
+  SolidBrush red{Color(kRed)};
+  g->FillRectangle(&red, 0, 0, 20, 20);
+  EXPECT_EQ(ColumnPicture(*bmp, 6, 0, 20, kRed), "..##########........");
+  EXPECT_EQ(RowPicture(*bmp, 5, 0, 20, kRed), "....################");
+}
