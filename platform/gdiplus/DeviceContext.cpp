@@ -114,39 +114,42 @@ void CopyRows(const PixelView& src, int32_t sx, int32_t sy, const PixelView& dst
 
 }  // namespace
 
+namespace {
+
+HDC NewDC(DCKind kind, int32_t width, int32_t height) {
+  auto* dc = new (std::nothrow) DeviceContext;
+  if (dc == nullptr) return nullptr;
+  dc->kind = kind;
+  dc->width = width;
+  dc->height = height;
+  return Register(dc);
+}
+
+}  // namespace
+
 HDC CreateDCForBuffer(void* pixels, int32_t width, int32_t height, int32_t stride) {
   if (pixels == nullptr || width <= 0 || height <= 0 || stride % 4 != 0 || int64_t(stride) < int64_t(width) * 4)
     return nullptr;
-  auto* dc = new (std::nothrow) DeviceContext;
-  if (dc == nullptr) return nullptr;
-  dc->kind = DCKind::Buffer;
-  dc->pixels = static_cast<uint8_t*>(pixels);
-  dc->width = width;
-  dc->height = height;
-  dc->stride = stride;
-  return Register(dc);
+  HDC dc = NewDC(DCKind::Buffer, width, height);
+  if (dc != nullptr) {
+    dc->pixels = static_cast<uint8_t*>(pixels);
+    dc->stride = stride;
+  }
+  return dc;
 }
 
 HDC CreateDCForBitmap(Bitmap* bitmap) {
   if (bitmap == nullptr || !bitmap->IsValid()) return nullptr;
-  auto* dc = new (std::nothrow) DeviceContext;
-  if (dc == nullptr) return nullptr;
-  dc->kind = DCKind::Bitmap;
-  dc->bitmap = bitmap;
-  dc->width = int32_t(bitmap->GetWidth());
-  dc->height = int32_t(bitmap->GetHeight());
-  return Register(dc);
+  HDC dc = NewDC(DCKind::Bitmap, int32_t(bitmap->GetWidth()), int32_t(bitmap->GetHeight()));
+  if (dc != nullptr) dc->bitmap = bitmap;
+  return dc;
 }
 
 HDC CreateDCForMetafile(Metafile* metafile) {
   if (metafile == nullptr || !metafile->IsValid()) return nullptr;
-  auto* dc = new (std::nothrow) DeviceContext;
-  if (dc == nullptr) return nullptr;
-  dc->kind = DCKind::Metafile;
-  dc->metafile = metafile;
-  dc->width = int32_t(metafile->GetWidth());
-  dc->height = int32_t(metafile->GetHeight());
-  return Register(dc);
+  HDC dc = NewDC(DCKind::Metafile, int32_t(metafile->GetWidth()), int32_t(metafile->GetHeight()));
+  if (dc != nullptr) dc->metafile = metafile;
+  return dc;
 }
 
 bool DeleteDC(HDC hdc) {

@@ -185,6 +185,19 @@ DBox DBox::Intersect(const DBox& o) const {
   return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
 }
 
+DBox DBox::Transformed(const Affine& m) const {
+  double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+  DBox r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (int i = 0; i < 4; ++i) {
+    m.Apply(xs[i], ys[i]);
+    r.x0 = std::min(r.x0, xs[i]);
+    r.y0 = std::min(r.y0, ys[i]);
+    r.x1 = std::max(r.x1, xs[i]);
+    r.y1 = std::max(r.y1, ys[i]);
+  }
+  return r;
+}
+
 Status ToDevicePath(const GraphicsPath& path, const Affine& m, double offset, DevicePath* out) {
   const auto& src = path.Points();
   out->pts.resize(src.size());

@@ -214,20 +214,12 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   shape.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
                  uint8_t(PathPointTypeLine | PathPointTypeCloseSubpath)};
   const double cx[4] = {part.x0, part.x1, part.x1, part.x0}, cy[4] = {part.y0, part.y0, part.y1, part.y1};
-  bool first = true;
   for (int i = 0; i < 4; ++i) {
     double x = cx[i], y = cy[i];
     toDevice.Apply(x, y);
     shape.pts.push_back({x, y});
-    if (first) {
-      shape.bounds = {x, y, x, y};
-      first = false;
-    }
-    shape.bounds.x0 = std::min(shape.bounds.x0, x);
-    shape.bounds.y0 = std::min(shape.bounds.y0, y);
-    shape.bounds.x1 = std::max(shape.bounds.x1, x);
-    shape.bounds.y1 = std::max(shape.bounds.y1, y);
   }
+  shape.bounds = part.Transformed(toDevice);
 
   ApplyCommonState(Antialias());
   cairo_save(cr_);

@@ -145,17 +145,7 @@ Status Region::GetBounds(RectF* rect, const Graphics*) const {
   }
   if (!space_.IsIdentity()) {
     if (!space_.IsInvertible()) return Report(InvalidParameter);
-    const Affine inv = space_.Inverse();
-    double xs[4] = {b.x0, b.x1, b.x1, b.x0}, ys[4] = {b.y0, b.y0, b.y1, b.y1};
-    DBox r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (int i = 0; i < 4; ++i) {
-      inv.Apply(xs[i], ys[i]);
-      r.x0 = std::min(r.x0, xs[i]);
-      r.y0 = std::min(r.y0, ys[i]);
-      r.x1 = std::max(r.x1, xs[i]);
-      r.y1 = std::max(r.y1, ys[i]);
-    }
-    b = r;
+    b = b.Transformed(space_.Inverse());
   }
   *rect = RectF(float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0));
   return Ok;
@@ -185,17 +175,7 @@ bool Region::IsVisible(const PointF& point, const Graphics*) const {
 
 bool Region::IsVisible(const RectF& rect, const Graphics*) const {
   if (!list_) return true;
-  double xs[4] = {rect.X, rect.X + rect.Width, rect.X + rect.Width, rect.X};
-  double ys[4] = {rect.Y, rect.Y, rect.Y + rect.Height, rect.Y + rect.Height};
-  DBox r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (int i = 0; i < 4; ++i) {
-    space_.Apply(xs[i], ys[i]);
-    r.x0 = std::min(r.x0, xs[i]);
-    r.y0 = std::min(r.y0, ys[i]);
-    r.x1 = std::max(r.x1, xs[i]);
-    r.y1 = std::max(r.y1, ys[i]);
-  }
-  return !r.Intersect(list_->bounds).IsEmpty();
+  return !DBox::Of(rect).Transformed(space_).Intersect(list_->bounds).IsEmpty();
 }
 
 }  // namespace vx::gdip

@@ -20,20 +20,7 @@ using vxtest::RowPicture;
 
 namespace {
 
-class GdipDraw : public vxtest::GdipTest {
- protected:
-  // A transparent canvas with crisp edges and cairo's own pixel model.
-  void Make(int w, int h, PixelFormat f = PixelFormat32bppPARGB) {
-    bmp = std::make_unique<Bitmap>(w, h, f);
-    ASSERT_EQ(bmp->GetLastStatus(), Ok);
-    g = std::make_unique<Graphics>(bmp.get());
-    ASSERT_EQ(g->GetLastStatus(), Ok);
-    g->SetSmoothingMode(SmoothingModeNone);
-    g->SetPixelOffsetMode(PixelOffsetModeHalf);
-  }
-  std::unique_ptr<Bitmap> bmp;
-  std::unique_ptr<Graphics> g;
-};
+using GdipDraw = vxtest::GdipCanvasTest;
 
 std::string Repeat(const std::string& s, int n) {
   std::string r;

@@ -21,20 +21,7 @@ using vxtest::Probe;
 
 namespace {
 
-class GdipImage : public vxtest::GdipTest {
- protected:
-  void Make(int w, int h, PixelFormat f = PixelFormat32bppPARGB) {
-    bmp = std::make_unique<Bitmap>(w, h, f);
-    ASSERT_EQ(bmp->GetLastStatus(), Ok);
-    g = std::make_unique<Graphics>(bmp.get());
-    ASSERT_EQ(g->GetLastStatus(), Ok);
-    g->SetSmoothingMode(SmoothingModeNone);
-    g->SetPixelOffsetMode(PixelOffsetModeHalf);
-    g->SetInterpolationMode(InterpolationModeNearestNeighbor);
-  }
-  std::unique_ptr<Bitmap> bmp;
-  std::unique_ptr<Graphics> g;
-};
+using GdipImage = vxtest::GdipCanvasTest;
 
 // A bitmap of straight ARGB colours, row by row.
 std::unique_ptr<Bitmap> MakeImage(int w, int h, std::initializer_list<ARGB> px, PixelFormat f = PixelFormat32bppARGB) {
