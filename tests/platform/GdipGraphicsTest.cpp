@@ -469,3 +469,19 @@ TEST_F(GdipDraw, RepeatedRectangleClipsStayOneRectangle) {
   EXPECT_EQ(ColumnPicture(*bmp, 6, 0, 20, kRed), "..##########........");
   EXPECT_EQ(RowPicture(*bmp, 5, 0, 20, kRed), "....################");
 }
+
+TEST_F(GdipDraw, AbsurdPenWidthsAndMiterLimitsStillCoverTheirArea) {
+  Make(20, 20);
+  Pen wide(Color(kBlack), 1e30f);
+  wide.SetMiterLimit(1e30f);
+  GraphicsPath corner;
+  corner.AddLine(0, 10, 10, 10);
+  corner.AddLine(10, 10, 0, 11);  // a very sharp corner
+  ASSERT_EQ(g->DrawPath(&wide, &corner), Ok);
+  for (int y = 0; y < 20; y += 6)
+    for (int x = 0; x < 20; x += 6) EXPECT_EQ(Probe(*bmp, x, y), kBlack) << x << "," << y;
+  // The graphics carries on as before.
+  SolidBrush red{Color(kRed)};
+  ASSERT_EQ(g->FillRectangle(&red, 0, 0, 2, 2), Ok);
+  EXPECT_EQ(Probe(*bmp, 1, 1), kRed);
+}
