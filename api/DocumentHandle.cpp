@@ -1,6 +1,5 @@
 // The document handle: what it owns and the helpers the exports share.
 #include "api/uvexlarion.h"
-
 #include "core/uPDFParser.h"
 #include "core/uPages.h"
 #include "fonts/uFont.h"

@@ -11,12 +11,18 @@ namespace {
 // The export's numbering of the encryption schemes.
 int32_t SchemeNumber(TEncryptionScheme Scheme) {
   switch (Scheme) {
-    case TEncryptionScheme::esNone: return 0;
-    case TEncryptionScheme::esRC4_40: return 1;
-    case TEncryptionScheme::esRC4_128: return 2;
-    case TEncryptionScheme::esAES_128: return 3;
-    case TEncryptionScheme::esAES_256: return 4;
-    case TEncryptionScheme::esUnknown: break;
+    case TEncryptionScheme::esNone:
+      return 0;
+    case TEncryptionScheme::esRC4_40:
+      return 1;
+    case TEncryptionScheme::esRC4_128:
+      return 2;
+    case TEncryptionScheme::esAES_128:
+      return 3;
+    case TEncryptionScheme::esAES_256:
+      return 4;
+    case TEncryptionScheme::esUnknown:
+      break;
   }
   return -1;
 }
@@ -34,8 +40,8 @@ class TWipeOnExit {
 };
 
 // The information entries by description index 1 to 8.
-constexpr const char* kDescriptionKeys[] = {"Author",   "Title",   "Subject",      "Keywords",
-                                            "Creator",  "Producer", "CreationDate", "ModDate"};
+constexpr const char* kDescriptionKeys[] = {"Author",  "Title",    "Subject",      "Keywords",
+                                            "Creator", "Producer", "CreationDate", "ModDate"};
 
 }  // namespace
 
@@ -63,7 +69,8 @@ extern "C" VXL_API int32_t VXL_CALL VEXLARION_SetPasswordW2(VXL_HANDLE h, const 
 extern "C" VXL_API const char16_t* VXL_CALL VEXLARION_GetDescriptionW2(VXL_HANDLE h, int32_t Index) {
   return WithHandle(h, EmptyExportString(), [Index](TQORVA& q) {
     if (Index == 0) return q.ReturnString(q.FPDF->Version());
-    if (Index >= 1 && Index <= 8) return q.ReturnString(q.FPDF->GetPDFInformation(kDescriptionKeys[Index - 1]));
+    if (Index >= 1 && Index <= 8)
+      return q.ReturnString(q.FPDF->GetPDFInformation(kDescriptionKeys[Index - 1]));
     return q.ReturnString(std::u16string());
   });
 }

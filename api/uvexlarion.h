@@ -2,12 +2,12 @@
 // process-wide GDI+ start-up count.
 #pragma once
 
+#include <vexlarion/vexlarion.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <vexlarion/vexlarion.h>
 
 #include "core/uGlobals.h"
 

@@ -1,7 +1,8 @@
 #include "exports/ExportFixtures.h"
 
-#include <atomic>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace vxtest {
 
@@ -32,8 +33,9 @@ std::string PagesPdf(const std::vector<std::pair<int, int>>& sizes, const std::s
   w.Set(1, "<< /Type /Catalog /Pages 2 0 R >>");
   w.Set(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>");
   for (size_t i = 0; i < sizes.size(); ++i)
-    w.Set(3 + static_cast<int>(i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(sizes[i].first) +
-                                       " " + std::to_string(sizes[i].second) + "] >>");
+    w.Set(3 + static_cast<int>(i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+                                       std::to_string(sizes[i].first) + " " +
+                                       std::to_string(sizes[i].second) + "] >>");
   std::string trailer = "/Root 1 0 R";
   if (!infoEntries.empty()) {
     const int info = w.Add("<< " + infoEntries + " >>");

@@ -2,12 +2,12 @@
 // that closes itself. Everything goes through the public headers.
 #pragma once
 
+#include <vexlarion/vexlarion.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-
-#include <vexlarion/vexlarion.h>
 
 #include "support/PdfWriter.h"
 
@@ -20,7 +20,8 @@ inline std::u16string U16(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[i]);
     const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < n && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (size_t k = 1; k < n && i + k < s.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     if (c < 0x10000) {
       out += static_cast<char16_t>(c);
     } else {

@@ -1,6 +1,5 @@
 // Document information, metadata and the lifetime of returned strings.
 #include <gtest/gtest.h>
-
 #include <vexlarion/vexlarion.h>
 
 #include "exports/ExportFixtures.h"
@@ -47,7 +46,8 @@ TEST(InfoExports, VersionOfTheHeader) {
 // Entries that are absent or not strings give "", never nil.
 TEST(InfoExports, MissingEntriesAndNoMetadata) {
   ScratchDir dir;
-  Handle h(LoadFile(dir.Write("sparse.pdf", PagesPdf({{612, 792}}, "1.7", "/Title (Only a title) /Author 12"))));
+  Handle h(
+      LoadFile(dir.Write("sparse.pdf", PagesPdf({{612, 792}}, "1.7", "/Title (Only a title) /Author 12"))));
   ASSERT_TRUE(h);
   EXPECT_EQ(U8(VEXLARION_GetDescriptionW2(h.get(), 2)), "Only a title");
   for (int i = 1; i <= 8; ++i) {

@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vexlarion/vexlarion.h>
 
 #include <atomic>
 #include <cstring>
 #include <string>
-
-#include <vexlarion/vexlarion.h>
 
 #include "exports/ExportFixtures.h"
 #include "support/MessageCapture.h"
@@ -59,12 +58,14 @@ TEST_F(LoadExports, UnreadableFileReportsTheOpenError) {
   if (::access(p.c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
   EXPECT_EQ(LoadFile(p), nullptr);
   ASSERT_EQ(messages.Texts().size(), 1u);
-  EXPECT_EQ(messages.Utf8()[0].rfind("PDF LoadFromFile error: Cannot open file ", 0), 0u) << messages.Utf8()[0];
+  EXPECT_EQ(messages.Utf8()[0].rfind("PDF LoadFromFile error: Cannot open file ", 0), 0u)
+      << messages.Utf8()[0];
 }
 
 // Non-ASCII names, including characters outside the Basic Multilingual Plane, reach the file.
 TEST_F(LoadExports, UnicodeFileNames) {
-  const auto p = dir.Write("d\xC3\xA9j\xC3\xA0-\xD0\xB6-\xF0\x9F\x93\x84.pdf", PagesPdf({{612, 792}, {300, 400}}));
+  const auto p =
+      dir.Write("d\xC3\xA9j\xC3\xA0-\xD0\xB6-\xF0\x9F\x93\x84.pdf", PagesPdf({{612, 792}, {300, 400}}));
   Handle h(LoadFile(p));
   ASSERT_TRUE(h);
   EXPECT_EQ(VEXLARION_PageCount2(h.get()), 2);
@@ -145,7 +146,9 @@ class FailingStream final : public IStream {
   }
   HRESULT Write(const void*, ULONG, ULONG*) override { return VXL_STG_E_ACCESSDENIED; }
   HRESULT Seek(int64_t move, DWORD origin, uint64_t* newPos) override {
-    const int64_t base = origin == VXL_STREAM_SEEK_SET ? 0 : origin == VXL_STREAM_SEEK_CUR ? int64_t(pos_) : int64_t(claimed_);
+    const int64_t base = origin == VXL_STREAM_SEEK_SET   ? 0
+                         : origin == VXL_STREAM_SEEK_CUR ? int64_t(pos_)
+                                                         : int64_t(claimed_);
     pos_ = static_cast<uint64_t>(base + move);
     if (newPos) *newPos = pos_;
     return VXL_S_OK;

@@ -1,6 +1,5 @@
 // Page count, selection, size and rotation.
 #include <gtest/gtest.h>
-
 #include <vexlarion/vexlarion.h>
 
 #include "exports/ExportFixtures.h"

@@ -1,10 +1,9 @@
 // The process-wide exports: version, silent mode and the counted GDI+ start-up.
 #include <gtest/gtest.h>
+#include <vexlarion/vexlarion.h>
 
 #include <thread>
 #include <vector>
-
-#include <vexlarion/vexlarion.h>
 
 namespace {
 

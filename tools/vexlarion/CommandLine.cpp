@@ -75,9 +75,10 @@ std::string CommandHelp(const Command& cmd) {
     left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
     text += left + std::string(o.help) + "\n";
   }
-  text += "  --help          this text\n\n"
-          "Exit status: 0 success, 1 the file cannot be loaded, 2 usage error, 3 a password is\n"
-          "needed or wrong.\n";
+  text +=
+      "  --help          this text\n\n"
+      "Exit status: 0 success, 1 the file cannot be loaded, 2 usage error, 3 a password is\n"
+      "needed or wrong.\n";
   return text;
 }
 

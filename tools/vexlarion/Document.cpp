@@ -1,11 +1,10 @@
 #include "Document.h"
 
 #include <sys/stat.h>
+#include <vexlarion/vxl_platform.h>
 
 #include <cstdio>
 #include <string_view>
-
-#include <vexlarion/vxl_platform.h>
 
 #include "Text.h"
 
@@ -66,7 +65,8 @@ int Document::Open(const CommandLine& args) {
   const bool accepted = VEXLARION_SetPasswordW2(handle_, password.c_str()) != 0;
   Wipe(password);
   if (accepted) return kExitOk;
-  ReportFailure(path_, given ? "the password is wrong" : "the file is encrypted: a password is needed (--password)");
+  ReportFailure(path_, given ? "the password is wrong, or the encryption is not supported"
+                             : "the file is encrypted: a password is needed (--password)");
   return kExitPassword;
 }
 

@@ -1,9 +1,9 @@
 // Opening a document for a command: the file, its password, and the reasons for failure.
 #pragma once
 
-#include <string>
-
 #include <vexlarion/vexlarion.h>
+
+#include <string>
 
 #include "Command.h"
 

@@ -14,8 +14,10 @@ namespace {
 const OptionSpec kOptions[] = {kPasswordOption, kPageOption};
 
 void PrintLine(const char* key, const std::string& value) {
-  if (value.empty()) std::printf("%s:\n", key);
-  else std::printf("%s: %s\n", key, value.c_str());
+  if (value.empty())
+    std::printf("%s:\n", key);
+  else
+    std::printf("%s: %s\n", key, value.c_str());
 }
 
 // A page number of the command line: a positive decimal integer.
@@ -61,8 +63,8 @@ int RunInfo(const CommandLine& args) {
   PrintLine("Pages", std::to_string(count));
   PrintLine("Version", OneLine(doc.Description(0)));
   PrintLine("Encrypted", doc.encrypted() ? "yes" : "no");
-  static const char* const kKeys[] = {"Title", "Author", "Subject", "Keywords", "Creator", "Producer",
-                                      "CreationDate", "ModDate"};
+  static const char* const kKeys[] = {"Title",   "Author",   "Subject",      "Keywords",
+                                      "Creator", "Producer", "CreationDate", "ModDate"};
   static const int kIndexes[] = {2, 1, 3, 4, 5, 6, 7, 8};  // the library's description numbers
   for (int i = 0; i < 8; ++i) PrintLine(kKeys[i], OneLine(doc.Description(kIndexes[i])));
   if (count == 0) return kExitOk;

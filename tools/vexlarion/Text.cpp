@@ -12,11 +12,20 @@ bool Utf8ToUtf16(std::string_view in, std::u16string& out) {
     const auto b = static_cast<unsigned char>(in[i]);
     char32_t c;
     size_t n;
-    if (b < 0x80) { c = b; n = 1; }
-    else if (b >= 0xC2 && b < 0xE0) { c = b & 0x1F; n = 2; }
-    else if (b >= 0xE0 && b < 0xF0) { c = b & 0x0F; n = 3; }
-    else if (b >= 0xF0 && b < 0xF5) { c = b & 0x07; n = 4; }
-    else return false;
+    if (b < 0x80) {
+      c = b;
+      n = 1;
+    } else if (b >= 0xC2 && b < 0xE0) {
+      c = b & 0x1F;
+      n = 2;
+    } else if (b >= 0xE0 && b < 0xF0) {
+      c = b & 0x0F;
+      n = 3;
+    } else if (b >= 0xF0 && b < 0xF5) {
+      c = b & 0x07;
+      n = 4;
+    } else
+      return false;
     if (i + n > in.size()) return false;
     for (size_t k = 1; k < n; ++k) {
       const auto cb = static_cast<unsigned char>(in[i + k]);
