@@ -9,9 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "core/EncryptionFixtures.h"
+#include "core/uEncryption.h"
 #include "core/uPDFParser.h"
 #include "core/uPages.h"
+#include "support/HexBytes.h"
 #include "support/PdfWriter.h"
 
 namespace vx {
@@ -139,10 +143,24 @@ TEST_F(EncryptedDocuments, LoadClosedRefuseWrongPasswordsAndOpenWithEither) {
   for (const Variant& v : kOpenable) {
     const std::string pdf = Encrypt(v);
     ASSERT_FALSE(pdf.empty()) << v.name;
+    // Only the clear-metadata variant stores its XMP as it is.
+    const bool clearMetadata = std::string_view(v.args).find("cleartext-metadata") != std::string_view::npos;
+    EXPECT_EQ(pdf.find("<dc:title>") != std::string::npos, clearMetadata) << v.name;
     for (const char* password : {v.user, v.owner}) {
       TPDFDocument doc;
       ASSERT_EQ(doc.LoadPDF(pdf), TLumarexStatus::lxOK) << v.name;
       ExpectClosed(doc, v.name);
+      if (std::string_view(v.args).find("object-streams") != std::string_view::npos) {
+        // The page tree lies in an object stream that cannot be read before the password.
+        TPDFDictionary* root = doc.GetRootObject();
+        ASSERT_NE(root, nullptr);
+        TPDFObject* tree = root->FindValueByKeyName("Pages", false);
+        ASSERT_TRUE(IsReference(tree));
+        TPDFIndirectObject* io = doc.LookupIndirectObject(tree->RefObjNum(), tree->RefGenNum());
+        ASSERT_NE(io, nullptr);
+        EXPECT_TRUE(io->IsCompact());
+        EXPECT_EQ(io->GetObject(), nullptr);
+      }
       EXPECT_FALSE(doc.Unencrypt("wrong")) << v.name;
       if (*v.user) {
         EXPECT_FALSE(doc.Unencrypt("")) << v.name;
@@ -163,6 +181,60 @@ TEST_F(EncryptedDocuments, Aes256IsRefusedCleanly) {
   EXPECT_FALSE(doc.Unencrypt("user"));
   EXPECT_FALSE(doc.Unencrypt("owner"));
   ExpectClosed(doc, "AES-256");
+}
+
+// The RC4 key of object Num generation 0 under a 5-byte file key.
+std::string Rc4ObjectKey(const std::string& fileKey, int num) {
+  std::string in = fileKey;
+  in += static_cast<char>(num & 0xFF);
+  in += static_cast<char>((num >> 8) & 0xFF);
+  in += static_cast<char>((num >> 16) & 0xFF);
+  in += std::string(2, '\0');
+  TMD5Digest digest;
+  MD5OfString(in, digest);
+  return std::string(reinterpret_cast<const char*>(digest.data()), fileKey.size() + 5);
+}
+
+TEST(EncryptedCatalogue, InAnObjectStreamLoadsClosedAndOpensWithThePassword) {
+  const vxtest::KnownEncryption& k = vxtest::kR2Rc4_40;
+  const std::string key = vxtest::FromHex(k.keyHex);
+  // Catalogue, page tree and page inside object stream 4, encrypted as that stream's data.
+  const std::string members[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 250 350] >>"};
+  std::string header, body;
+  for (int i = 0; i < 3; ++i) {
+    header += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
+    body += members[i] + "\n";
+  }
+  const std::string objstm = header + body;
+  vxtest::PdfWriter w;
+  for (int i = 1; i <= 3; ++i) {
+    w.Set(i, "null");  // placeholders: the cross-reference lists them in the object stream
+    w.OverrideRow(i, 2, 4, static_cast<unsigned>(i - 1));
+  }
+  w.SetStream(4, "/Type /ObjStm /N 3 /First " + std::to_string(header.size()),
+              RC4Crypt(Rc4ObjectKey(key, 4), objstm));
+  w.Set(5, vxtest::EncryptDictText(k));
+  w.Set(6, "<< /Title <" + vxtest::ToHex(RC4Crypt(Rc4ObjectKey(key, 6), "Hidden title")) + "> >>");
+  w.SetTrailer(std::string("/Root 1 0 R /Encrypt 5 0 R /Info 6 0 R /ID [<") + vxtest::kDocIdHex + "> <" +
+               vxtest::kDocIdHex + ">]");
+  const std::string pdf = w.BuildWithXRefStream();
+
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadPDF(pdf), TLumarexStatus::lxOK);
+  ExpectClosed(doc, "RC4-40 catalogue in an object stream");
+  EXPECT_EQ(doc.GetRootObject(), nullptr);
+  EXPECT_FALSE(doc.Unencrypt("wrong"));
+  EXPECT_EQ(doc.GetRootObject(), nullptr);
+  ASSERT_TRUE(doc.Unencrypt(k.userPassword));
+  EXPECT_NE(doc.GetRootObject(), nullptr);
+  ASSERT_NE(doc.Pages(), nullptr);
+  ASSERT_EQ(doc.Pages()->GetPageCount(), 1);
+  ASSERT_EQ(doc.Pages()->SelectPage(1), TLumarexStatus::lxOK);
+  EXPECT_EQ(doc.Pages()->GetPageWidth(), 250);
+  EXPECT_EQ(doc.Pages()->GetPageHeight(), 350);
+  EXPECT_EQ(doc.GetPDFInformation("Title"), u"Hidden title");
 }
 
 TEST(UnencryptedDocument, PasswordIsNotNeeded) {
