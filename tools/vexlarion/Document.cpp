@@ -11,17 +11,21 @@
 namespace tool {
 namespace {
 
-// The library's last message (it stays silent otherwise): the reason a load failed.
-std::u16string& LastMessage() {
+// The library's report of a failed load (it reports other things too, such as a repair).
+std::u16string& LoadError() {
   static std::u16string message;
   return message;
 }
 
-void KeepMessage(const char16_t*, const char16_t* text, void*) { LastMessage() = text ? text : u""; }
+void KeepLoadError(const char16_t*, const char16_t* text, void*) {
+  const std::u16string_view t = text ? text : u"";
+  if (t.starts_with(u"PDF LoadFromFile error: ") || t.starts_with(u"PDF parsing error code Load:"))
+    LoadError() = t;
+}
 
 // Why a file that the library refused did not load.
 std::string LoadFailureReason(const std::string& path) {
-  if (!LastMessage().empty()) return OneLine(Utf16ToUtf8(LastMessage()));
+  if (!LoadError().empty()) return OneLine(Utf16ToUtf8(LoadError()));
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return "no such file";
   if (S_ISDIR(st.st_mode)) return "is a directory";
@@ -46,8 +50,8 @@ int Document::Open(const CommandLine& args) {
     ReportFailure(path_, "the file name is not valid UTF-8");
     return kExitNotLoaded;
   }
-  VxlSetMessageHook(&KeepMessage, nullptr, 1);
-  LastMessage().clear();
+  VxlSetMessageHook(&KeepLoadError, nullptr, 1);
+  LoadError().clear();
   handle_ = VEXLARION_LoadFromFileW2(name.c_str());
   if (!handle_) {
     ReportFailure(path_, LoadFailureReason(path_));
