@@ -81,7 +81,11 @@ Bitmap::Bitmap(int32_t width, int32_t height, int32_t stride, PixelFormat format
     std::memcpy(bits_.get() + size_t(y) * size_t(stride_), src + int64_t(y) * stride, rowBytes);
 }
 
-Bitmap::~Bitmap() = default;
+Bitmap::~Bitmap() {
+  std::vector<BitmapLink*> links;
+  links.swap(links_);
+  for (BitmapLink* link : links) link->Detach();
+}
 
 void Bitmap::Create(int32_t width, int32_t height, PixelFormat format) {
   if (!IsGdiplusStarted()) {
@@ -286,14 +290,5 @@ Status Bitmap::SetPixel(int32_t x, int32_t y, const Color& color) {
   Touch();
   return Ok;
 }
-
-Status Image::GetPalette(ColorPalette* palette, int32_t size) const {
-  if (palette == nullptr || size < PaletteByteSize(0)) return Report(InvalidParameter);
-  palette->Flags = 0;
-  palette->Count = 0;
-  return Ok;
-}
-
-Status Image::SetPalette(const ColorPalette*) { return Report(NotImplemented); }
 
 }  // namespace vx::gdip
