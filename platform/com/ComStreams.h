@@ -8,6 +8,10 @@
 
 #include "platform/Streams.h"
 
+// Marks functions that call methods of host objects: a host may implement an interface in C,
+// without the C++ type information that the sanitizer's virtual-call check relies on.
+#define VX_CALLS_HOST_INTERFACE __attribute__((no_sanitize("vptr")))
+
 namespace vx::com {
 
 // The interface identifiers of IUnknown, ISequentialStream and IStream.
