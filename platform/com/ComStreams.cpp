@@ -175,15 +175,15 @@ class FileIStream final : public StreamBase {
 
 IStream* CreateMemoryIStream(std::string data) { return new MemoryIStream(std::move(data)); }
 
-VX_CALLS_HOST_INTERFACE TOleStream::TOleStream(IStream* Stream) : FStream(Stream) {
+TOleStream::TOleStream(IStream* Stream) : FStream(Stream) {
   if (FStream) FStream->AddRef();
 }
 
-VX_CALLS_HOST_INTERFACE TOleStream::~TOleStream() {
+TOleStream::~TOleStream() {
   if (FStream) FStream->Release();
 }
 
-VX_CALLS_HOST_INTERFACE int64_t TOleStream::Read(void* Buffer, int64_t Count) {
+int64_t TOleStream::Read(void* Buffer, int64_t Count) {
   if (!FStream || Count <= 0) return 0;
   int64_t total = 0;
   while (total < Count) {
@@ -197,7 +197,7 @@ VX_CALLS_HOST_INTERFACE int64_t TOleStream::Read(void* Buffer, int64_t Count) {
   return total;
 }
 
-VX_CALLS_HOST_INTERFACE int64_t TOleStream::Write(const void* Buffer, int64_t Count) {
+int64_t TOleStream::Write(const void* Buffer, int64_t Count) {
   if (!FStream || Count <= 0) return 0;
   int64_t total = 0;
   while (total < Count) {
@@ -211,7 +211,7 @@ VX_CALLS_HOST_INTERFACE int64_t TOleStream::Write(const void* Buffer, int64_t Co
   return total;
 }
 
-VX_CALLS_HOST_INTERFACE int64_t TOleStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+int64_t TOleStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   if (!FStream) return -1;
   DWORD o = Origin == TSeekOrigin::soBeginning ? VXL_STREAM_SEEK_SET
             : Origin == TSeekOrigin::soCurrent ? VXL_STREAM_SEEK_CUR
@@ -221,7 +221,7 @@ VX_CALLS_HOST_INTERFACE int64_t TOleStream::Seek(int64_t Offset, TSeekOrigin Ori
   return pos > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? -1 : static_cast<int64_t>(pos);
 }
 
-VX_CALLS_HOST_INTERFACE int64_t TOleStream::Size() {
+int64_t TOleStream::Size() {
   if (!FStream) return 0;
   VxlSTATSTG st;
   if (FStream->Stat(&st, VXL_STATFLAG_NONAME) >= 0 &&
@@ -230,7 +230,7 @@ VX_CALLS_HOST_INTERFACE int64_t TOleStream::Size() {
   return TStream::Size();
 }
 
-VX_CALLS_HOST_INTERFACE void TOleStream::SetSize(int64_t NewSize) {
+void TOleStream::SetSize(int64_t NewSize) {
   if (!FStream || NewSize < 0 || FStream->SetSize(static_cast<uint64_t>(NewSize)) < 0)
     throw EStreamError("Stream size error");
 }
@@ -266,6 +266,6 @@ VXL_API HRESULT VXL_CALL VxlCreateStreamOnFile(const char* path, IStream** out) 
   return VXL_S_OK;
 }
 
-VX_CALLS_HOST_INTERFACE VXL_API ULONG VXL_CALL VxlStreamRelease(IStream* stream) { return stream ? stream->Release() : 0; }
+VX_FOREIGN_COM_CALL VXL_API ULONG VXL_CALL VxlStreamRelease(IStream* stream) { return stream ? stream->Release() : 0; }
 
 }

@@ -103,3 +103,12 @@ TEST_F(BackendTransform, CoordinatesCairoCannotTakeDoNotStopThePage) {
   FillAll();
   EXPECT_EQ(At(30, 30), kRed);
 }
+
+TEST_F(BackendTransform, PageClipUnderACollapsedDeviceMatrixShowsNothing) {
+  be->SetTransformationMatrix(MakeMatrix(0, 0, 0, 0, 0, 0));
+  be->SetPageSize(20, 20);
+  be->INITInitialClipRegion(0, 0);
+  be->SetTransformationMatrix(IdentityMatrix);
+  FillAll();
+  EXPECT_EQ(PaintedInRow(5), 0);
+}
