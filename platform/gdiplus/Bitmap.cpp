@@ -81,7 +81,11 @@ Bitmap::Bitmap(int32_t width, int32_t height, int32_t stride, PixelFormat format
     std::memcpy(bits_.get() + size_t(y) * size_t(stride_), src + int64_t(y) * stride, rowBytes);
 }
 
-Bitmap::~Bitmap() = default;
+Bitmap::~Bitmap() {
+  std::vector<BitmapLink*> links;
+  links.swap(links_);
+  for (BitmapLink* link : links) link->Detach();
+}
 
 void Bitmap::Create(int32_t width, int32_t height, PixelFormat format) {
   if (!IsGdiplusStarted()) {

@@ -16,11 +16,13 @@ namespace vx::gdip {
 class Bitmap;
 struct SourceCache;
 
-// Something that holds pixels of a bitmap elsewhere (a drawing surface over a 24 bpp or ARGB
-// bitmap) and writes them back when the bitmap's own memory is about to be read or locked.
+// A drawing surface over an image. For a bitmap drawn through a copy of its pixels (24 bpp,
+// ARGB) it writes them back when the bitmap's own memory is about to be read or locked.
 class BitmapLink {
  public:
   virtual void WriteBack() = 0;
+  // The bitmap is being destroyed: drop every reference to it.
+  virtual void Detach() = 0;
 
  protected:
   ~BitmapLink() = default;

@@ -13,7 +13,10 @@ struct SourceCache {
   SourceCache(const SourceCache&) = delete;
   SourceCache& operator=(const SourceCache&) = delete;
   ~SourceCache() {
-    if (surface != nullptr) cairo_surface_destroy(surface);
+    if (surface != nullptr) {
+      cairo_surface_finish(surface);  // recordings that refer to it take their own copy now
+      cairo_surface_destroy(surface);
+    }
   }
 
   cairo_surface_t* surface = nullptr;  // ARGB32 over `pixels`, or over the bitmap itself (PARGB)

@@ -1,0 +1,409 @@
+// Graphics: creation, settings, world transform and clip.
+#include "platform/gdiplus/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gdiplus/FaultInjection.h"
+
+namespace vx::gdip {
+
+Graphics::Graphics(Image* image) {
+  if (!IsGdiplusStarted()) {
+    Report(GdiplusNotInitialized);
+    return;
+  }
+  Init(MakeImageTarget(image, &target_));
+}
+
+Graphics::Graphics(HDC hdc) {
+  if (!IsGdiplusStarted()) {
+    Report(GdiplusNotInitialized);
+    return;
+  }
+  Init(MakeDCTarget(hdc, &target_));
+}
+
+void Graphics::Init(Status s) {
+  if (s != Ok) {
+    target_.reset();
+    Report(s);
+    return;
+  }
+  ResetContext();
+  if (cr_ == nullptr) {
+    target_.reset();
+    Report(OutOfMemory);
+  }
+}
+
+Graphics::~Graphics() {
+  if (handedDC_ != nullptr) ReleaseHDC(handedDC_);
+  if (cr_ != nullptr) cairo_destroy(cr_);
+  cr_ = nullptr;
+  if (target_) target_->Flush();
+  target_.reset();
+}
+
+std::unique_ptr<Graphics> Graphics::FromImage(Image* image, Status* status) {
+  auto g = std::make_unique<Graphics>(image);
+  Status s = g->GetLastStatus();
+  if (status) *status = s;
+  return g->IsValid() ? std::move(g) : nullptr;
+}
+
+std::unique_ptr<Graphics> Graphics::FromHDC(HDC hdc, Status* status) {
+  auto g = std::make_unique<Graphics>(hdc);
+  Status s = g->GetLastStatus();
+  if (status) *status = s;
+  return g->IsValid() ? std::move(g) : nullptr;
+}
+
+void Graphics::ResetContext() {
+  if (cr_ != nullptr) cairo_destroy(cr_);
+  cr_ = nullptr;
+  clipApplied_ = false;
+  appliedClip_.reset();
+  if (!target_ || target_->Surface() == nullptr) return;
+  cr_ = cairo_create(target_->Surface());
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+  }
+}
+
+Status Graphics::Flush(FlushIntention) {
+  if (!target_) return Report(InvalidParameter);
+  target_->Flush();
+  return Ok;
+}
+
+HDC Graphics::GetHDC() {
+  if (!target_) {
+    Report(InvalidParameter);
+    return nullptr;
+  }
+  if (handedDC_ != nullptr) {
+    Report(ObjectBusy);
+    return nullptr;
+  }
+  target_->Flush();
+  handedDC_ = target_->MakeDC();
+  if (handedDC_ == nullptr) Report(OutOfMemory);
+  return handedDC_;
+}
+
+Status Graphics::ReleaseHDC(HDC hdc) {
+  if (hdc == nullptr || hdc != handedDC_) return Report(InvalidParameter);
+  if (hdc != GetDC(nullptr)) DeleteDC(hdc);
+  handedDC_ = nullptr;
+  return Ok;
+}
+
+// ---- settings ----
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode) {
+  if (mode < SmoothingModeDefault || mode > SmoothingModeAntiAlias8x8) return Report(InvalidParameter);
+  smoothing_ = mode;
+  return Ok;
+}
+
+Status Graphics::SetInterpolationMode(InterpolationMode mode) {
+  if (mode < InterpolationModeDefault || mode > InterpolationModeHighQualityBicubic) return Report(InvalidParameter);
+  interpolation_ = mode;
+  return Ok;
+}
+
+Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
+  if (mode < PixelOffsetModeDefault || mode > PixelOffsetModeHalf) return Report(InvalidParameter);
+  pixelOffset_ = mode;
+  return Ok;
+}
+
+Status Graphics::SetCompositingQuality(CompositingQuality quality) {
+  if (quality < CompositingQualityDefault || quality > CompositingQualityAssumeLinear)
+    return Report(InvalidParameter);
+  compositingQuality_ = quality;
+  return Ok;
+}
+
+Status Graphics::SetCompositingMode(CompositingMode mode) {
+  if (mode != CompositingModeSourceOver && mode != CompositingModeSourceCopy) return Report(InvalidParameter);
+  compositingMode_ = mode;
+  return Ok;
+}
+
+Status Graphics::SetTextRenderingHint(TextRenderingHint hint) {
+  if (hint < TextRenderingHintSystemDefault || hint > TextRenderingHintClearTypeGridFit)
+    return Report(InvalidParameter);
+  textHint_ = hint;
+  return Ok;
+}
+
+Status Graphics::SetPageUnit(Unit unit) {
+  if (unit == UnitWorld) return Report(InvalidParameter);
+  if (unit != UnitPixel && unit != UnitDisplay) return Report(NotImplemented);
+  pageUnit_ = unit;
+  return Ok;
+}
+
+Status Graphics::SetPageScale(float scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return Report(InvalidParameter);
+  return scale == 1.0f ? Ok : Report(NotImplemented);
+}
+
+float Graphics::GetDpiX() const { return target_ ? target_->DpiX() : 96.0f; }
+float Graphics::GetDpiY() const { return target_ ? target_->DpiY() : 96.0f; }
+
+cairo_antialias_t Graphics::Antialias() const {
+  switch (smoothing_) {
+    case SmoothingModeAntiAlias:
+    case SmoothingModeAntiAlias8x8:
+    case SmoothingModeHighQuality: return CAIRO_ANTIALIAS_DEFAULT;
+    default: return CAIRO_ANTIALIAS_NONE;
+  }
+}
+
+cairo_filter_t Graphics::Filter() const {
+  switch (interpolation_) {
+    case InterpolationModeNearestNeighbor: return CAIRO_FILTER_NEAREST;
+    case InterpolationModeHighQuality:
+    case InterpolationModeBicubic:
+    case InterpolationModeHighQualityBilinear:
+    case InterpolationModeHighQualityBicubic: return CAIRO_FILTER_GOOD;
+    default: return CAIRO_FILTER_BILINEAR;
+  }
+}
+
+// Pixel centres lie at whole coordinates except in the half-pixel modes, which are cairo's own.
+double Graphics::PixelShift() const {
+  if (target_ && target_->IsVector()) return 0.0;
+  return pixelOffset_ == PixelOffsetModeHalf || pixelOffset_ == PixelOffsetModeHighQuality ? 0.0 : 0.5;
+}
+
+// ---- world transform ----
+
+Status Graphics::SetWorld(const Affine& m) {
+  if (!m.IsInvertible()) return Report(InvalidParameter);
+  world_ = m;
+  return Ok;
+}
+
+Status Graphics::SetTransform(const Matrix* matrix) {
+  if (matrix == nullptr) return Report(InvalidParameter);
+  return SetWorld(matrix->Value());
+}
+
+Status Graphics::GetTransform(Matrix* matrix) const {
+  if (matrix == nullptr) return Report(InvalidParameter);
+  *matrix = Matrix(world_);
+  return Ok;
+}
+
+Status Graphics::ResetTransform() {
+  world_ = Affine::Identity();
+  return Ok;
+}
+
+Status Graphics::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
+  if (matrix == nullptr) return Report(InvalidParameter);
+  return SetWorld(Combine(world_, matrix->Value(), order));
+}
+
+Status Graphics::TranslateTransform(float dx, float dy, MatrixOrder order) {
+  return SetWorld(Combine(world_, Affine::Translation(dx, dy), order));
+}
+
+Status Graphics::ScaleTransform(float sx, float sy, MatrixOrder order) {
+  return SetWorld(Combine(world_, Affine::Scaling(sx, sy), order));
+}
+
+Status Graphics::RotateTransform(float degrees, MatrixOrder order) {
+  if (!std::isfinite(degrees)) return Report(InvalidParameter);
+  return SetWorld(Combine(world_, Affine::Rotation(degrees), order));
+}
+
+Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, PointF* points, int32_t count) {
+  if (points == nullptr || count <= 0 || dest < CoordinateSpaceWorld || dest > CoordinateSpaceDevice ||
+      src < CoordinateSpaceWorld || src > CoordinateSpaceDevice)
+    return Report(InvalidParameter);
+  const bool fromWorld = src == CoordinateSpaceWorld, toWorld = dest == CoordinateSpaceWorld;
+  if (fromWorld == toWorld) return Ok;  // page and device coincide (pixels, scale 1)
+  const Affine m = fromWorld ? world_ : world_.Inverse();
+  for (int32_t i = 0; i < count; ++i) {
+    double x = points[i].X, y = points[i].Y;
+    m.Apply(x, y);
+    points[i] = PointF(float(x), float(y));
+  }
+  return Ok;
+}
+
+Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, Point* points, int32_t count) {
+  if (points == nullptr || count <= 0) return Report(InvalidParameter);
+  std::vector<PointF> f(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) f[size_t(i)] = PointF(float(points[i].X), float(points[i].Y));
+  if (Status s = TransformPoints(dest, src, f.data(), count); s != Ok) return s;
+  auto toInt = [](float v) { return int32_t(std::clamp(std::nearbyint(double(v)), -2147483648.0, 2147483647.0)); };
+  for (int32_t i = 0; i < count; ++i) points[i] = Point(toInt(f[size_t(i)].X), toInt(f[size_t(i)].Y));
+  return Ok;
+}
+
+// ---- clip ----
+
+Status Graphics::CombineClip(ClipList list, CombineMode mode) {
+  if (mode == CombineModeReplace) {
+    clip_ = std::move(list);
+    return Ok;
+  }
+  if (mode != CombineModeIntersect) return Report(NotImplemented);
+  if (!list) return Ok;
+  if (!clip_) {
+    clip_ = std::move(list);
+    return Ok;
+  }
+  std::vector<const ClipNode*> nodes;
+  for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get()) nodes.push_back(n);
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) clip_ = PushClip(clip_, (*it)->path);
+  return Ok;
+}
+
+Status Graphics::SetClip(const Region* region, CombineMode mode) {
+  if (region == nullptr) return Report(InvalidParameter);
+  return CombineClip(region->ListIn(world_), mode);
+}
+
+Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
+  if (path == nullptr) return Report(InvalidParameter);
+  DevicePath dp;
+  if (Status s = ToDevicePath(*path, world_, 0, &dp); s != Ok) return Report(s);
+  return CombineClip(PushClip(nullptr, std::move(dp)), mode);
+}
+
+Status Graphics::SetClip(const RectF& rect, CombineMode mode) {
+  GraphicsPath path;
+  path.AddRectangle(rect);
+  return SetClip(&path, mode);
+}
+
+Status Graphics::SetClip(const Rect& rect, CombineMode mode) {
+  return SetClip(RectF(float(rect.X), float(rect.Y), float(rect.Width), float(rect.Height)), mode);
+}
+
+Status Graphics::ResetClip() {
+  clip_.reset();
+  return Ok;
+}
+
+Status Graphics::GetClip(Region* region) const {
+  if (region == nullptr) return Report(InvalidParameter);
+  *region = Region::FromList(clip_, world_);
+  return Ok;
+}
+
+Status Graphics::GetClipBounds(RectF* rect) const {
+  if (rect == nullptr) return Report(InvalidParameter);
+  return Region::FromList(clip_, world_).GetBounds(rect);
+}
+
+Status Graphics::GetClipBounds(Rect* rect) const {
+  if (rect == nullptr) return Report(InvalidParameter);
+  return Region::FromList(clip_, world_).GetBounds(rect);
+}
+
+bool Graphics::IsClipEmpty() const { return clip_ && clip_->bounds.IsEmpty(); }
+
+bool Graphics::IsVisible(const PointF& point) const {
+  if (!target_) return false;
+  double x = point.X, y = point.Y;
+  world_.Apply(x, y);
+  bool bounded;
+  DBox area = target_->Area(&bounded);
+  if (bounded && (x < area.x0 || x >= area.x1 || y < area.y0 || y >= area.y1)) return false;
+  return ClipContains(clip_, x, y);
+}
+
+bool Graphics::IsVisible(const RectF& rect) const {
+  if (!target_) return false;
+  double xs[4] = {rect.X, rect.X + rect.Width, rect.X + rect.Width, rect.X};
+  double ys[4] = {rect.Y, rect.Y, rect.Y + rect.Height, rect.Y + rect.Height};
+  DBox r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (int i = 0; i < 4; ++i) {
+    world_.Apply(xs[i], ys[i]);
+    r.x0 = std::min(r.x0, xs[i]);
+    r.y0 = std::min(r.y0, ys[i]);
+    r.x1 = std::max(r.x1, xs[i]);
+    r.y1 = std::max(r.y1, ys[i]);
+  }
+  if (!(r.x0 <= r.x1) || !(r.y0 <= r.y1)) return false;
+  bool bounded;
+  DBox area = target_->Area(&bounded);
+  if (bounded && r.Intersect(area).IsEmpty()) return false;
+  return !clip_ || !r.Intersect(clip_->bounds).IsEmpty();
+}
+
+bool Graphics::IsVisible(const Rect& rect) const {
+  return IsVisible(RectF(float(rect.X), float(rect.Y), float(rect.Width), float(rect.Height)));
+}
+
+void Graphics::ApplyClip() {
+  if (clipApplied_ && appliedClip_ == clip_) return;
+  // When the clip grew from the one cairo holds, only the new paths need clipping.
+  std::vector<const ClipNode*> fresh;
+  bool incremental = false;
+  if (clipApplied_ && appliedClip_ && clip_ && clip_->depth > appliedClip_->depth) {
+    const ClipNode* n = clip_.get();
+    while (n != nullptr && n->depth > appliedClip_->depth) {
+      fresh.push_back(n);
+      n = n->next.get();
+    }
+    incremental = n == appliedClip_.get();
+  }
+  if (!incremental) {
+    cairo_reset_clip(cr_);
+    fresh.clear();
+    for (const ClipNode* n = clip_.get(); n != nullptr; n = n->next.get()) fresh.push_back(n);
+  }
+  cairo_identity_matrix(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  for (const ClipNode* n : fresh) {
+    EmitDevicePath(cr_, n->path, false);
+    cairo_set_fill_rule(cr_, n->path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr_);
+  }
+  appliedClip_ = clip_;
+  clipApplied_ = true;
+}
+
+// ---- drawing frame ----
+
+Status Graphics::BeginDraw(bool injectable) {
+  if (!target_) return InvalidParameter;
+  if (handedDC_ != nullptr) return ObjectBusy;
+  if (injectable && TakeInjectedFailure()) return OutOfMemory;
+  if (!target_->Begin()) return InvalidParameter;
+  if (cr_ == nullptr || cairo_status(cr_) != CAIRO_STATUS_SUCCESS) ResetContext();
+  if (cr_ == nullptr) return OutOfMemory;
+  ApplyClip();
+  return Ok;
+}
+
+Status Graphics::EndDraw(Status s) {
+  cairo_new_path(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_status_t cs = cairo_status(cr_);
+  target_->End();
+  if (cs != CAIRO_STATUS_SUCCESS) {
+    ResetContext();  // a context in error draws nothing more: start a fresh one
+    return cs == CAIRO_STATUS_NO_MEMORY ? OutOfMemory : GenericError;
+  }
+  return s;
+}
+
+void Graphics::ApplyCommonState(cairo_antialias_t aa) {
+  cairo_identity_matrix(cr_);
+  cairo_set_operator(cr_, compositingMode_ == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  cairo_set_antialias(cr_, aa);
+}
+
+}  // namespace vx::gdip

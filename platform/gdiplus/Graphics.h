@@ -1,0 +1,164 @@
+// Graphics: draws on a bitmap, a DC or a metafile being recorded. Everything the model keeps
+// (world transform, clip, quality settings) lives here and is handed to cairo per operation;
+// invalid input is refused with a status and leaves the graphics as it was.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+
+#include "platform/gdiplus/Brush.h"
+#include "platform/gdiplus/DeviceContext.h"
+#include "platform/gdiplus/DrawTarget.h"
+#include "platform/gdiplus/GdiPlusEnums.h"
+#include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/GraphicsPath.h"
+#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/ImageAttributes.h"
+#include "platform/gdiplus/Matrix.h"
+#include "platform/gdiplus/Pen.h"
+#include "platform/gdiplus/Region.h"
+
+namespace vx::gdip {
+
+class Graphics {
+ public:
+  // On a bitmap (not an indexed one) or on a metafile being recorded (one graphics per
+  // metafile; the recording is complete when that graphics is deleted).
+  explicit Graphics(Image* image);
+  explicit Graphics(HDC hdc);
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  // Null when the graphics cannot be made; `status` (optional) tells why.
+  static std::unique_ptr<Graphics> FromImage(Image* image, Status* status = nullptr);
+  static std::unique_ptr<Graphics> FromHDC(HDC hdc, Status* status = nullptr);
+
+  bool IsValid() const { return target_ != nullptr; }
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
+
+  // Writes everything drawn into the target's memory.
+  Status Flush(FlushIntention intention = FlushIntentionFlush);
+  // A DC over the target. Until ReleaseHDC, drawing calls answer ObjectBusy.
+  HDC GetHDC();
+  Status ReleaseHDC(HDC hdc);
+
+  // ---- settings ----
+  Status SetSmoothingMode(SmoothingMode mode);
+  SmoothingMode GetSmoothingMode() const { return smoothing_; }
+  Status SetInterpolationMode(InterpolationMode mode);
+  InterpolationMode GetInterpolationMode() const { return interpolation_; }
+  Status SetPixelOffsetMode(PixelOffsetMode mode);
+  PixelOffsetMode GetPixelOffsetMode() const { return pixelOffset_; }
+  Status SetCompositingQuality(CompositingQuality quality);
+  CompositingQuality GetCompositingQuality() const { return compositingQuality_; }
+  Status SetCompositingMode(CompositingMode mode);
+  CompositingMode GetCompositingMode() const { return compositingMode_; }
+  Status SetTextRenderingHint(TextRenderingHint hint);
+  TextRenderingHint GetTextRenderingHint() const { return textHint_; }
+  // Pixels only (UnitDisplay is the same here); other units give NotImplemented.
+  Status SetPageUnit(Unit unit);
+  Unit GetPageUnit() const { return pageUnit_; }
+  // 1 only.
+  Status SetPageScale(float scale);
+  float GetPageScale() const { return 1.0f; }
+  float GetDpiX() const;
+  float GetDpiY() const;
+
+  // ---- world transform (refused when it would not be invertible) ----
+  Status SetTransform(const Matrix* matrix);
+  Status GetTransform(Matrix* matrix) const;
+  Status ResetTransform();
+  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+  Status TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrderPrepend);
+  Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrderPrepend);
+  Status RotateTransform(float degrees, MatrixOrder order = MatrixOrderPrepend);
+  // Between world and device (page) coordinates.
+  Status TransformPoints(CoordinateSpace dest, CoordinateSpace src, PointF* points, int32_t count);
+  Status TransformPoints(CoordinateSpace dest, CoordinateSpace src, Point* points, int32_t count);
+
+  // ---- clip (device space, hard-edged); Replace and Intersect ----
+  Status SetClip(const Region* region, CombineMode mode = CombineModeReplace);
+  Status SetClip(const GraphicsPath* path, CombineMode mode = CombineModeReplace);
+  Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
+  Status SetClip(const Rect& rect, CombineMode mode = CombineModeReplace);
+  Status IntersectClip(const RectF& rect) { return SetClip(rect, CombineModeIntersect); }
+  Status IntersectClip(const Region* region) { return SetClip(region, CombineModeIntersect); }
+  Status ResetClip();
+  // The clip in world coordinates.
+  Status GetClip(Region* region) const;
+  Status GetClipBounds(RectF* rect) const;
+  Status GetClipBounds(Rect* rect) const;
+  bool IsClipEmpty() const;
+  // Inside the clip and the target's pixels.
+  bool IsVisible(const PointF& point) const;
+  bool IsVisible(float x, float y) const { return IsVisible(PointF(x, y)); }
+  // Whether any part of the rectangle may be visible (tested against the clip's bounds).
+  bool IsVisible(const RectF& rect) const;
+  bool IsVisible(const Rect& rect) const;
+
+  // ---- drawing ----
+  // Paints the clip's area with `color`, ignoring the world transform.
+  Status Clear(const Color& color);
+  Status FillPath(const Brush* brush, const GraphicsPath* path);
+  Status DrawPath(const Pen* pen, const GraphicsPath* path);
+  Status FillRectangle(const Brush* brush, const RectF& rect);
+  Status FillRectangle(const Brush* brush, float x, float y, float width, float height) {
+    return FillRectangle(brush, RectF(x, y, width, height));
+  }
+  Status FillRectangle(const Brush* brush, const Rect& rect);
+  Status FillPolygon(const Brush* brush, const PointF* points, int32_t count, FillMode mode = FillModeAlternate);
+  // The source rectangle of `image` onto the parallelogram of `points` (upper-left, upper-right,
+  // lower-left corners), in pixels. A degenerate parallelogram draws nothing.
+  Status DrawImage(Image* image, const PointF* points, int32_t count, float srcx, float srcy, float srcwidth,
+                   float srcheight, Unit srcUnit, const ImageAttributes* attributes = nullptr);
+  Status DrawImage(Image* image, const RectF& dest, float srcx, float srcy, float srcwidth, float srcheight,
+                   Unit srcUnit, const ImageAttributes* attributes = nullptr);
+  Status DrawImage(Image* image, const Rect& dest, int32_t srcx, int32_t srcy, int32_t srcwidth,
+                   int32_t srcheight, Unit srcUnit, const ImageAttributes* attributes = nullptr);
+
+ private:
+  Status Report(Status s) const {
+    if (s != Ok) last_ = s;
+    return s;
+  }
+  void Init(Status s);
+  // Opens a drawing call: target ready, context sane, clip applied.
+  Status BeginDraw(bool injectable);
+  // Closes it; a context left in an error state is replaced.
+  Status EndDraw(Status s);
+  void ResetContext();
+  void ApplyClip();
+  void ApplyCommonState(cairo_antialias_t aa);
+  cairo_antialias_t Antialias() const;
+  cairo_filter_t Filter() const;
+  // Device shift of the drawn geometry for the pixel-offset mode.
+  double PixelShift() const;
+  Affine DrawMatrix() const { return Then(world_, Affine::Translation(PixelShift(), PixelShift())); }
+  Status SetWorld(const Affine& m);
+  Status CombineClip(ClipList list, CombineMode mode);
+  Status FillDevicePath(const Brush* brush, const DevicePath& path);
+
+  std::unique_ptr<DrawTarget> target_;
+  cairo_t* cr_ = nullptr;
+  Affine world_;
+  ClipList clip_;          // device space; null = infinite
+  ClipList appliedClip_;   // what cr_ holds
+  bool clipApplied_ = false;
+  HDC handedDC_ = nullptr;
+  SmoothingMode smoothing_ = SmoothingModeNone;
+  InterpolationMode interpolation_ = InterpolationModeBilinear;
+  PixelOffsetMode pixelOffset_ = PixelOffsetModeNone;
+  CompositingQuality compositingQuality_ = CompositingQualityDefault;
+  CompositingMode compositingMode_ = CompositingModeSourceOver;
+  TextRenderingHint textHint_ = TextRenderingHintSystemDefault;
+  Unit pageUnit_ = UnitDisplay;
+  mutable Status last_ = Ok;
+};
+
+}  // namespace vx::gdip

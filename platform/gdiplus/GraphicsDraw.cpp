@@ -1,0 +1,258 @@
+// Graphics: the drawing calls.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdiplus/Graphics.h"
+#include "platform/gdiplus/ImageSource.h"
+
+namespace vx::gdip {
+namespace {
+
+cairo_line_cap_t CapFor(LineCap cap) {
+  switch (cap) {
+    case LineCapSquare:
+    case LineCapSquareAnchor: return CAIRO_LINE_CAP_SQUARE;
+    case LineCapRound:
+    case LineCapRoundAnchor: return CAIRO_LINE_CAP_ROUND;
+    default: return CAIRO_LINE_CAP_BUTT;
+  }
+}
+
+cairo_line_join_t JoinFor(LineJoin join) {
+  switch (join) {
+    case LineJoinBevel: return CAIRO_LINE_JOIN_BEVEL;
+    case LineJoinRound: return CAIRO_LINE_JOIN_ROUND;
+    default: return CAIRO_LINE_JOIN_MITER;
+  }
+}
+
+// Length of the control polygon: an upper bound of the path's length.
+double PolygonLength(const DevicePath& p) {
+  double len = 0;
+  for (size_t i = 1; i < p.pts.size(); ++i)
+    if ((p.types[i] & PathPointTypePathTypeMask) != PathPointTypeStart)
+      len += std::hypot(p.pts[i].x - p.pts[i - 1].x, p.pts[i].y - p.pts[i - 1].y);
+  return len;
+}
+
+// Dash periods shorter than this (in device pixels), or more dashes than this along one path,
+// are drawn as a solid line: they look the same and would cost without bound.
+constexpr double kMinDashPeriod = 0.05;
+constexpr double kMaxDashCount = 1e6;
+
+bool AlphaOnly(const ColorMatrix& m) {
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j)
+      if (!(i == 3 && j == 3) && m.m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
+  return true;
+}
+
+bool FinitePoint(const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+}  // namespace
+
+Status Graphics::Clear(const Color& color) {
+  if (Status s = BeginDraw(false); s != Ok) return Report(s);
+  ApplyCommonState(CAIRO_ANTIALIAS_NONE);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr_, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
+  cairo_paint(cr_);
+  return Report(EndDraw(Ok));
+}
+
+Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
+  if (Status s = BeginDraw(true); s != Ok) return s;
+  if (path.Empty()) return EndDraw(Ok);
+  Status ps;
+  cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
+  if (pattern == nullptr) return EndDraw(ps);
+  ApplyCommonState(Antialias());
+  cairo_set_source(cr_, pattern);
+  cairo_set_fill_rule(cr_, path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  EmitDevicePath(cr_, path, false);
+  cairo_fill(cr_);
+  cairo_pattern_destroy(pattern);
+  return EndDraw(Ok);
+}
+
+Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
+  if (brush == nullptr || path == nullptr) return Report(InvalidParameter);
+  DevicePath dp;
+  if (Status s = ToDevicePath(*path, DrawMatrix(), 0, &dp); s != Ok) return Report(s);
+  return Report(FillDevicePath(brush, dp));
+}
+
+Status Graphics::FillRectangle(const Brush* brush, const RectF& rect) {
+  if (brush == nullptr) return Report(InvalidParameter);
+  if (!std::isfinite(rect.X) || !std::isfinite(rect.Y) || !std::isfinite(rect.Width) || !std::isfinite(rect.Height))
+    return Report(InvalidParameter);
+  if (!(rect.Width > 0) || !(rect.Height > 0)) return Ok;
+  GraphicsPath path;
+  path.AddRectangle(rect);
+  return FillPath(brush, &path);
+}
+
+Status Graphics::FillRectangle(const Brush* brush, const Rect& rect) {
+  return FillRectangle(brush, RectF(float(rect.X), float(rect.Y), float(rect.Width), float(rect.Height)));
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const PointF* points, int32_t count, FillMode mode) {
+  if (brush == nullptr || points == nullptr || count <= 0 || (mode != FillModeAlternate && mode != FillModeWinding))
+    return Report(InvalidParameter);
+  if (count < 3) return Ok;  // encloses nothing
+  DevicePath dp;
+  if (Status s = ToDevicePolygon(points, count, mode, DrawMatrix(), 0, &dp); s != Ok) return Report(s);
+  return Report(FillDevicePath(brush, dp));
+}
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
+  if (pen == nullptr || path == nullptr) return Report(InvalidParameter);
+  DevicePath dp;
+  if (Status s = ToDevicePath(*path, DrawMatrix(), 0, &dp); s != Ok) return Report(s);
+
+  // The pen's shape: pen transform, then world; a width of 0 is one device pixel.
+  const bool hairline = pen->GetWidth() == 0;
+  Affine penToDevice = hairline ? Affine::Identity() : Then(pen->Transform(), world_);
+  penToDevice.e = penToDevice.f = 0;
+  const double width = hairline ? 1.0 : pen->GetWidth();
+  if (!penToDevice.IsInvertible()) return Ok;  // a pen without area draws nothing
+
+  if (Status s = BeginDraw(true); s != Ok) return Report(s);
+  if (dp.Empty()) return Report(EndDraw(Ok));
+  Color c;
+  pen->GetColor(&c);
+  ApplyCommonState(Antialias());
+  cairo_set_source_rgba(cr_, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+  EmitDevicePath(cr_, dp, true);  // the path is fixed in device space; the matrix below shapes the pen
+
+  cairo_matrix_t m{penToDevice.a, penToDevice.b, penToDevice.c, penToDevice.d, 0, 0};
+  cairo_set_matrix(cr_, &m);
+  cairo_set_line_width(cr_, width);
+  cairo_set_line_cap(cr_, CapFor(pen->GetStartCap()));
+  cairo_set_line_join(cr_, JoinFor(pen->GetLineJoin()));
+  cairo_set_miter_limit(cr_, pen->GetMiterLimit());
+  const std::vector<float>& dashes = pen->Dashes();
+  if (!dashes.empty()) {
+    std::vector<double> d(dashes.size());
+    double period = 0;
+    for (size_t i = 0; i < dashes.size(); ++i) {
+      d[i] = double(dashes[i]) * width;
+      period += d[i];
+    }
+    if (dashes.size() % 2) period *= 2;
+    const double devicePeriod = period * std::sqrt(std::abs(penToDevice.Det()));
+    const double offset = double(pen->GetDashOffset()) * width;
+    if (std::isfinite(period) && std::isfinite(offset) && devicePeriod >= kMinDashPeriod &&
+        PolygonLength(dp) / devicePeriod <= kMaxDashCount)
+      cairo_set_dash(cr_, d.data(), int(d.size()), offset);
+  }
+  cairo_stroke(cr_);
+  cairo_set_dash(cr_, nullptr, 0, 0);
+  return Report(EndDraw(Ok));
+}
+
+Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, float srcx, float srcy,
+                           float srcwidth, float srcheight, Unit srcUnit, const ImageAttributes* attributes) {
+  if (image == nullptr || points == nullptr) return Report(InvalidParameter);
+  if (count != 3) return Report(count == 4 ? NotImplemented : InvalidParameter);
+  if (srcUnit != UnitPixel) return Report(NotImplemented);
+  if (!FinitePoint(points[0]) || !FinitePoint(points[1]) || !FinitePoint(points[2]) || !std::isfinite(srcx) ||
+      !std::isfinite(srcy) || !std::isfinite(srcwidth) || !std::isfinite(srcheight))
+    return Report(InvalidParameter);
+  if (srcwidth == 0 || srcheight == 0) return Ok;
+
+  ImageSource src;
+  if (Status s = AcquireImageSource(image, &src); s != Ok) return Report(s);
+  // Only the part of the source rectangle that lies on the image is drawn.
+  const double sx0 = std::min<double>(srcx, double(srcx) + srcwidth), sx1 = std::max<double>(srcx, double(srcx) + srcwidth);
+  const double sy0 = std::min<double>(srcy, double(srcy) + srcheight), sy1 = std::max<double>(srcy, double(srcy) + srcheight);
+  const DBox part = DBox{sx0, sy0, sx1, sy1}.Intersect(DBox{0, 0, double(src.width), double(src.height)});
+  if (part.IsEmpty()) return Ok;
+
+  // Image pixels to world: the source rectangle onto the parallelogram.
+  const PointF &ul = points[0], &ur = points[1], &ll = points[2];
+  Affine toWorld;
+  toWorld.a = (double(ur.X) - ul.X) / srcwidth;
+  toWorld.b = (double(ur.Y) - ul.Y) / srcwidth;
+  toWorld.c = (double(ll.X) - ul.X) / srcheight;
+  toWorld.d = (double(ll.Y) - ul.Y) / srcheight;
+  toWorld.e = ul.X - srcx * toWorld.a - srcy * toWorld.c;
+  toWorld.f = ul.Y - srcx * toWorld.b - srcy * toWorld.d;
+  const Affine toDevice = Then(toWorld, DrawMatrix());
+  if (!toDevice.IsInvertible()) return Ok;  // degenerate parallelogram
+
+  double alpha = 1.0;
+  const ImageAttributes::Key* key = nullptr;
+  const ColorMatrix* general = nullptr;
+  if (attributes != nullptr) {
+    if (attributes->BitmapKey().set) key = &attributes->BitmapKey();
+    if (attributes->BitmapMatrix().set) {
+      const ColorMatrix& m = attributes->BitmapMatrix().matrix;
+      if (AlphaOnly(m))
+        alpha = std::clamp(double(m.m[3][3]), 0.0, 1.0);
+      else
+        general = &m;
+    }
+  }
+  if (key != nullptr || general != nullptr) {
+    ImageSource adjusted;
+    if (Status s = RasterCopy(src, key, general, &adjusted); s != Ok) return Report(s);
+    src = std::move(adjusted);
+  }
+
+  if (Status s = BeginDraw(true); s != Ok) return Report(s);
+  const Affine surfaceToDevice = Then(Affine::Translation(-src.originX, -src.originY), toDevice);
+  const Affine inv = surfaceToDevice.Inverse();
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src.surface);
+  cairo_matrix_t pm{inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
+  cairo_pattern_set_matrix(pattern, &pm);
+  cairo_pattern_set_filter(pattern, Filter());
+  cairo_pattern_set_extend(pattern, src.raster ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+
+  DevicePath shape;
+  shape.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
+                 uint8_t(PathPointTypeLine | PathPointTypeCloseSubpath)};
+  const double cx[4] = {part.x0, part.x1, part.x1, part.x0}, cy[4] = {part.y0, part.y0, part.y1, part.y1};
+  bool first = true;
+  for (int i = 0; i < 4; ++i) {
+    double x = cx[i], y = cy[i];
+    toDevice.Apply(x, y);
+    shape.pts.push_back({x, y});
+    if (first) {
+      shape.bounds = {x, y, x, y};
+      first = false;
+    }
+    shape.bounds.x0 = std::min(shape.bounds.x0, x);
+    shape.bounds.y0 = std::min(shape.bounds.y0, y);
+    shape.bounds.x1 = std::max(shape.bounds.x1, x);
+    shape.bounds.y1 = std::max(shape.bounds.y1, y);
+  }
+
+  ApplyCommonState(Antialias());
+  cairo_save(cr_);
+  EmitDevicePath(cr_, shape, false);
+  cairo_clip(cr_);
+  cairo_set_source(cr_, pattern);
+  if (alpha < 1.0)
+    cairo_paint_with_alpha(cr_, alpha);
+  else
+    cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_pattern_destroy(pattern);
+  return Report(EndDraw(Ok));
+}
+
+Status Graphics::DrawImage(Image* image, const RectF& dest, float srcx, float srcy, float srcwidth,
+                           float srcheight, Unit srcUnit, const ImageAttributes* attributes) {
+  const PointF pts[3] = {PointF(dest.X, dest.Y), PointF(dest.X + dest.Width, dest.Y),
+                         PointF(dest.X, dest.Y + dest.Height)};
+  return DrawImage(image, pts, 3, srcx, srcy, srcwidth, srcheight, srcUnit, attributes);
+}
+
+Status Graphics::DrawImage(Image* image, const Rect& dest, int32_t srcx, int32_t srcy, int32_t srcwidth,
+                           int32_t srcheight, Unit srcUnit, const ImageAttributes* attributes) {
+  const RectF d(float(dest.X), float(dest.Y), float(dest.Width), float(dest.Height));
+  return DrawImage(image, d, float(srcx), float(srcy), float(srcwidth), float(srcheight), srcUnit, attributes);
+}
+
+}  // namespace vx::gdip

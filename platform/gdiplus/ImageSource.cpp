@@ -1,0 +1,155 @@
+#include "platform/gdiplus/ImageSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "platform/gdiplus/Bitmap.h"
+#include "platform/gdiplus/Metafile.h"
+#include "platform/gdiplus/PixelConvert.h"
+#include "platform/gdiplus/SourceCache.h"
+
+namespace vx::gdip {
+namespace {
+
+bool SurfaceOk(cairo_surface_t* s) { return s != nullptr && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+
+Status BitmapSource(Bitmap* bmp, ImageSource* out) {
+  if (!bmp->IsValid()) return InvalidParameter;
+  const int32_t w = int32_t(bmp->GetWidth()), h = int32_t(bmp->GetHeight());
+  if (w > kMaxSurfaceSide || h > kMaxSurfaceSide) return OutOfMemory;
+  bmp->SyncLinks();
+  std::unique_ptr<SourceCache>& cache = bmp->Cache();
+  if (bmp->GetPixelFormat() == PixelFormat32bppPARGB) {
+    if (!cache) {
+      auto c = std::make_unique<SourceCache>();
+      c->surface = cairo_image_surface_create_for_data(bmp->Bits(), CAIRO_FORMAT_ARGB32, w, h, bmp->Stride());
+      if (!SurfaceOk(c->surface)) return OutOfMemory;
+      cache = std::move(c);
+    }
+    cairo_surface_mark_dirty(cache->surface);  // the pixels may have been written directly
+  } else if (!cache || cache->version != bmp->Version()) {
+    const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
+    if (bytes > GetBitmapByteLimit()) return OutOfMemory;
+    auto c = std::make_unique<SourceCache>();
+    c->pixels.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
+    if (!c->pixels) return OutOfMemory;
+    const ColorPalette& pal = bmp->Palette();
+    for (int32_t y = 0; y < h; ++y)
+      ReadPremultipliedRow(bmp->Bits() + size_t(y) * size_t(bmp->Stride()), bmp->GetPixelFormat(), 0, w, pal,
+                           reinterpret_cast<uint32_t*>(c->pixels.get() + size_t(y) * size_t(w) * 4));
+    c->surface = cairo_image_surface_create_for_data(c->pixels.get(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    if (!SurfaceOk(c->surface)) return OutOfMemory;
+    c->version = bmp->Version();
+    cache = std::move(c);
+  }
+  out->surface = cairo_surface_reference(cache->surface);
+  out->width = w;
+  out->height = h;
+  out->raster = true;
+  return Ok;
+}
+
+}  // namespace
+
+ImageSource& ImageSource::operator=(ImageSource&& o) noexcept {
+  if (this != &o) {
+    Reset();
+    surface = std::exchange(o.surface, nullptr);
+    width = o.width;
+    height = o.height;
+    originX = o.originX;
+    originY = o.originY;
+    raster = o.raster;
+  }
+  return *this;
+}
+
+void ImageSource::Reset() {
+  if (surface != nullptr) cairo_surface_destroy(surface);
+  surface = nullptr;
+}
+
+Status AcquireImageSource(Image* image, ImageSource* out) {
+  out->Reset();
+  if (image == nullptr) return InvalidParameter;
+  if (image->GetType() == ImageTypeBitmap) return BitmapSource(static_cast<Bitmap*>(image), out);
+  if (image->GetType() != ImageTypeMetafile) return InvalidParameter;
+  auto* mf = static_cast<Metafile*>(image);
+  if (!mf->IsValid()) return InvalidParameter;
+  RectF f = mf->FrameInPixels();
+  out->surface = cairo_surface_reference(mf->Recording());
+  out->width = int32_t(mf->GetWidth());
+  out->height = int32_t(mf->GetHeight());
+  out->originX = f.X;
+  out->originY = f.Y;
+  out->raster = false;
+  return Ok;
+}
+
+Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* mat,
+                  ImageSource* out) {
+  out->Reset();
+  const int32_t w = in.width, h = in.height;
+  if (w <= 0 || h <= 0) return InvalidParameter;
+  if (w > kMaxSurfaceSide || h > kMaxSurfaceSide || uint64_t(w) * uint64_t(h) * 4 > GetBitmapByteLimit())
+    return OutOfMemory;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (!SurfaceOk(s)) {
+    cairo_surface_destroy(s);
+    return OutOfMemory;
+  }
+  cairo_t* cr = cairo_create(s);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, in.surface, -in.originX, -in.originY);
+  cairo_paint(cr);
+  cairo_status_t st = cairo_status(cr);
+  cairo_destroy(cr);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return OutOfMemory;
+  }
+  cairo_surface_flush(s);
+
+  if (key || mat) {
+    uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int32_t y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+      for (int32_t x = 0; x < w; ++x) {
+        ARGB c = Unpremultiply(row[x]);
+        if (key) {
+          const uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
+          const Color &lo = key->low, &hi = key->high;
+          if (r >= lo.GetR() && r <= hi.GetR() && g >= lo.GetG() && g <= hi.GetG() && b >= lo.GetB() &&
+              b <= hi.GetB()) {
+            row[x] = 0;
+            continue;
+          }
+        }
+        if (mat) {
+          const auto& m = mat->m;
+          const float v[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+                              (c >> 24) / 255.0f};
+          uint32_t o[4];
+          for (int j = 0; j < 4; ++j) {
+            float r = v[0] * m[0][j] + v[1] * m[1][j] + v[2] * m[2][j] + v[3] * m[3][j] + m[4][j];
+            o[j] = uint32_t(std::lround(std::clamp(r, 0.0f, 1.0f) * 255.0f));
+          }
+          c = (o[3] << 24) | (o[0] << 16) | (o[1] << 8) | o[2];
+        }
+        row[x] = Premultiply(c);
+      }
+    }
+    cairo_surface_mark_dirty(s);
+  }
+  out->surface = s;
+  out->width = w;
+  out->height = h;
+  out->raster = true;
+  return Ok;
+}
+
+}  // namespace vx::gdip

@@ -1,0 +1,39 @@
+// Images as cairo sources: bitmaps (premultiplied ARGB32, cached with the bitmap) and
+// recorded metafiles, plus the adjusted copies that colour keys and colour matrices need.
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/ImageAttributes.h"
+
+namespace vx::gdip {
+
+// Largest side cairo's image surfaces take.
+inline constexpr int32_t kMaxSurfaceSide = 32767;
+
+class ImageSource {
+ public:
+  ImageSource() = default;
+  ImageSource(const ImageSource&) = delete;
+  ImageSource& operator=(const ImageSource&) = delete;
+  ImageSource(ImageSource&& o) noexcept { *this = std::move(o); }
+  ImageSource& operator=(ImageSource&& o) noexcept;
+  ~ImageSource() { Reset(); }
+  void Reset();
+
+  cairo_surface_t* surface = nullptr;  // one reference held
+  int32_t width = 0, height = 0;       // image size in pixels
+  double originX = 0, originY = 0;     // surface coordinates of image pixel (0, 0)
+  bool raster = true;                  // false for recordings
+};
+
+// The pixels of `image` as a source. OutOfMemory for images cairo cannot take.
+Status AcquireImageSource(Image* image, ImageSource* out);
+// A copy of `in` as a premultiplied ARGB32 image, with the colour key and then the colour matrix
+// applied where given.
+Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* matrix,
+                  ImageSource* out);
+
+}  // namespace vx::gdip

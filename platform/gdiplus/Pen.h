@@ -1,0 +1,88 @@
+// Pens: colour, width in world units (0 draws one device pixel), caps, join, miter limit,
+// a dash pattern and offset counted in pen widths, and a transform applied before the world's.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/gdiplus/GdiPlusEnums.h"
+#include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/Matrix.h"
+
+namespace vx::gdip {
+
+class Pen {
+ public:
+  explicit Pen(const Color& color, float width = 1.0f);
+  Pen(const Pen&) = default;
+
+  Status GetLastStatus() const {
+    Status s = last_;
+    last_ = Ok;
+    return s;
+  }
+  std::unique_ptr<Pen> Clone() const { return std::make_unique<Pen>(*this); }
+
+  Status SetColor(const Color& color);
+  Status GetColor(Color* color) const;
+  // Negative or non-finite widths are refused.
+  Status SetWidth(float width);
+  float GetWidth() const { return width_; }
+
+  Status SetLineCap(LineCap startCap, LineCap endCap, DashCap dashCap);
+  Status SetStartCap(LineCap cap);
+  Status SetEndCap(LineCap cap);
+  Status SetDashCap(DashCap cap);
+  LineCap GetStartCap() const { return startCap_; }
+  LineCap GetEndCap() const { return endCap_; }
+  DashCap GetDashCap() const { return dashCap_; }
+  Status SetLineJoin(LineJoin join);
+  LineJoin GetLineJoin() const { return join_; }
+  // Limits below 1 count as 1.
+  Status SetMiterLimit(float limit);
+  float GetMiterLimit() const { return miterLimit_; }
+
+  // Entries in pen widths. At least one entry; none negative or non-finite, not all zero.
+  Status SetDashPattern(const float* dashes, int32_t count);
+  Status SetDashStyle(DashStyle style);
+  DashStyle GetDashStyle() const { return dashStyle_; }
+  int32_t GetDashPatternCount() const { return int32_t(dashes_.size()); }
+  Status GetDashPattern(float* dashes, int32_t count) const;
+  Status SetDashOffset(float offset);
+  float GetDashOffset() const { return dashOffset_; }
+
+  // The pen transform; changes that would make it non-invertible are refused.
+  Status SetTransform(const Matrix* matrix);
+  Status GetTransform(Matrix* matrix) const;
+  Status ResetTransform();
+  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
+  Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrderPrepend);
+  Status RotateTransform(float degrees, MatrixOrder order = MatrixOrderPrepend);
+  Status TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrderPrepend);
+
+  const Affine& Transform() const { return transform_; }
+  // The dash pattern in force (empty for solid lines).
+  const std::vector<float>& Dashes() const { return dashes_; }
+
+ private:
+  Status Report(Status s) const {
+    if (s != Ok) last_ = s;
+    return s;
+  }
+  Status SetTransformValue(const Affine& m);
+
+  Color color_;
+  float width_ = 1.0f;
+  LineCap startCap_ = LineCapFlat;
+  LineCap endCap_ = LineCapFlat;
+  DashCap dashCap_ = DashCapFlat;
+  LineJoin join_ = LineJoinMiter;
+  float miterLimit_ = 10.0f;
+  DashStyle dashStyle_ = DashStyleSolid;
+  std::vector<float> dashes_;
+  float dashOffset_ = 0.0f;
+  Affine transform_;
+  mutable Status last_ = Ok;
+};
+
+}  // namespace vx::gdip
