@@ -15,6 +15,9 @@ void TPDFDocument::Release() { ReleaseDocument(false); }
 
 void TPDFDocument::ReleaseDocument(bool KeepSource) {
   FPages.reset();
+  FEncryption.reset();
+  FOCGs.clear();
+  FOCLoaded = false;
   ReleaseLoading(KeepSource);
   FTrailer = nullptr;
   FResolving.clear();

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/DocumentServices.h"
 #include "core/IndirectObject.h"
+#include "core/PDFEncryption.h"
 #include "core/PDFObjects.h"
 #include "core/XRefEntry.h"
 #include "core/uGlobals.h"
@@ -185,14 +187,34 @@ class TPDFDocument {
   int FDecodeDepth = 0;  // decodes in progress, innermost last
 
   // ===========================================================================================
-  // Page tree and document services.
+  // Page tree and document services: information entries, metadata, optional content and
+  // inherited page attributes (DocumentInfo.cpp, Metadata.cpp, OptionalContent.cpp,
+  // InheritedAttributes.cpp). While an encrypted document awaits its password, information
+  // entries and metadata are '' and the optional content is not read.
 
   TPages* Pages() const { return FPages.get(); }
   std::unique_ptr<TPages, TPagesDeleter> FPages;
 
+  // The information entry Info as UTF-16; '' when absent.
+  std::u16string GetPDFInformation(const AnsiString& Info);
+  // The catalogue's XMP metadata as UTF-16; '' when absent.
+  std::u16string GetMetaData();
+  // Reads the optional-content groups once.
+  void LoadDocumentOC();
+  int32_t OCGCount();
+  // A copy of group Idx (0-based); an empty group outside the range.
+  TOCG GetOCG(int32_t Idx);
+  // The selected page's /Rotate (inherited), rounded and not normalised; 0 without a page.
+  int32_t GetPageRotation();
+  // Key in Dict (references followed), else up its /Parent chain; nil when absent.
+  TPDFObject* GetInheritedObject(TPDFDictionary* Dict, const AnsiString& Key);
+
+  std::vector<TOCG> FOCGs;
+  bool FOCLoaded = false;
+
   // ===========================================================================================
-  // Security. An encrypted document loads before its password is known; its object streams
-  // stay untouched until the key is known.
+  // Security (DocumentEncryption.cpp). An encrypted document loads before its password is
+  // known; its object streams stay untouched until the key is known.
 
   // True while the document is encrypted and no password has been accepted.
   bool IsEncrypted();
@@ -200,7 +222,14 @@ class TPDFDocument {
   bool DecryptionKeyKnown();
   // Decrypts one indirect object's decoded object in place.
   void DecryptIndirectObject(TPDFIndirectObject& IndirectObject);
+  // Tries Password as the user and then as the owner password; once it is accepted, every
+  // object is decrypted and the page tree is built. True at once when not encrypted.
+  bool Unencrypt(std::string_view Password);
+  // esNone when not encrypted (or opened), esUnknown while the password is awaited.
+  TEncryptionScheme GetEncryptionScheme();
+  TEncryptionScheme EncryptionScheme() { return GetEncryptionScheme(); }
 
+  std::unique_ptr<TPDFEncryption> FEncryption;  // made by the first IsEncrypted
   bool FUnencrypted = false;
 
  private:

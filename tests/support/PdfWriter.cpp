@@ -1,6 +1,9 @@
 #include "support/PdfWriter.h"
 
 #include <cstdio>
+#include <stdexcept>
+
+#include <zlib.h>
 
 namespace vxtest {
 
@@ -32,7 +35,8 @@ int PdfWriter::Add(std::string body) {
 }
 
 void PdfWriter::Set(int num, std::string body, int gen) {
-  objects_[num] = Obj{gen, Header(num, gen) + body + "\nendobj\n"};
+  members_.erase(num);
+  objects_[num] = Obj{gen, Header(num, gen) + body + "\nendobj\n", body};
 }
 
 int PdfWriter::AddStream(std::string dictEntries, std::string data) {
@@ -42,12 +46,16 @@ int PdfWriter::AddStream(std::string dictEntries, std::string data) {
 }
 
 void PdfWriter::SetStream(int num, std::string dictEntries, std::string data, int gen) {
+  members_.erase(num);
   std::string t = Header(num, gen) + "<< " + dictEntries + (dictEntries.empty() ? "" : " ") + "/Length " +
                   std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
-  objects_[num] = Obj{gen, std::move(t)};
+  objects_[num] = Obj{gen, std::move(t), {}};
 }
 
-void PdfWriter::SetRaw(int num, std::string text, int gen) { objects_[num] = Obj{gen, std::move(text)}; }
+void PdfWriter::SetRaw(int num, std::string text, int gen) {
+  members_.erase(num);
+  objects_[num] = Obj{gen, std::move(text), {}};
+}
 
 void PdfWriter::WriteObjects(std::string& out) {
   offsets_.clear();
@@ -57,19 +65,22 @@ void PdfWriter::WriteObjects(std::string& out) {
   }
 }
 
+std::string PdfWriter::HeaderAndObjects(bool skipMembers) {
+  std::string out = "%PDF-" + version_ + "\n";
+  if (binaryComment_) out += "%\xE2\xE3\xCF\xD3\n";
+  if (skipMembers)
+    WriteObjectsSkippingMembers(out);
+  else
+    WriteObjects(out);
+  return out;
+}
+
 std::string PdfWriter::TrailerEntries(int size, const std::string& extra) const {
   std::string s;
   if (trailer_.find("/Size") == std::string::npos) s += "/Size " + std::to_string(size) + " ";
   s += extra;
   s += trailer_;
   return s;
-}
-
-std::string PdfWriter::HeaderAndObjects() {
-  std::string out = "%PDF-" + version_ + "\n";
-  if (binaryComment_) out += "%\xE2\xE3\xCF\xD3\n";
-  WriteObjects(out);
-  return out;
 }
 
 std::string PdfWriter::Build() {
@@ -87,31 +98,111 @@ std::string PdfWriter::Build() {
   return out;
 }
 
-std::string PdfWriter::BuildWithXRefStream() {
-  std::string out = HeaderAndObjects();
+int PdfWriter::AddObjectStream(const std::vector<int>& members, bool flate) {
+  std::string head, bodies;
+  int index = 0;
+  int stream = Reserve();
+  for (int m : members) {
+    const Obj& obj = objects_.at(m);
+    head += std::to_string(m) + " " + std::to_string(bodies.size()) + " ";
+    bodies += obj.body + "\n";
+    members_[m] = Member{stream, index++};
+  }
+  std::string data = head + bodies;
+  std::string entries = "/Type /ObjStm /N " + std::to_string(members.size()) + " /First " + std::to_string(head.size());
+  if (flate) {
+    data = Deflate(data);
+    entries += " /Filter /FlateDecode";
+  }
+  SetStream(stream, entries, data);
+  return stream;
+}
+
+std::string PdfWriter::XRefStreamObject(int num, size_t offset, const std::vector<int>& nums, const std::string& extra,
+                                        const XRefStreamOptions& options) {
+  const int* w = options.w;
+  std::string rows, index;
+  for (size_t i = 0; i < nums.size(); ++i) {
+    int n = nums[i];
+    if (i == 0 || nums[i - 1] != n - 1) {
+      size_t run = 1;
+      while (i + run < nums.size() && nums[i + run] == n + static_cast<int>(run)) ++run;
+      index += std::to_string(n) + " " + std::to_string(run) + " ";
+    }
+    auto member = members_.find(n);
+    auto it = objects_.find(n);
+    unsigned long long type = 0, f2 = 0, f3 = n == 0 ? 65535 : 0;
+    if (auto row = rows_.find(n); row != rows_.end()) {
+      type = row->second.type, f2 = row->second.f2, f3 = row->second.f3;
+    } else if (n == num) {
+      type = 1, f2 = offset, f3 = 0;
+    } else if (member != members_.end()) {
+      type = 2, f2 = static_cast<unsigned>(member->second.stream), f3 = static_cast<unsigned>(member->second.index);
+    } else if (it != objects_.end()) {
+      type = 1, f2 = offsets_[n], f3 = static_cast<unsigned>(it->second.gen);
+    }
+    BigEndian(rows, type, w[0]);
+    BigEndian(rows, f2, w[1]);
+    BigEndian(rows, f3, w[2]);
+  }
+  std::string entries = "/Type /XRef /W [" + std::to_string(w[0]) + " " + std::to_string(w[1]) + " " +
+                        std::to_string(w[2]) + "] /Index [" + index + "] " + extra;
+  std::string data = rows;
+  if (options.pngPredictor) {
+    data = PngUp(rows, static_cast<size_t>(w[0] + w[1] + w[2]));
+    entries += " /DecodeParms << /Predictor 12 /Columns " + std::to_string(w[0] + w[1] + w[2]) + " >>";
+  }
+  if (options.flate || options.pngPredictor) {
+    data = Deflate(data);
+    entries += " /Filter /FlateDecode";
+  }
+  return Header(num, 0) + "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream\nendobj\n";
+}
+
+void PdfWriter::WriteObjectsSkippingMembers(std::string& out) {
+  offsets_.clear();
+  for (const auto& [num, obj] : objects_) {
+    if (members_.count(num)) continue;
+    offsets_[num] = out.size();
+    out += obj.text;
+  }
+}
+
+std::string PdfWriter::BuildWithXRefStream() { return BuildWithXRefStream(XRefStreamOptions{}); }
+
+std::string PdfWriter::BuildWithXRefStream(const XRefStreamOptions& options) {
+  std::string out = HeaderAndObjects(true);
   int xrefNum = HighestNumber() + 1;
   int size = xrefNum + 1;
   xrefOffset_ = out.size();
   offsets_[xrefNum] = xrefOffset_;
-  std::string rows;
-  for (int n = 0; n < size; ++n) {
-    auto it = objects_.find(n);
-    if (n == xrefNum) {
-      rows += '\x01';
-      BigEndian(rows, xrefOffset_, 4);
-      BigEndian(rows, 0, 2);
-    } else if (it == objects_.end()) {
-      rows += '\x00';
-      BigEndian(rows, 0, 4);
-      BigEndian(rows, n == 0 ? 65535 : 0, 2);
-    } else {
-      rows += '\x01';
-      BigEndian(rows, offsets_[n], 4);
-      BigEndian(rows, static_cast<unsigned>(it->second.gen), 2);
-    }
+  std::vector<int> nums;
+  for (int n = 0; n < size; ++n) nums.push_back(n);
+  out += XRefStreamObject(xrefNum, xrefOffset_, nums, TrailerEntries(size, ""), options);
+  out += "startxref\n" + std::to_string(xrefOffset_) + "\n%%EOF\n";
+  return out;
+}
+
+std::string PdfWriter::BuildHybrid(const XRefStreamOptions& options) {
+  std::string out = HeaderAndObjects(true);
+  int xrefNum = HighestNumber() + 1;
+  int size = xrefNum + 1;
+  size_t streamOffset = out.size();
+  std::vector<int> compressed;
+  for (const auto& [num, member] : members_) compressed.push_back(num);
+  out += XRefStreamObject(xrefNum, streamOffset, compressed, "/Size " + std::to_string(size), options);
+  offsets_[xrefNum] = streamOffset;
+  xrefOffset_ = out.size();
+  out += "xref\n0 " + std::to_string(size) + "\n";
+  out += TableEntry(0, 65535, 'f');
+  for (int n = 1; n < size; ++n) {
+    auto it = offsets_.find(n);
+    auto obj = objects_.find(n);
+    out += it == offsets_.end() ? TableEntry(0, 0, 'f')
+                                : TableEntry(it->second, obj == objects_.end() ? 0 : obj->second.gen, 'n');
   }
-  out += Header(xrefNum, 0) + "<< /Type /XRef /W [1 4 2] " + TrailerEntries(size, "") + " /Length " +
-         std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n";
+  out += "trailer\n<< " + TrailerEntries(size, "/XRefStm " + std::to_string(streamOffset) + " ") + " >>\n";
   out += "startxref\n" + std::to_string(xrefOffset_) + "\n%%EOF\n";
   return out;
 }
@@ -135,6 +226,45 @@ std::string PdfWriter::BuildUpdate(const std::string& base) {
     for (; it != end; ++it) out += TableEntry(offsets_[it->first], it->second.gen, 'n');
   }
   out += "trailer\n<< " + TrailerEntries(HighestNumber() + 1, "/Prev " + std::to_string(prev) + " ") + " >>\n";
+  out += "startxref\n" + std::to_string(xrefOffset_) + "\n%%EOF\n";
+  return out;
+}
+
+std::string PdfWriter::Deflate(std::string_view data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  if (compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+               static_cast<uLong>(data.size())) != Z_OK)
+    throw std::runtime_error("compress failed");
+  out.resize(size);
+  return out;
+}
+
+std::string PdfWriter::PngUp(std::string_view rows, size_t width) {
+  std::string out;
+  for (size_t at = 0; at + width <= rows.size(); at += width) {
+    out += '\x02';
+    for (size_t k = 0; k < width; ++k) {
+      unsigned char above = at == 0 ? 0 : static_cast<unsigned char>(rows[at - width + k]);
+      out += static_cast<char>(static_cast<unsigned char>(rows[at + k]) - above);
+    }
+  }
+  return out;
+}
+
+std::string PdfWriter::BuildUpdateWithXRefStream(const std::string& base, const XRefStreamOptions& options) {
+  std::string out = base;
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  size_t prev = StartXRefOf(base);
+  WriteObjectsSkippingMembers(out);
+  int xrefNum = HighestNumber() + 1;
+  xrefOffset_ = out.size();
+  offsets_[xrefNum] = xrefOffset_;
+  std::vector<int> nums;
+  for (const auto& [num, obj] : objects_) nums.push_back(num);
+  nums.push_back(xrefNum);
+  out += XRefStreamObject(xrefNum, xrefOffset_, nums,
+                          TrailerEntries(xrefNum + 1, "/Prev " + std::to_string(prev) + " "), options);
   out += "startxref\n" + std::to_string(xrefOffset_) + "\n%%EOF\n";
   return out;
 }

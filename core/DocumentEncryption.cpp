@@ -1,0 +1,53 @@
+// Opening an encrypted document: detection, the password and in-place decryption.
+#include "core/uPDFParser.h"
+#include "core/uPages.h"
+
+namespace vx {
+
+bool TPDFDocument::IsEncrypted() {
+  if (!FUnencrypted && !FEncryption && FTrailer) {
+    TPDFObject* entry = FTrailer->FindValueByKeyName("Encrypt", false);
+    if (TPDFDictionary* dict = AsDictionary(Dereference(entry))) {
+      // The dictionary's own text lets /P be read exactly, beyond single precision.
+      std::string_view text;
+      AnsiString storage;
+      if (IsReference(entry))
+        if (TPDFIndirectObject* io = LookupIndirectObject(entry->FRefObjNum, entry->FRefGenNum))
+          if (!GetObjectData(*io, text, storage)) text = {};
+      auto encryption = std::make_unique<TPDFEncryption>();
+      encryption->Load(dict, DocumentIdOf(FTrailer), text);
+      FEncryption = std::move(encryption);
+    }
+  }
+  return FEncryption && !FUnencrypted;
+}
+
+bool TPDFDocument::DecryptionKeyKnown() { return FEncryption && FEncryption->Valid(); }
+
+void TPDFDocument::DecryptIndirectObject(TPDFIndirectObject& IndirectObject) {
+  if (!FEncryption) return;
+  FEncryption->SelectObj(IndirectObject.FObjectNumber, IndirectObject.FObjectGenerationNumber);
+  FEncryption->Crypt(IndirectObject.FObject);
+  FEncryption->ReleaseObj();
+}
+
+bool TPDFDocument::Unencrypt(std::string_view Password) {
+  if (!IsEncrypted()) return true;
+  if (!FEncryption->SetPassword(Password)) return false;
+  if (FXRefAccessMode == TPDFXRefAccessMode::xrStream)
+    ForEachIndirectObject([](TPDFIndirectObject& io) { io.GetObject(); });
+  // An object that comes out of an object stream is marked decrypted by its own decoding,
+  // which first decrypts the object stream; Unencrypt checks the mark after decoding.
+  ForEachIndirectObject([](TPDFIndirectObject& io) { io.Unencrypt(); });
+  if (!FPages) LoadPages(true);
+  FUnencrypted = true;
+  return true;
+}
+
+TEncryptionScheme TPDFDocument::GetEncryptionScheme() {
+  if (!IsEncrypted()) return TEncryptionScheme::esNone;
+  if (!FEncryption->Valid()) return TEncryptionScheme::esUnknown;
+  return FEncryption->Scheme();
+}
+
+}  // namespace vx

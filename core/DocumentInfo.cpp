@@ -1,0 +1,29 @@
+// The document information entries.
+#include "core/PDFDocEncoding.h"
+#include "core/Utf8Text.h"
+#include "core/uPDFParser.h"
+
+namespace vx {
+namespace {
+
+// A text string: UTF-16 or UTF-8 behind its mark, otherwise PDFDocEncoding.
+std::u16string InfoTextToUnicode(const AnsiString& Bytes) {
+  const std::string_view s(Bytes);
+  if (s.starts_with("\xFE\xFF") || s.starts_with("\xFF\xFE")) return PDFTextStringToUnicode(Bytes);
+  if (s.starts_with("\xEF\xBB\xBF")) return Utf8ToUtf16(s.substr(3));
+  return PDFDocEncodingToUtf16(s);
+}
+
+}  // namespace
+
+std::u16string TPDFDocument::GetPDFInformation(const AnsiString& Info) {
+  if (IsEncrypted()) return {};  // still ciphertext
+  TPDFObject* infoDict = FTrailer ? FTrailer->FindValueByKeyName("Info", true) : nullptr;
+  if (!IsDictionary(infoDict)) return {};
+  TPDFObject* value = static_cast<TPDFDictionary*>(infoDict)->FindValueByKeyName(Info, true);
+  if (IsString(value)) return InfoTextToUnicode(value->StrValue());
+  if (IsStream(value)) return InfoTextToUnicode(static_cast<TPDFStream*>(value)->Unfilter());
+  return {};
+}
+
+}  // namespace vx

@@ -1,0 +1,74 @@
+// The image list of the selected page and the pass that fills it.
+#include <mutex>
+
+#include "core/uPages.h"
+
+namespace vx {
+namespace {
+
+std::mutex& PassLock() {
+  static std::mutex m;
+  return m;
+}
+
+TPageImagePass& InstalledPass() {
+  static TPageImagePass pass;
+  return pass;
+}
+
+TPageImagePass CurrentPass() {
+  std::lock_guard<std::mutex> lock(PassLock());
+  return InstalledPass();
+}
+
+}  // namespace
+
+TPageImagePass SetPageImagePass(TPageImagePass Pass) {
+  std::lock_guard<std::mutex> lock(PassLock());
+  std::swap(InstalledPass(), Pass);
+  return Pass;
+}
+
+void TPages::ClearPageImages() {
+  FImages.clear();
+  FImageIndex.clear();
+  FImageExtracted = false;
+}
+
+int32_t TPages::GetImageCount() {
+  if (!FImageExtracted && FPageNo != 0 && FPDFDocument) {
+    if (TPageImagePass pass = CurrentPass()) {
+      try {
+        pass(*FPDFDocument, *this);
+      } catch (...) {
+        FImageExtracted = false;
+        throw;
+      }
+    }
+  }
+  return static_cast<int32_t>(FImages.size());
+}
+
+void* TPages::GetImage(int32_t ImageIdx) {
+  if (ImageIdx < 0 || ImageIdx >= static_cast<int32_t>(FImages.size())) return nullptr;
+  return FImages[ImageIdx].ImageObject->GetGpBitmap();
+}
+
+TPageImageObject* TPages::GetImage(const AnsiString& ImageRef) {
+  auto it = FImageIndex.find(ImageRef);
+  return it == FImageIndex.end() ? nullptr : FImages[it->second].ImageObject.get();
+}
+
+void TPages::GetImageResolution(int32_t ImageIdx, float& AResX, float& AResY) {
+  if (ImageIdx < 0 || ImageIdx >= static_cast<int32_t>(FImages.size())) return;
+  AResX = FImages[ImageIdx].ImageObject->ResX();
+  AResY = FImages[ImageIdx].ImageObject->ResY();
+}
+
+void TPages::AddImage(std::unique_ptr<TPageImageObject> ImageObject, const AnsiString& ImageRef) {
+  if (!ImageObject) return;
+  FImageIndex.emplace(ImageRef, FImages.size());
+  FImages.push_back(TParsedImage{ImageRef, std::move(ImageObject)});
+}
+
+}  // namespace vx
