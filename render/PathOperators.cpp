@@ -186,22 +186,17 @@ void TPostScriptRasterizer::StrokeCurrentPath(TContentWalk& Walk) {
   be->SetLineCapStyle(gc.LineCap);
   be->SetMiterLimit(gc.MiterLimit);
 
-  // The pen follows the local CTM: each axis scaled by the length of its unit vector, so that a
-  // rotation keeps the width.
+  // Length of the CTM's x unit vector.
   const float penScaleX = VectorLength(Walk.CTM.a, Walk.CTM.b);
-  const float penScaleY = VectorLength(Walk.CTM.c, Walk.CTM.d);
 
   bool smoothingOff = false;
   if (gc.DashEntries > 0 && penScaleX > 0) {
-    // The back end counts dashes in widths of the transformed pen; a zero width is one device
-    // pixel.
-    float scale;
-    if (gc.LineWidth > 0) {
-      scale = 1.0f / (gc.LineWidth);
-    } else {
-      scale = penScaleX * FDPI / 72.0f;
-    }
-    if (gc.LineWidth * FDPI / 72.0f < 1.0f) {
+    // Dashes are user-space lengths; the back end counts them in line widths of world length,
+    // or in device pixels for a line narrower than one device pixel.
+    const float s = FDPI / 72.0f;
+    const float width = std::abs(gc.LineWidth);
+    const float scale = width * penScaleX * s >= 1.0f ? penScaleX / width : penScaleX * s;
+    if (width * s < 1.0f) {
       smoothingOff = true;
       be->SetSmoothingMode(gdip::SmoothingModeDefault);
     }
@@ -217,7 +212,8 @@ void TPostScriptRasterizer::StrokeCurrentPath(TContentWalk& Walk) {
     painted = ApplyPattern(Walk, name);
     PopGraphicsConfiguration(Walk);
   }
-  if (!painted) be->StrokePath(penScaleX, penScaleY);
+  // The pen is shaped by the whole CTM, so a rotated or skewed CTM keeps the width it gives.
+  if (!painted) be->StrokePath(Walk.CTM);
   if (smoothingOff) be->SetSmoothingMode(gdip::SmoothingModeAntiAlias);
 }
 
