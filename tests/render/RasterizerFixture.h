@@ -64,6 +64,7 @@ class RasterizerTest : public ::testing::Test {
   }
   void TearDown() override { vx::gdip::GdiplusShutdown(token_); }
 
+ public:
   struct RenderOptions {
     float dpi = 72;
     int32_t rotate = 0;
