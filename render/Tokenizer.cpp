@@ -89,7 +89,7 @@ std::string_view TTokenizer::NextToken() {
   return FLastToken;
 }
 
-bool TTokenizer::FindInlineImageData(int64_t& Start, int64_t& Length) {
+bool TTokenizer::FindInlineImageData(int64_t& Start, int64_t& Length, int64_t ExpectedLength) {
   const char* data = FData.data();
   const int64_t n = FDataLength;
   // 0-based index of the byte after "ID". One end-of-line (CR, LF or CR LF) or other white-space
@@ -101,15 +101,27 @@ bool TTokenizer::FindInlineImageData(int64_t& Start, int64_t& Length) {
     if (data[dataStart] == '\r' && dataStart + 1 < n && data[dataStart + 1] == '\n') ++dataStart;
     ++dataStart;
   }
+  auto endsAt = [&](int64_t p) { return p + 2 >= n || IsWhite(static_cast<unsigned char>(data[p + 2])); };
+  if (ExpectedLength >= 0 && ExpectedLength <= n - dataStart) {
+    int64_t p = dataStart + ExpectedLength;
+    while (p < n && IsWhite(static_cast<unsigned char>(data[p]))) ++p;
+    if (p + 1 < n && data[p] == 'E' && data[p + 1] == 'I' && endsAt(p)) {
+      Start = dataStart + 1;
+      Length = ExpectedLength;
+      FTokenPos = p + 1;
+      return true;
+    }
+  }
   // "EI" preceded and followed by white space (the end of the data counts as white after it), or
   // preceded by a data byte and followed by a space and then white space or the end.
-  for (int64_t p = begin + 1; p + 1 < n; ++p) {
-    if (data[p] != 'E' || data[p + 1] != 'I') continue;
+  for (size_t at = FData.find("EI", static_cast<size_t>(begin + 1)); at != std::string_view::npos;
+       at = FData.find("EI", at + 1)) {
+    const int64_t p = static_cast<int64_t>(at);
     const bool whiteBefore = IsWhite(static_cast<unsigned char>(data[p - 1]));
     const bool atEnd = p + 2 >= n;
     bool found;
     if (whiteBefore) {
-      found = atEnd || IsWhite(static_cast<unsigned char>(data[p + 2]));
+      found = endsAt(p);
     } else {
       found = !atEnd && data[p + 2] == ' ' && (p + 3 >= n || IsWhite(static_cast<unsigned char>(data[p + 3])));
     }

@@ -56,7 +56,10 @@ class TTokenizer {
   // After the "ID" of an inline image: finds the "EI" that ends its data. On success Start (1-based)
   // and Length give the data and the position is left on the "E", so that "EI" is the next token.
   // Otherwise the position moves to the end of the data, so no image byte is read as content.
-  bool FindInlineImageData(int64_t& Start, int64_t& Length);
+  // ExpectedLength, when the caller knows the exact size of the data (samples without a filter),
+  // is tried first: "EI" right after that many bytes (white space between allowed) ends the data
+  // even where the scan for "EI" would not recognise it.
+  bool FindInlineImageData(int64_t& Start, int64_t& Length, int64_t ExpectedLength = -1);
 
   // Public state, read and moved by the inline-image reader.
   std::string_view FData;

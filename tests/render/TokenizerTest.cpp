@@ -259,14 +259,14 @@ struct InlineImage {
   std::vector<std::string> after;
 };
 
-InlineImage ReadInline(const std::string& content) {
+InlineImage ReadInline(const std::string& content, int64_t expectedLength = -1) {
   InlineImage r;
   TTokenizer t(content);
   EXPECT_EQ(t.NextToken(), "BI");
   for (std::string_view tok = t.NextToken(); !tok.empty() && tok != "ID"; tok = t.NextToken())
     r.header.emplace_back(tok);
   int64_t start = -1, length = -1;
-  r.found = t.FindInlineImageData(start, length);
+  r.found = t.FindInlineImageData(start, length, expectedLength);
   if (r.found) r.data = content.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
   for (std::string_view tok = t.NextToken(); !tok.empty(); tok = t.NextToken()) r.after.emplace_back(tok);
   return r;
@@ -286,13 +286,14 @@ struct InlineCase {
   bool found;
   std::string data;
   std::vector<std::string> after;
+  int64_t expectedLength = -1;  // the caller's exact data size, when it knows one
 };
 
 class InlineTable : public ::testing::TestWithParam<InlineCase> {};
 
 TEST_P(InlineTable, FindsTheEnd) {
   const InlineCase& c = GetParam();
-  InlineImage r = ReadInline("BI ID" + c.afterID);
+  InlineImage r = ReadInline("BI ID" + c.afterID, c.expectedLength);
   EXPECT_EQ(r.found, c.found);
   EXPECT_EQ(r.data, c.data);
   EXPECT_EQ(r.after, c.after);
@@ -315,6 +316,13 @@ const InlineCase kInlineCases[] = {
     {"NUL_before_is_not_white", "\nab\0EI\nQ"s, false, "", {}},
     {"missing_EI_consumes_the_rest", "\nabc q 0 0 1 1 re f", false, "", {}},
     {"nothing_after_ID", "", false, "", {}},
+    // A data byte glued to "EI" before an operator is only found through the known size.
+    {"glued_EI_needs_the_size", " \0EI Q"s, false, "", {}},
+    {"size_finds_glued_EI", " \0EI Q"s, true, "\0"s, {"EI", "Q"}, 1},
+    {"size_passes_look_alikes", "\nab\nEI\ncd\nEI Q", true, "ab\nEI\ncd", {"EI", "Q"}, 8},
+    {"size_allows_white_before_EI", "\nabc \n EI", true, "abc", {"EI"}, 3},
+    {"wrong_size_falls_back_to_the_scan", "\nabcd\nEI Q", true, "abcd\n", {"EI", "Q"}, 2},
+    {"size_beyond_the_data_falls_back", "\nabcd\nEI Q", true, "abcd\n", {"EI", "Q"}, 100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tokenizer, InlineTable, ::testing::ValuesIn(kInlineCases),
