@@ -1,6 +1,7 @@
 // The operators whose handlers draw text, XObjects, inline images, shadings, patterns, glyph
 // surfaces and annotations. Until a handler is present its operator takes its operands and
 // draws nothing.
+#include "render/InlineImageSkip.h"
 #include "render/uRasterizer.h"
 
 namespace vx {
@@ -33,15 +34,8 @@ void TPostScriptRasterizer::TextOperator(TContentOperator Op, TContentWalk& Walk
 void TPostScriptRasterizer::InvokeXObject(TContentWalk& /*Walk*/, const AnsiString& /*Name*/) {}
 
 void TPostScriptRasterizer::InlineImage(TContentWalk& Walk) {
-  // The image dictionary up to ID, then the data up to the EI that the walk reads next.
-  TTokenizer& tokenizer = Walk.Tokenizer;
-  for (;;) {
-    std::string_view token = tokenizer.NextToken();
-    if (token.empty()) return;
-    if (token == "ID") break;
-  }
-  int64_t start = 0, length = 0;
-  tokenizer.FindInlineImageData(start, length);
+  // Read and dropped; the EI that ends it is the walk's next token.
+  SkipInlineImage(Walk.Tokenizer);
 }
 
 void TPostScriptRasterizer::PaintShading(TContentWalk& /*Walk*/, const AnsiString& /*Name*/) {}

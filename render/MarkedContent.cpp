@@ -1,5 +1,6 @@
 // Marked content with properties, and the optional content it may hide.
 #include "core/PDFDocument.h"
+#include "render/InlineImageSkip.h"
 #include "render/uRasterizer.h"
 
 namespace vx {
@@ -59,9 +60,8 @@ void TPostScriptRasterizer::SkipHiddenContent(TContentWalk& Walk) {
       if (--depth == 0) return;
     } else if (token == "BMC" || token == "BDC") {
       ++depth;
-    } else if (token == "ID") {
-      int64_t start = 0, length = 0;
-      tokenizer.FindInlineImageData(start, length);
+    } else if (token == "BI") {
+      SkipInlineImage(tokenizer);
     }
   }
 }

@@ -1,5 +1,6 @@
 // Does a page draw a transparency group anywhere (itself, its forms, the forms within them)?
 #include "core/PDFDocument.h"
+#include "render/InlineImageSkip.h"
 #include "render/uRasterizer.h"
 
 namespace vx {
@@ -22,10 +23,8 @@ bool TPostScriptRasterizer::ContentHasTransparencyGroup(std::string_view Content
   for (;;) {
     std::string_view token = tokenizer.NextToken();
     if (token.empty()) break;
-    if (token == "ID") {
-      // Inline image data is not content.
-      int64_t start = 0, length = 0;
-      tokenizer.FindInlineImageData(start, length);
+    if (token == "BI") {
+      SkipInlineImage(tokenizer);  // image data is not content
       continue;
     }
     if (token != "Do") {

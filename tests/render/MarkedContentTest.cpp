@@ -112,3 +112,24 @@ TEST_F(OptionalContent, HiddenContentIsNotInterpretedInExtraction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OptionalContent, KnownImageSizeEndsHiddenImageData) {
+  // 6 bytes of gray samples that hold " EI " and an unbalanced parenthesis: the size the
+  // dictionary gives ends the data, in hidden content and in a plain walk alike.
+  const std::string image = "BI /W 3 /H 2 /BPC 8 /CS /G ID ( EI (\nEI ";
+  for (const std::string& content :
+       {"/OC /oc1 BDC " + image + "1 0 0 rg 0 0 100 100 re f EMC 0 0 1 rg 0 0 10 10 re f",
+        "/OC /oc2 BDC " + image + "EMC 0 0 1 rg 0 0 10 10 re f",
+        std::string("/OC /oc1 BDC BI /W 2 /H 1 /F /AHx ID 4142> EI EMC 0 0 1 rg 0 0 10 10 re f")}) {
+    auto doc = MakePageDocument(LayeredPage(content));
+    MessageCapture messages;
+    auto bmp = Render(*doc, {}, 100, 100);
+    EXPECT_EQ(Probe(*bmp, 50, 50), kWhite) << content;
+    EXPECT_EQ(Probe(*bmp, 5, 95), kBlue) << content;
+    EXPECT_TRUE(messages.Texts().empty()) << content;
+  }
+}
+
+}  // namespace
