@@ -1,5 +1,5 @@
 // Page count and page lookup through the page tree.
-#include <unordered_set>
+#include <cstdint>
 
 #include "core/uPDFParser.h"
 #include "core/uPages.h"
@@ -53,7 +53,7 @@ TLumarexStatus TPages::SelectPage(int32_t PageNo) {
     FPageNo = PageNo;
     return TLumarexStatus::lxOK;
   }
-  TPDFDictionary* dict = FKidsArray ? FindPageDict(FKidsArray, 0, PageNo) : nullptr;
+  TPDFDictionary* dict = FindPageDict(PageNo);
   if (!dict) {
     ShowError("Cant find Page Dict");
     FPageNo = 0;
@@ -70,16 +70,35 @@ void TPages::CachePage(int64_t PageNo, TPDFDictionary* Dict) {
     FPagesArray.emplace(static_cast<int32_t>(PageNo), Dict);
 }
 
-// Takes the items of Kids in order, skipping whole Pages nodes by their /Count. Once the walk
-// descends into a node it never comes back, so the descent is a loop; a node entered twice
-// (a cycle through /Kids) is skipped.
-TPDFDictionary* TPages::FindPageDict(TPDFArray* Kids, int64_t Counter, int32_t PageNo) {
-  std::unordered_set<const TPDFDictionary*> entered;
-  if (FPagesDict) entered.insert(FPagesDict);
-  TPDFArray* kids = Kids;
-  int32_t i = 0;
-  while (kids && i < kids->ItemCount()) {
-    TPDFObject* item = kids->GetArrayItem(i++);
+// Takes the items of the root's Kids in order, skipping whole Pages nodes by their /Count.
+// Once the walk descends into a node it never comes back; a node that is already being walked
+// (a cycle through /Kids) is skipped. The walk is kept after a page is found: a later walk for
+// a higher number takes the same path as far as every node on it still covers that number, so
+// it resumes there instead of starting again, and selecting pages in order walks the tree once.
+TPDFDictionary* TPages::FindPageDict(int32_t PageNo) {
+  if (!FKidsArray) return nullptr;
+  if (!FWalk.empty() && PageNo > FWalkCounter) {
+    // Leave every node on the path whose pages end before PageNo: a fresh walk skips it.
+    for (size_t i = 1; i < FWalk.size(); ++i) {
+      if (FWalk[i].End < PageNo) {
+        FWalkCounter = FWalk[i].End;
+        for (size_t j = i; j < FWalk.size(); ++j) FWalkNodes.erase(FWalk[j].Node);
+        FWalk.resize(i);
+        break;
+      }
+    }
+  } else {
+    FWalk.clear();
+    FWalkNodes.clear();
+    FWalk.push_back({FKidsArray, 0, INT64_MAX, FPagesDict});
+    if (FPagesDict) FWalkNodes.insert(FPagesDict);
+    FWalkCounter = 0;
+  }
+  int64_t& counter = FWalkCounter;
+  while (!FWalk.empty()) {
+    TWalkLevel& level = FWalk.back();
+    if (level.Next >= level.Kids->ItemCount()) break;  // the walk does not come back up
+    TPDFObject* item = level.Kids->GetArrayItem(level.Next++);
     if (!IsReference(item)) continue;
     TPDFObject* target = item->GetReferencedObject();
     if (!IsDictionary(target)) continue;
@@ -87,20 +106,24 @@ TPDFDictionary* TPages::FindPageDict(TPDFArray* Kids, int64_t Counter, int32_t P
     const AnsiString type = node->DictType();
     if (type == "Pages") {
       const int64_t count = NodeCount(node);
-      if (Counter + count < PageNo) {
-        Counter += count;
+      if (counter + count < PageNo) {
+        counter += count;
         continue;
       }
-      TPDFObject* sub = node->FindValueByKeyName("Kids", true);
-      if (!IsArray(sub) || !entered.insert(node).second) continue;
-      kids = static_cast<TPDFArray*>(sub);
-      i = 0;
+      TPDFArray* sub = AsArray(node->FindValueByKeyName("Kids", true));
+      if (!sub || !FWalkNodes.insert(node).second) continue;
+      FWalk.push_back({sub, 0, counter + count, node});
     } else if (type == "Page") {
-      if (Counter + 1 == PageNo) return node;
-      ++Counter;
-      CachePage(Counter, node);
+      if (counter + 1 == PageNo) {
+        counter = PageNo;
+        return node;
+      }
+      ++counter;
+      CachePage(counter, node);
     }
   }
+  FWalk.clear();
+  FWalkNodes.clear();
   return nullptr;
 }
 

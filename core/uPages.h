@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/uGlobals.h"
@@ -68,7 +69,7 @@ class TPages {
   void SetImageExtracted(bool Value) { FImageExtracted = Value; }
 
  private:
-  TPDFDictionary* FindPageDict(TPDFArray* Kids, int64_t Counter, int32_t PageNo);
+  TPDFDictionary* FindPageDict(int32_t PageNo);
   void CachePage(int64_t PageNo, TPDFDictionary* Dict);
   void ClearPageImages();
   void ClearPageGeometry();
@@ -82,6 +83,17 @@ class TPages {
   // Pages found so far by number. Sparse: the file's /Count sizes nothing.
   std::unordered_map<int32_t, TPDFDictionary*> FPagesArray;
   TPDFArray* FKidsArray = nullptr;
+  // The last walk of the tree, kept so that the next one can resume it: one level per node
+  // entered, with the next item to take and the last page number the node claims.
+  struct TWalkLevel {
+    TPDFArray* Kids;
+    int32_t Next;
+    int64_t End;
+    const TPDFDictionary* Node;
+  };
+  std::vector<TWalkLevel> FWalk;
+  std::unordered_set<const TPDFDictionary*> FWalkNodes;  // the nodes on the walk's path
+  int64_t FWalkCounter = 0;  // pages before the walk's next item
   int32_t FPageNo = 0;
   TPDFDictionary* FPageDict = nullptr;
   float FPageWidth = 0;

@@ -15,6 +15,7 @@ class InMemoryDocument {
  public:
   InMemoryDocument() {
     doc.SetIndirectObjectResolver([this](int32_t num, int32_t gen) -> vx::TPDFObject* {
+      ++resolves;
       auto it = objects_.find({num, gen});
       return it == objects_.end() ? nullptr : it->second;
     });
@@ -49,6 +50,7 @@ class InMemoryDocument {
   }
 
   vx::TPDFDocument doc;
+  int resolves = 0;  // references followed so far
 
  private:
   std::map<std::pair<int32_t, int32_t>, vx::TPDFObject*> objects_;

@@ -53,6 +53,56 @@ TEST_F(PageTree, NestedNodesAreWalkedAndSkippedByCount) {
   }
 }
 
+// Nodes whose counts are wrong: each walk trusts the counts, so numbering depends on the page
+// asked for. Selecting pages one after the other (the walk resumes) must find what a walk for
+// each page alone finds.
+TEST_F(PageTree, ResumedWalksFindWhatFreshWalksFind) {
+  // 2: [ 3 (Count 2: 10 11 12) 13 4 (Count 5: 14 5 (Count 1: 15 16) 17) 18 ]
+  d.Add(2, "<< /Type /Pages /Count 12 /Kids [3 0 R 13 0 R 4 0 R 18 0 R] >>");
+  d.Add(3, "<< /Type /Pages /Count 2 /Kids [10 0 R 11 0 R 12 0 R] >>");
+  d.Add(4, "<< /Type /Pages /Count 5 /Kids [14 0 R 5 0 R 17 0 R] >>");
+  d.Add(5, "<< /Type /Pages /Count 1 /Kids [15 0 R 16 0 R] >>");
+  for (int n = 10; n <= 18; ++n) d.Add(n, Page(2, n * 10));
+  const int orders[][12] = {
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+      {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+      {2, 7, 3, 9, 1, 12, 6, 4, 11, 5, 8, 10},
+  };
+  for (const auto& order : orders) {
+    TPages walked(&d.doc, AsDictionary(d.doc.ResolveReference(2, 0)));
+    MessageCapture messages;
+    for (int n : order) {
+      TPages fresh(&d.doc, AsDictionary(d.doc.ResolveReference(2, 0)));
+      const TLumarexStatus expected = fresh.SelectPage(n);
+      EXPECT_EQ(walked.SelectPage(n), expected) << "page " << n;
+      EXPECT_EQ(walked.PageDict(), fresh.PageDict()) << "page " << n;
+    }
+  }
+}
+
+TEST_F(PageTree, SelectingPagesInOrderWalksTheTreeOnce) {
+  // A flat node of 3000 pages and one of 3000 under nodes of 10.
+  const int n = 3000;
+  std::string flat, nested;
+  for (int i = 0; i < n; ++i) {
+    flat += std::to_string(100 + i) + " 0 R ";
+    d.Add(100 + i, Page(3, 1));
+  }
+  for (int g = 0; g < n / 10; ++g) {
+    std::string kids;
+    for (int i = 0; i < 10; ++i) kids += std::to_string(100 + g * 10 + i) + " 0 R ";
+    d.Add(10000 + g, "<< /Type /Pages /Count 10 /Kids [" + kids + "] >>");
+    nested += std::to_string(10000 + g) + " 0 R ";
+  }
+  d.Add(2, "<< /Type /Pages /Count " + std::to_string(2 * n) + " /Kids [3 0 R 4 0 R] >>");
+  d.Add(3, "<< /Type /Pages /Count " + std::to_string(n) + " /Kids [" + flat + "] >>");
+  d.Add(4, "<< /Type /Pages /Count " + std::to_string(n) + " /Kids [" + nested + "] >>");
+  TPages& pages = d.MakePages();
+  const int before = d.resolves;
+  for (int i = 1; i <= 2 * n; ++i) ASSERT_EQ(pages.SelectPage(i), TLumarexStatus::lxOK) << i;
+  EXPECT_LT(d.resolves - before, 3 * n);  // about one reference per page and per node
+}
+
 TEST_F(PageTree, PagesNodeIsSkippedByItsCountWithoutDescending) {
   // The node's own Kids lead nowhere: page 4 is found only by skipping it whole.
   d.Add(2, "<< /Type /Pages /Count 4 /Kids [3 0 R 4 0 R] >>");
