@@ -66,39 +66,6 @@ Status TransformedBrush::SetTransformValue(const Affine& m) {
   return Ok;
 }
 
-Status TransformedBrush::SetTransform(const Matrix* matrix) {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  return SetTransformValue(matrix->Value());
-}
-
-Status TransformedBrush::GetTransform(Matrix* matrix) const {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  *matrix = Matrix(transform_);
-  return Ok;
-}
-
-Status TransformedBrush::ResetTransform() {
-  transform_ = Affine::Identity();
-  return Ok;
-}
-
-Status TransformedBrush::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  return SetTransformValue(Combine(transform_, matrix->Value(), order));
-}
-
-Status TransformedBrush::TranslateTransform(float dx, float dy, MatrixOrder order) {
-  return SetTransformValue(Combine(transform_, Affine::Translation(dx, dy), order));
-}
-
-Status TransformedBrush::ScaleTransform(float sx, float sy, MatrixOrder order) {
-  return SetTransformValue(Combine(transform_, Affine::Scaling(sx, sy), order));
-}
-
-Status TransformedBrush::RotateTransform(float degrees, MatrixOrder order) {
-  return SetTransformValue(Combine(transform_, Affine::Rotation(degrees), order));
-}
-
 Status TransformedBrush::SetWrapMode(WrapMode mode) {
   if (mode < WrapModeTile || mode > WrapModeClamp) return Report(InvalidParameter);
   wrap_ = mode;

@@ -9,22 +9,19 @@
 
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/LastStatus.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/Matrix.h"
+#include "platform/gdiplus/TransformOps.h"
 
 namespace vx::gdip {
 
-class Brush {
+class Brush : public LastStatus {
  public:
   virtual ~Brush() = default;
   Brush& operator=(const Brush&) = delete;
 
   BrushType GetType() const { return type_; }
-  Status GetLastStatus() const {
-    Status s = last_;
-    last_ = Ok;
-    return s;
-  }
   virtual std::unique_ptr<Brush> Clone() const = 0;
 
   // ---- for the drawing layer ----
@@ -35,14 +32,9 @@ class Brush {
  protected:
   explicit Brush(BrushType type);
   Brush(const Brush&) = default;
-  Status Report(Status s) const {
-    if (s != Ok) last_ = s;
-    return s;
-  }
 
  private:
   BrushType type_;
-  mutable Status last_ = Ok;
 };
 
 class SolidBrush : public Brush {
@@ -58,22 +50,17 @@ class SolidBrush : public Brush {
 };
 
 // A brush whose pattern is placed by its own transform, before the world transform.
-class TransformedBrush : public Brush {
+// Changes that would make the transform non-invertible are refused.
+class TransformedBrush : public Brush, public TransformOps<TransformedBrush> {
  public:
-  // Changes that would make the transform non-invertible are refused.
-  Status SetTransform(const Matrix* matrix);
-  Status GetTransform(Matrix* matrix) const;
-  Status ResetTransform();
-  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
-  Status TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrderPrepend);
-  Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrderPrepend);
-  Status RotateTransform(float degrees, MatrixOrder order = MatrixOrderPrepend);
   Status SetWrapMode(WrapMode mode);
   WrapMode GetWrapMode() const { return wrap_; }
 
  protected:
   TransformedBrush(BrushType type, WrapMode wrap) : Brush(type), wrap_(wrap) {}
   TransformedBrush(const TransformedBrush&) = default;
+  friend class TransformOps<TransformedBrush>;
+  const Affine& TransformValue() const { return transform_; }
   Status SetTransformValue(const Affine& m);
   // Sets the pattern's matrix (device to brush space) and extend mode.
   Status Place(cairo_pattern_t* pattern, const Affine& toDevice) const;

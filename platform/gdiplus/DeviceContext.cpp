@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "platform/gdiplus/Bitmap.h"
@@ -15,19 +17,40 @@
 namespace vx::gdip {
 namespace {
 
+// Every DC handed out, so that stale or foreign handles are refused instead of followed.
+struct Registry {
+  std::mutex mutex;
+  std::set<const DeviceContext*> live;
+};
+
+Registry& Dcs() {
+  static Registry* r = new Registry;  // never destroyed: usable during exit
+  return *r;
+}
+
+HDC Register(DeviceContext* dc) {
+  if (dc == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(Dcs().mutex);
+  Dcs().live.insert(dc);
+  return dc;
+}
+
+bool Alive(HDC dc) {
+  if (dc == nullptr) return false;
+  std::lock_guard<std::mutex> lock(Dcs().mutex);
+  return Dcs().live.count(dc) != 0;
+}
+
 DeviceContext* ScreenDC() {
   static DeviceContext* screen = [] {
     auto* dc = new DeviceContext;
     dc->kind = DCKind::Screen;
     dc->width = kScreenWidth;
     dc->height = kScreenHeight;
-    dc->magic = kDCMagic;
-    return dc;
+    return Register(dc);
   }();
   return screen;
 }
-
-bool Alive(HDC dc) { return dc != nullptr && dc->magic == kDCMagic; }
 
 // Pixel rows of a DC: format, first row, stride, size.
 struct PixelView {
@@ -91,50 +114,55 @@ void CopyRows(const PixelView& src, int32_t sx, int32_t sy, const PixelView& dst
 
 }  // namespace
 
+namespace {
+
+HDC NewDC(DCKind kind, int32_t width, int32_t height) {
+  auto* dc = new (std::nothrow) DeviceContext;
+  if (dc == nullptr) return nullptr;
+  dc->kind = kind;
+  dc->width = width;
+  dc->height = height;
+  return Register(dc);
+}
+
+}  // namespace
+
 HDC CreateDCForBuffer(void* pixels, int32_t width, int32_t height, int32_t stride) {
   if (pixels == nullptr || width <= 0 || height <= 0 || stride % 4 != 0 || int64_t(stride) < int64_t(width) * 4)
     return nullptr;
-  auto* dc = new (std::nothrow) DeviceContext;
-  if (dc == nullptr) return nullptr;
-  dc->kind = DCKind::Buffer;
-  dc->pixels = static_cast<uint8_t*>(pixels);
-  dc->width = width;
-  dc->height = height;
-  dc->stride = stride;
-  dc->magic = kDCMagic;
+  HDC dc = NewDC(DCKind::Buffer, width, height);
+  if (dc != nullptr) {
+    dc->pixels = static_cast<uint8_t*>(pixels);
+    dc->stride = stride;
+  }
   return dc;
 }
 
 HDC CreateDCForBitmap(Bitmap* bitmap) {
   if (bitmap == nullptr || !bitmap->IsValid()) return nullptr;
-  auto* dc = new (std::nothrow) DeviceContext;
-  if (dc == nullptr) return nullptr;
-  dc->kind = DCKind::Bitmap;
-  dc->bitmap = bitmap;
-  dc->width = int32_t(bitmap->GetWidth());
-  dc->height = int32_t(bitmap->GetHeight());
-  dc->magic = kDCMagic;
+  HDC dc = NewDC(DCKind::Bitmap, int32_t(bitmap->GetWidth()), int32_t(bitmap->GetHeight()));
+  if (dc != nullptr) dc->bitmap = bitmap;
   return dc;
 }
 
 HDC CreateDCForMetafile(Metafile* metafile) {
   if (metafile == nullptr || !metafile->IsValid()) return nullptr;
-  auto* dc = new (std::nothrow) DeviceContext;
-  if (dc == nullptr) return nullptr;
-  dc->kind = DCKind::Metafile;
-  dc->metafile = metafile;
-  dc->width = int32_t(metafile->GetWidth());
-  dc->height = int32_t(metafile->GetHeight());
-  dc->magic = kDCMagic;
+  HDC dc = NewDC(DCKind::Metafile, int32_t(metafile->GetWidth()), int32_t(metafile->GetHeight()));
+  if (dc != nullptr) dc->metafile = metafile;
   return dc;
 }
 
 bool DeleteDC(HDC hdc) {
-  if (!Alive(hdc) || hdc == ScreenDC()) return false;
-  hdc->magic = 0;
+  if (hdc == nullptr || hdc == ScreenDC()) return false;
+  {
+    std::lock_guard<std::mutex> lock(Dcs().mutex);
+    if (Dcs().live.erase(hdc) == 0) return false;
+  }
   delete hdc;
   return true;
 }
+
+bool IsLiveDC(HDC hdc) { return Alive(hdc); }
 
 HDC GetDC(void* window) { return window == nullptr ? ScreenDC() : nullptr; }
 

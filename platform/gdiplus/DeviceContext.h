@@ -35,8 +35,10 @@ HDC CreateDCForBuffer(void* pixels, int32_t width, int32_t height, int32_t strid
 // A DC over a bitmap (not owned; it must outlive the DC). Null for a null or failed bitmap.
 HDC CreateDCForBitmap(Bitmap* bitmap);
 HDC CreateDCForMetafile(Metafile* metafile);
-// Frees a DC made by one of the functions above. False for null.
+// Frees a DC made by one of the functions above. False for null, unknown or freed DCs.
 bool DeleteDC(HDC hdc);
+// Whether `hdc` is a DC handed out and not yet freed.
+bool IsLiveDC(HDC hdc);
 
 // The screen's DC for a null window; null otherwise. Released with ReleaseDC.
 HDC GetDC(void* window);
@@ -57,9 +59,6 @@ struct DeviceContext {
   int32_t width = 0, height = 0, stride = 0;
   Bitmap* bitmap = nullptr;      // Bitmap
   Metafile* metafile = nullptr;  // Metafile
-  uint32_t magic = 0;            // kDCMagic while alive
 };
-
-inline constexpr uint32_t kDCMagic = 0x48444321;
 
 }  // namespace vx::gdip

@@ -38,7 +38,7 @@ void ComputeBounds(DevicePath& p) {
 }
 
 // Appends the cubic from `p0` (already in `out`) as line segments within about `tol`.
-void FlattenCubic(const DPoint& p0, const DPoint& p1, const DPoint& p2, const DPoint& p3, double tol,
+void FlattenCubic(const DPoint p0, const DPoint& p1, const DPoint& p2, const DPoint& p3, double tol,
                   int maxSegments, std::vector<DPoint>& out) {
   double ddx = std::max(std::abs(p0.x - 2 * p1.x + p2.x), std::abs(p1.x - 2 * p2.x + p3.x));
   double ddy = std::max(std::abs(p0.y - 2 * p1.y + p2.y), std::abs(p1.y - 2 * p2.y + p3.y));
@@ -183,6 +183,19 @@ void EmitFigureGuarded(cairo_t* cr, const DevicePath& p, size_t b, size_t e, boo
 
 DBox DBox::Intersect(const DBox& o) const {
   return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+DBox DBox::Transformed(const Affine& m) const {
+  double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+  DBox r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (int i = 0; i < 4; ++i) {
+    m.Apply(xs[i], ys[i]);
+    r.x0 = std::min(r.x0, xs[i]);
+    r.y0 = std::min(r.y0, ys[i]);
+    r.x1 = std::max(r.x1, xs[i]);
+    r.y1 = std::max(r.y1, ys[i]);
+  }
+  return r;
 }
 
 Status ToDevicePath(const GraphicsPath& path, const Affine& m, double offset, DevicePath* out) {

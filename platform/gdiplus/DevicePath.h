@@ -22,6 +22,9 @@ struct DBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // empty when x0 >= x1 or y0 >= y1
   bool IsEmpty() const { return !(x0 < x1) || !(y0 < y1); }
   DBox Intersect(const DBox& o) const;
+  // The box around this one's corners mapped through `m`.
+  DBox Transformed(const Affine& m) const;
+  static DBox Of(const RectF& r) { return {r.X, r.Y, double(r.X) + r.Width, double(r.Y) + r.Height}; }
 };
 
 // Coordinates beyond this are cut away before cairo sees them: its fixed-point type ends near

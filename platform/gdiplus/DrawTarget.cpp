@@ -229,7 +229,7 @@ Status MakeImageTarget(Image* image, std::unique_ptr<DrawTarget>* out) {
 }
 
 Status MakeDCTarget(HDC hdc, std::unique_ptr<DrawTarget>* out) {
-  if (hdc == nullptr || hdc->magic != kDCMagic) return InvalidParameter;
+  if (!IsLiveDC(hdc)) return InvalidParameter;
   switch (hdc->kind) {
     case DCKind::Buffer: {
       auto t = std::make_unique<BufferTarget>(hdc);

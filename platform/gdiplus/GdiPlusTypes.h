@@ -52,6 +52,14 @@ inline constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;
 inline constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
 inline constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
 inline constexpr PixelFormat PixelFormat32bppPARGB = 0x000E200B;
+// Known to the model but not made here (bitmaps come in the six formats above).
+inline constexpr PixelFormat PixelFormat16bppGrayScale = 0x00101004;
+inline constexpr PixelFormat PixelFormat16bppRGB555 = 0x00021005;
+inline constexpr PixelFormat PixelFormat16bppRGB565 = 0x00021006;
+inline constexpr PixelFormat PixelFormat16bppARGB1555 = 0x00061007;
+inline constexpr PixelFormat PixelFormat48bppRGB = 0x0010300C;
+inline constexpr PixelFormat PixelFormat64bppARGB = 0x0034400D;
+inline constexpr PixelFormat PixelFormat64bppPARGB = 0x001C400E;
 
 inline constexpr uint32_t GetPixelFormatSize(PixelFormat f) { return (uint32_t(f) >> 8) & 0xFF; }
 inline constexpr bool IsIndexedPixelFormat(PixelFormat f) { return (f & PixelFormatIndexed) != 0; }

@@ -184,44 +184,10 @@ double Graphics::PixelShift() const {
 
 // ---- world transform ----
 
-Status Graphics::SetWorld(const Affine& m) {
+Status Graphics::SetTransformValue(const Affine& m) {
   if (!m.IsInvertible()) return Report(InvalidParameter);
   world_ = m;
   return Ok;
-}
-
-Status Graphics::SetTransform(const Matrix* matrix) {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  return SetWorld(matrix->Value());
-}
-
-Status Graphics::GetTransform(Matrix* matrix) const {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  *matrix = Matrix(world_);
-  return Ok;
-}
-
-Status Graphics::ResetTransform() {
-  world_ = Affine::Identity();
-  return Ok;
-}
-
-Status Graphics::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  return SetWorld(Combine(world_, matrix->Value(), order));
-}
-
-Status Graphics::TranslateTransform(float dx, float dy, MatrixOrder order) {
-  return SetWorld(Combine(world_, Affine::Translation(dx, dy), order));
-}
-
-Status Graphics::ScaleTransform(float sx, float sy, MatrixOrder order) {
-  return SetWorld(Combine(world_, Affine::Scaling(sx, sy), order));
-}
-
-Status Graphics::RotateTransform(float degrees, MatrixOrder order) {
-  if (!std::isfinite(degrees)) return Report(InvalidParameter);
-  return SetWorld(Combine(world_, Affine::Rotation(degrees), order));
 }
 
 Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, PointF* points, int32_t count) {
@@ -325,16 +291,7 @@ bool Graphics::IsVisible(const PointF& point) const {
 
 bool Graphics::IsVisible(const RectF& rect) const {
   if (!target_) return false;
-  double xs[4] = {rect.X, rect.X + rect.Width, rect.X + rect.Width, rect.X};
-  double ys[4] = {rect.Y, rect.Y, rect.Y + rect.Height, rect.Y + rect.Height};
-  DBox r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (int i = 0; i < 4; ++i) {
-    world_.Apply(xs[i], ys[i]);
-    r.x0 = std::min(r.x0, xs[i]);
-    r.y0 = std::min(r.y0, ys[i]);
-    r.x1 = std::max(r.x1, xs[i]);
-    r.y1 = std::max(r.y1, ys[i]);
-  }
+  const DBox r = DBox::Of(rect).Transformed(world_);
   if (!(r.x0 <= r.x1) || !(r.y0 <= r.y1)) return false;
   bool bounded;
   DBox area = target_->Area(&bounded);

@@ -12,16 +12,18 @@
 #include "platform/gdiplus/DrawTarget.h"
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/LastStatus.h"
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/ImageAttributes.h"
 #include "platform/gdiplus/Matrix.h"
 #include "platform/gdiplus/Pen.h"
 #include "platform/gdiplus/Region.h"
+#include "platform/gdiplus/TransformOps.h"
 
 namespace vx::gdip {
 
-class Graphics {
+class Graphics : public TransformOps<Graphics>, public LastStatus {
  public:
   // On a bitmap (not an indexed one) or on a metafile being recorded (one graphics per
   // metafile; the recording is complete when that graphics is deleted).
@@ -36,11 +38,6 @@ class Graphics {
   static std::unique_ptr<Graphics> FromHDC(HDC hdc, Status* status = nullptr);
 
   bool IsValid() const { return target_ != nullptr; }
-  Status GetLastStatus() const {
-    Status s = last_;
-    last_ = Ok;
-    return s;
-  }
 
   // Writes everything drawn into the target's memory.
   Status Flush(FlushIntention intention = FlushIntentionFlush);
@@ -70,14 +67,7 @@ class Graphics {
   float GetDpiX() const;
   float GetDpiY() const;
 
-  // ---- world transform (refused when it would not be invertible) ----
-  Status SetTransform(const Matrix* matrix);
-  Status GetTransform(Matrix* matrix) const;
-  Status ResetTransform();
-  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
-  Status TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrderPrepend);
-  Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrderPrepend);
-  Status RotateTransform(float degrees, MatrixOrder order = MatrixOrderPrepend);
+  // ---- world transform (TransformOps; refused when it would not be invertible) ----
   // Between world and device (page) coordinates.
   Status TransformPoints(CoordinateSpace dest, CoordinateSpace src, PointF* points, int32_t count);
   Status TransformPoints(CoordinateSpace dest, CoordinateSpace src, Point* points, int32_t count);
@@ -123,10 +113,9 @@ class Graphics {
                    int32_t srcheight, Unit srcUnit, const ImageAttributes* attributes = nullptr);
 
  private:
-  Status Report(Status s) const {
-    if (s != Ok) last_ = s;
-    return s;
-  }
+  friend class TransformOps<Graphics>;
+  const Affine& TransformValue() const { return world_; }
+  Status SetTransformValue(const Affine& m);
   void Init(Status s);
   // Opens a drawing call: target ready, context sane, clip applied.
   Status BeginDraw(bool injectable);
@@ -140,7 +129,6 @@ class Graphics {
   // Device shift of the drawn geometry for the pixel-offset mode.
   double PixelShift() const;
   Affine DrawMatrix() const { return Then(world_, Affine::Translation(PixelShift(), PixelShift())); }
-  Status SetWorld(const Affine& m);
   Status CombineClip(ClipList list, CombineMode mode);
   Status FillDevicePath(const Brush* brush, const DevicePath& path);
 
@@ -158,7 +146,6 @@ class Graphics {
   CompositingMode compositingMode_ = CompositingModeSourceOver;
   TextRenderingHint textHint_ = TextRenderingHintSystemDefault;
   Unit pageUnit_ = UnitDisplay;
-  mutable Status last_ = Ok;
 };
 
 }  // namespace vx::gdip

@@ -39,6 +39,8 @@ double PolygonLength(const DevicePath& p) {
 // are drawn as a solid line: they look the same and would cost without bound.
 constexpr double kMinDashPeriod = 0.05;
 constexpr double kMaxDashCount = 1e6;
+// Widest stroke (device pixels) handed to cairo.
+constexpr double kMaxStrokeWidth = 1e6;
 
 bool AlphaOnly(const ColorMatrix& m) {
   for (int i = 0; i < 5; ++i)
@@ -114,8 +116,13 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   const bool hairline = pen->GetWidth() == 0;
   Affine penToDevice = hairline ? Affine::Identity() : Then(pen->Transform(), world_);
   penToDevice.e = penToDevice.f = 0;
-  const double width = hairline ? 1.0 : pen->GetWidth();
   if (!penToDevice.IsInvertible()) return Ok;  // a pen without area draws nothing
+  // Stroke outlines must stay inside cairo's range too: the width and the miter length are cut
+  // to a size that already covers far more than any surface.
+  const double deviceScale = std::sqrt(std::abs(penToDevice.Det()));
+  const double width = hairline ? 1.0 : std::min<double>(pen->GetWidth(), kMaxStrokeWidth / deviceScale);
+  const double miterLimit =
+      std::clamp(double(pen->GetMiterLimit()), 1.0, std::max(1.0, kMaxStrokeWidth / (width * deviceScale)));
 
   if (Status s = BeginDraw(true); s != Ok) return Report(s);
   if (dp.Empty()) return Report(EndDraw(Ok));
@@ -130,7 +137,7 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   cairo_set_line_width(cr_, width);
   cairo_set_line_cap(cr_, CapFor(pen->GetStartCap()));
   cairo_set_line_join(cr_, JoinFor(pen->GetLineJoin()));
-  cairo_set_miter_limit(cr_, pen->GetMiterLimit());
+  cairo_set_miter_limit(cr_, miterLimit);
   const std::vector<float>& dashes = pen->Dashes();
   if (!dashes.empty()) {
     std::vector<double> d(dashes.size());
@@ -140,7 +147,7 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
       period += d[i];
     }
     if (dashes.size() % 2) period *= 2;
-    const double devicePeriod = period * std::sqrt(std::abs(penToDevice.Det()));
+    const double devicePeriod = period * deviceScale;
     const double offset = double(pen->GetDashOffset()) * width;
     if (std::isfinite(period) && std::isfinite(offset) && devicePeriod >= kMinDashPeriod &&
         PolygonLength(dp) / devicePeriod <= kMaxDashCount)
@@ -161,12 +168,13 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
     return Report(InvalidParameter);
   if (srcwidth == 0 || srcheight == 0) return Ok;
 
-  ImageSource src;
-  if (Status s = AcquireImageSource(image, &src); s != Ok) return Report(s);
-  // Only the part of the source rectangle that lies on the image is drawn.
   const double sx0 = std::min<double>(srcx, double(srcx) + srcwidth), sx1 = std::max<double>(srcx, double(srcx) + srcwidth);
   const double sy0 = std::min<double>(srcy, double(srcy) + srcheight), sy1 = std::max<double>(srcy, double(srcy) + srcheight);
-  const DBox part = DBox{sx0, sy0, sx1, sy1}.Intersect(DBox{0, 0, double(src.width), double(src.height)});
+  const DBox wanted{sx0, sy0, sx1, sy1};
+  ImageSource src;
+  if (Status s = AcquireImageSource(image, &src, &wanted); s != Ok) return Report(s);
+  // Only the part of the source rectangle that lies on the image is drawn.
+  const DBox part = wanted.Intersect(DBox{0, 0, double(src.width), double(src.height)});
   if (part.IsEmpty()) return Ok;
 
   // Image pixels to world: the source rectangle onto the parallelogram.
@@ -213,20 +221,12 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   shape.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
                  uint8_t(PathPointTypeLine | PathPointTypeCloseSubpath)};
   const double cx[4] = {part.x0, part.x1, part.x1, part.x0}, cy[4] = {part.y0, part.y0, part.y1, part.y1};
-  bool first = true;
   for (int i = 0; i < 4; ++i) {
     double x = cx[i], y = cy[i];
     toDevice.Apply(x, y);
     shape.pts.push_back({x, y});
-    if (first) {
-      shape.bounds = {x, y, x, y};
-      first = false;
-    }
-    shape.bounds.x0 = std::min(shape.bounds.x0, x);
-    shape.bounds.y0 = std::min(shape.bounds.y0, y);
-    shape.bounds.x1 = std::max(shape.bounds.x1, x);
-    shape.bounds.y1 = std::max(shape.bounds.y1, y);
   }
+  shape.bounds = part.Transformed(toDevice);
 
   ApplyCommonState(Antialias());
   cairo_save(cr_);

@@ -10,21 +10,17 @@
 
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/LastStatus.h"
 #include "platform/gdiplus/Matrix.h"
 
 namespace vx::gdip {
 
-class GraphicsPath {
+class GraphicsPath : public LastStatus {
  public:
   explicit GraphicsPath(FillMode mode = FillModeAlternate) : fillMode_(mode) {}
   GraphicsPath(const GraphicsPath&) = default;
   GraphicsPath& operator=(const GraphicsPath&) = default;
 
-  Status GetLastStatus() const {
-    Status s = last_;
-    last_ = Ok;
-    return s;
-  }
   std::unique_ptr<GraphicsPath> Clone() const { return std::make_unique<GraphicsPath>(*this); }
 
   // Empties the path; the fill mode returns to alternate.
@@ -63,10 +59,6 @@ class GraphicsPath {
   const std::vector<uint8_t>& Types() const { return types_; }
 
  private:
-  Status Report(Status s) const {
-    if (s != Ok) last_ = s;
-    return s;
-  }
   bool FigureOpen() const { return !newFigure_ && !points_.empty(); }
   // Continues the open figure at (x, y), or starts a figure there.
   void Join(float x, float y);
@@ -79,7 +71,6 @@ class GraphicsPath {
   std::vector<uint8_t> types_;
   FillMode fillMode_ = FillModeAlternate;
   bool newFigure_ = true;
-  mutable Status last_ = Ok;
 };
 
 }  // namespace vx::gdip

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/LastStatus.h"
 
 namespace vx::gdip {
 
@@ -13,19 +14,13 @@ enum ImageType : int32_t {
   ImageTypeMetafile = 2,
 };
 
-class Image {
+class Image : public LastStatus {
  public:
   virtual ~Image() = default;
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
   ImageType GetType() const { return type_; }
-  // The status of the last failing call (creation included), reset to Ok by reading it.
-  Status GetLastStatus() const {
-    Status s = lastStatus_;
-    lastStatus_ = Ok;
-    return s;
-  }
 
   virtual uint32_t GetWidth() const = 0;
   virtual uint32_t GetHeight() const = 0;
@@ -41,15 +36,9 @@ class Image {
 
  protected:
   explicit Image(ImageType type) : type_(type) {}
-  // Records a failure as the last status and passes the status through.
-  Status Report(Status s) const {
-    if (s != Ok) lastStatus_ = s;
-    return s;
-  }
 
  private:
   ImageType type_;
-  mutable Status lastStatus_ = Ok;
 };
 
 }  // namespace vx::gdip

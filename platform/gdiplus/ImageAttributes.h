@@ -8,6 +8,7 @@
 
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/LastStatus.h"
 
 namespace vx::gdip {
 
@@ -15,16 +16,11 @@ struct ColorMatrix {
   float m[5][5];
 };
 
-class ImageAttributes {
+class ImageAttributes : public LastStatus {
  public:
   ImageAttributes() = default;
   ImageAttributes(const ImageAttributes&) = default;
 
-  Status GetLastStatus() const {
-    Status s = last_;
-    last_ = Ok;
-    return s;
-  }
   std::unique_ptr<ImageAttributes> Clone() const { return std::make_unique<ImageAttributes>(*this); }
 
   Status SetColorKey(const Color& low, const Color& high, ColorAdjustType type = ColorAdjustTypeDefault);
@@ -47,15 +43,10 @@ class ImageAttributes {
   const MatrixSetting& BitmapMatrix() const;
 
  private:
-  Status Report(Status s) const {
-    if (s != Ok) last_ = s;
-    return s;
-  }
   static bool ValidType(ColorAdjustType t) { return t >= ColorAdjustTypeDefault && t < ColorAdjustTypeCount; }
 
   std::array<Key, ColorAdjustTypeCount> keys_{};
   std::array<MatrixSetting, ColorAdjustTypeCount> matrices_{};
-  mutable Status last_ = Ok;
 };
 
 }  // namespace vx::gdip

@@ -16,11 +16,45 @@ namespace {
 
 bool SurfaceOk(cairo_surface_t* s) { return s != nullptr && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
 
-Status BitmapSource(Bitmap* bmp, ImageSource* out) {
+// The part [x0, x1) x [y0, y1) of a bitmap as a surface of its own, not cached.
+Status BitmapPart(Bitmap* bmp, const DBox& need, ImageSource* out) {
+  const int32_t w = int32_t(bmp->GetWidth()), h = int32_t(bmp->GetHeight());
+  const int32_t x0 = int32_t(std::max(0.0, std::floor(need.x0) - 1));
+  const int32_t y0 = int32_t(std::max(0.0, std::floor(need.y0) - 1));
+  const int32_t x1 = int32_t(std::min(double(w), std::ceil(need.x1) + 1));
+  const int32_t y1 = int32_t(std::min(double(h), std::ceil(need.y1) + 1));
+  const int32_t pw = x1 - x0, ph = y1 - y0;
+  if (pw <= 0 || ph <= 0 || pw > kMaxSurfaceSide || ph > kMaxSurfaceSide ||
+      uint64_t(pw) * uint64_t(ph) * 4 > GetBitmapByteLimit())
+    return OutOfMemory;
+  cairo_surface_t* s = cairo_image_surface_create(
+      bmp->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pw, ph);
+  if (!SurfaceOk(s)) {
+    cairo_surface_destroy(s);
+    return OutOfMemory;
+  }
+  cairo_surface_flush(s);
+  uint8_t* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int32_t y = 0; y < ph; ++y)
+    ReadPremultipliedRow(bmp->Bits() + size_t(y0 + y) * size_t(bmp->Stride()), bmp->GetPixelFormat(), x0, pw,
+                         bmp->Palette(), reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)));
+  cairo_surface_mark_dirty(s);
+  out->surface = s;
+  out->width = w;
+  out->height = h;
+  out->originX = -x0;
+  out->originY = -y0;
+  out->span = {double(x0), double(y0), double(x1), double(y1)};
+  out->raster = true;
+  return Ok;
+}
+
+Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need) {
   if (!bmp->IsValid()) return InvalidParameter;
   const int32_t w = int32_t(bmp->GetWidth()), h = int32_t(bmp->GetHeight());
-  if (w > kMaxSurfaceSide || h > kMaxSurfaceSide) return OutOfMemory;
   bmp->SyncLinks();
+  if (w > kMaxSurfaceSide || h > kMaxSurfaceSide) return need ? BitmapPart(bmp, *need, out) : OutOfMemory;
   std::unique_ptr<SourceCache>& cache = bmp->Cache();
   if (bmp->GetPixelFormat() == PixelFormat32bppPARGB) {
     if (!cache) {
@@ -31,23 +65,32 @@ Status BitmapSource(Bitmap* bmp, ImageSource* out) {
     }
     cairo_surface_mark_dirty(cache->surface);  // the pixels may have been written directly
   } else if (!cache || cache->version != bmp->Version()) {
-    const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
-    if (bytes > GetBitmapByteLimit()) return OutOfMemory;
-    auto c = std::make_unique<SourceCache>();
-    c->pixels.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
-    if (!c->pixels) return OutOfMemory;
+    // 24 bpp pixels are opaque: cairo's RGB24 lets it copy instead of blending.
+    const cairo_format_t format =
+        bmp->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    if (!cache || !cache->pixels) {
+      const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
+      if (bytes > GetBitmapByteLimit()) return OutOfMemory;
+      auto c = std::make_unique<SourceCache>();
+      c->pixels.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
+      if (!c->pixels) return OutOfMemory;
+      c->surface = cairo_image_surface_create_for_data(c->pixels.get(), format, w, h, w * 4);
+      if (!SurfaceOk(c->surface)) return OutOfMemory;
+      cache = std::move(c);
+    } else {
+      cairo_surface_flush(cache->surface);  // the pixels are rewritten in place
+    }
     const ColorPalette& pal = bmp->Palette();
     for (int32_t y = 0; y < h; ++y)
       ReadPremultipliedRow(bmp->Bits() + size_t(y) * size_t(bmp->Stride()), bmp->GetPixelFormat(), 0, w, pal,
-                           reinterpret_cast<uint32_t*>(c->pixels.get() + size_t(y) * size_t(w) * 4));
-    c->surface = cairo_image_surface_create_for_data(c->pixels.get(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
-    if (!SurfaceOk(c->surface)) return OutOfMemory;
-    c->version = bmp->Version();
-    cache = std::move(c);
+                           reinterpret_cast<uint32_t*>(cache->pixels.get() + size_t(y) * size_t(w) * 4));
+    cairo_surface_mark_dirty(cache->surface);
+    cache->version = bmp->Version();
   }
   out->surface = cairo_surface_reference(cache->surface);
   out->width = w;
   out->height = h;
+  out->span = {0, 0, double(w), double(h)};
   out->raster = true;
   return Ok;
 }
@@ -62,6 +105,7 @@ ImageSource& ImageSource::operator=(ImageSource&& o) noexcept {
     height = o.height;
     originX = o.originX;
     originY = o.originY;
+    span = o.span;
     raster = o.raster;
   }
   return *this;
@@ -72,10 +116,10 @@ void ImageSource::Reset() {
   surface = nullptr;
 }
 
-Status AcquireImageSource(Image* image, ImageSource* out) {
+Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need) {
   out->Reset();
   if (image == nullptr) return InvalidParameter;
-  if (image->GetType() == ImageTypeBitmap) return BitmapSource(static_cast<Bitmap*>(image), out);
+  if (image->GetType() == ImageTypeBitmap) return BitmapSource(static_cast<Bitmap*>(image), out, need);
   if (image->GetType() != ImageTypeMetafile) return InvalidParameter;
   auto* mf = static_cast<Metafile*>(image);
   if (!mf->IsValid()) return InvalidParameter;
@@ -85,6 +129,7 @@ Status AcquireImageSource(Image* image, ImageSource* out) {
   out->height = int32_t(mf->GetHeight());
   out->originX = f.X;
   out->originY = f.Y;
+  out->span = {0, 0, double(out->width), double(out->height)};
   out->raster = false;
   return Ok;
 }
@@ -92,7 +137,7 @@ Status AcquireImageSource(Image* image, ImageSource* out) {
 Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* mat,
                   ImageSource* out) {
   out->Reset();
-  const int32_t w = in.width, h = in.height;
+  const int32_t w = int32_t(in.span.x1 - in.span.x0), h = int32_t(in.span.y1 - in.span.y0);
   if (w <= 0 || h <= 0) return InvalidParameter;
   if (w > kMaxSurfaceSide || h > kMaxSurfaceSide || uint64_t(w) * uint64_t(h) * 4 > GetBitmapByteLimit())
     return OutOfMemory;
@@ -103,7 +148,7 @@ Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const 
   }
   cairo_t* cr = cairo_create(s);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, in.surface, -in.originX, -in.originY);
+  cairo_set_source_surface(cr, in.surface, -(in.span.x0 + in.originX), -(in.span.y0 + in.originY));
   cairo_paint(cr);
   cairo_status_t st = cairo_status(cr);
   cairo_destroy(cr);
@@ -146,8 +191,11 @@ Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const 
     cairo_surface_mark_dirty(s);
   }
   out->surface = s;
-  out->width = w;
-  out->height = h;
+  out->width = in.width;
+  out->height = in.height;
+  out->originX = -in.span.x0;
+  out->originY = -in.span.y0;
+  out->span = in.span;
   out->raster = true;
   return Ok;
 }

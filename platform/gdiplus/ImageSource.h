@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include "platform/gdiplus/DevicePath.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/ImageAttributes.h"
@@ -26,13 +27,16 @@ class ImageSource {
   cairo_surface_t* surface = nullptr;  // one reference held
   int32_t width = 0, height = 0;       // image size in pixels
   double originX = 0, originY = 0;     // surface coordinates of image pixel (0, 0)
+  DBox span;                           // the part of the image (image pixels) the surface holds
   bool raster = true;                  // false for recordings
 };
 
-// The pixels of `image` as a source. OutOfMemory for images cairo cannot take.
-Status AcquireImageSource(Image* image, ImageSource* out);
-// A copy of `in` as a premultiplied ARGB32 image, with the colour key and then the colour matrix
-// applied where given.
+// The pixels of `image` as a source. A bitmap too large for cairo is taken in part, the part
+// of `need` (image pixels) with a pixel of margin, when that is small enough; otherwise such
+// bitmaps give OutOfMemory.
+Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need = nullptr);
+// A copy of the span of `in` as a premultiplied ARGB32 image, with the colour key and then the
+// colour matrix applied where given.
 Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* matrix,
                   ImageSource* out);
 

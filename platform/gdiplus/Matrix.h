@@ -7,6 +7,7 @@
 
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/LastStatus.h"
 
 namespace vx::gdip {
 
@@ -50,18 +51,13 @@ inline Affine Combine(const Affine& m, const Affine& n, MatrixOrder order) {
   return order == MatrixOrderPrepend ? Then(n, m) : Then(m, n);
 }
 
-class Matrix {
+class Matrix : public LastStatus {
  public:
   Matrix() = default;
   Matrix(float m11, float m12, float m21, float m22, float dx, float dy)
       : m_{m11, m12, m21, m22, dx, dy} {}
   explicit Matrix(const Affine& m) : m_(m) {}
 
-  Status GetLastStatus() const {
-    Status s = last_;
-    last_ = Ok;
-    return s;
-  }
   Status GetElements(float* m) const;
   Status SetElements(float m11, float m12, float m21, float m22, float dx, float dy);
   float OffsetX() const { return float(m_.e); }
@@ -84,12 +80,7 @@ class Matrix {
   const Affine& Value() const { return m_; }
 
  private:
-  Status Report(Status s) const {
-    if (s != Ok) last_ = s;
-    return s;
-  }
   Affine m_;
-  mutable Status last_ = Ok;
 };
 
 }  // namespace vx::gdip

@@ -25,7 +25,7 @@ Metafile::Metafile(HDC referenceHdc, const RectF& frame, MetafileFrameUnit unit,
     Report(GdiplusNotInitialized);
     return;
   }
-  if (referenceHdc != nullptr) dpi_ = float(GetDeviceCaps(referenceHdc, LOGPIXELSX));
+  if (IsLiveDC(referenceHdc)) dpi_ = float(GetDeviceCaps(referenceHdc, LOGPIXELSX));
   if (!(dpi_ > 0)) dpi_ = 96.0f;
   double k = UnitToPixels(unit, dpi_);
   if (k == 0 || (type != EmfTypeEmfOnly && type != EmfTypeEmfPlusOnly && type != EmfTypeEmfPlusDual) ||

@@ -112,37 +112,4 @@ Status Pen::SetTransformValue(const Affine& m) {
   return Ok;
 }
 
-Status Pen::SetTransform(const Matrix* matrix) {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  return SetTransformValue(matrix->Value());
-}
-
-Status Pen::GetTransform(Matrix* matrix) const {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  *matrix = Matrix(transform_);
-  return Ok;
-}
-
-Status Pen::ResetTransform() {
-  transform_ = Affine::Identity();
-  return Ok;
-}
-
-Status Pen::MultiplyTransform(const Matrix* matrix, MatrixOrder order) {
-  if (matrix == nullptr) return Report(InvalidParameter);
-  return SetTransformValue(Combine(transform_, matrix->Value(), order));
-}
-
-Status Pen::ScaleTransform(float sx, float sy, MatrixOrder order) {
-  return SetTransformValue(Combine(transform_, Affine::Scaling(sx, sy), order));
-}
-
-Status Pen::RotateTransform(float degrees, MatrixOrder order) {
-  return SetTransformValue(Combine(transform_, Affine::Rotation(degrees), order));
-}
-
-Status Pen::TranslateTransform(float dx, float dy, MatrixOrder order) {
-  return SetTransformValue(Combine(transform_, Affine::Translation(dx, dy), order));
-}
-
 }  // namespace vx::gdip

@@ -7,20 +7,17 @@
 
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/LastStatus.h"
 #include "platform/gdiplus/Matrix.h"
+#include "platform/gdiplus/TransformOps.h"
 
 namespace vx::gdip {
 
-class Pen {
+class Pen : public TransformOps<Pen>, public LastStatus {
  public:
   explicit Pen(const Color& color, float width = 1.0f);
   Pen(const Pen&) = default;
 
-  Status GetLastStatus() const {
-    Status s = last_;
-    last_ = Ok;
-    return s;
-  }
   std::unique_ptr<Pen> Clone() const { return std::make_unique<Pen>(*this); }
 
   Status SetColor(const Color& color);
@@ -51,24 +48,14 @@ class Pen {
   Status SetDashOffset(float offset);
   float GetDashOffset() const { return dashOffset_; }
 
-  // The pen transform; changes that would make it non-invertible are refused.
-  Status SetTransform(const Matrix* matrix);
-  Status GetTransform(Matrix* matrix) const;
-  Status ResetTransform();
-  Status MultiplyTransform(const Matrix* matrix, MatrixOrder order = MatrixOrderPrepend);
-  Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrderPrepend);
-  Status RotateTransform(float degrees, MatrixOrder order = MatrixOrderPrepend);
-  Status TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrderPrepend);
-
+  // The pen transform (TransformOps); changes that would make it non-invertible are refused.
   const Affine& Transform() const { return transform_; }
   // The dash pattern in force (empty for solid lines).
   const std::vector<float>& Dashes() const { return dashes_; }
 
  private:
-  Status Report(Status s) const {
-    if (s != Ok) last_ = s;
-    return s;
-  }
+  friend class TransformOps<Pen>;
+  const Affine& TransformValue() const { return transform_; }
   Status SetTransformValue(const Affine& m);
 
   Color color_;
@@ -82,7 +69,6 @@ class Pen {
   std::vector<float> dashes_;
   float dashOffset_ = 0.0f;
   Affine transform_;
-  mutable Status last_ = Ok;
 };
 
 }  // namespace vx::gdip

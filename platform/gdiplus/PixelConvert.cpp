@@ -117,6 +117,11 @@ void ReadPremultipliedRow(const uint8_t* row, PixelFormat format, int32_t x, int
     for (int32_t i = 0; i < n; ++i, p += 4) out[i] = Load32(p);
     return;
   }
+  if (format == PixelFormat32bppARGB) {
+    const uint8_t* p = row + size_t(x) * 4;
+    for (int32_t i = 0; i < n; ++i, p += 4) out[i] = Premultiply(Load32(p));
+    return;
+  }
   ReadArgbRow(row, format, x, n, palette, out);
   if (format != PixelFormat24bppRGB)
     for (int32_t i = 0; i < n; ++i) out[i] = Premultiply(out[i]);

@@ -7,13 +7,15 @@
 
 namespace vx::gdip {
 
-// Premultiplied form of a straight ARGB colour, and back (rounded to nearest).
+// Premultiplied form of a straight ARGB colour, and back (rounded to nearest). The product
+// rounds as (t + (t >> 8)) >> 8 with t = v * a + 128, two channels at a time.
 inline uint32_t Premultiply(ARGB c) {
-  uint32_t a = c >> 24;
-  if (a == 255) return c;
-  if (a == 0) return 0;
-  auto mul = [a](uint32_t v) { uint32_t t = v * a + 128; return (t + (t >> 8)) >> 8; };
-  return (a << 24) | (mul((c >> 16) & 0xFF) << 16) | (mul((c >> 8) & 0xFF) << 8) | mul(c & 0xFF);
+  const uint32_t a = c >> 24;
+  uint32_t rb = (c & 0x00FF00FFu) * a + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t g = ((c >> 8) & 0xFFu) * a + 0x80u;
+  g = ((g + (g >> 8)) >> 8) & 0xFFu;
+  return (a << 24) | rb | (g << 8);
 }
 
 inline ARGB Unpremultiply(uint32_t p) {

@@ -16,6 +16,18 @@ DBox ListBounds(const ClipList& list) { return list ? list->bounds : DBox{}; }
 }  // namespace
 
 ClipList PushClip(const ClipList& list, DevicePath path) {
+  // Rectangles meeting rectangles stay one rectangle, so that clips set again and again (one per
+  // painted path in some files) do not pile up.
+  DBox box, head;
+  if (list && path.IsRectangle(&box)) {
+    if (list->path.IsRectangle(&head)) {
+      DBox both = box.Intersect(head);
+      if (both.IsEmpty()) both = DBox{};
+      return PushClip(list->next, DeviceRectangle(both));
+    }
+    const DBox& b = list->bounds;
+    if (box.x0 <= b.x0 && box.y0 <= b.y0 && box.x1 >= b.x1 && box.y1 >= b.y1) return list;  // adds nothing
+  }
   auto node = std::make_shared<ClipNode>();
   node->bounds = list ? path.bounds.Intersect(list->bounds) : path.bounds;
   node->depth = list ? list->depth + 1 : 1;
@@ -133,17 +145,7 @@ Status Region::GetBounds(RectF* rect, const Graphics*) const {
   }
   if (!space_.IsIdentity()) {
     if (!space_.IsInvertible()) return Report(InvalidParameter);
-    const Affine inv = space_.Inverse();
-    double xs[4] = {b.x0, b.x1, b.x1, b.x0}, ys[4] = {b.y0, b.y0, b.y1, b.y1};
-    DBox r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (int i = 0; i < 4; ++i) {
-      inv.Apply(xs[i], ys[i]);
-      r.x0 = std::min(r.x0, xs[i]);
-      r.y0 = std::min(r.y0, ys[i]);
-      r.x1 = std::max(r.x1, xs[i]);
-      r.y1 = std::max(r.y1, ys[i]);
-    }
-    b = r;
+    b = b.Transformed(space_.Inverse());
   }
   *rect = RectF(float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0));
   return Ok;
@@ -173,17 +175,7 @@ bool Region::IsVisible(const PointF& point, const Graphics*) const {
 
 bool Region::IsVisible(const RectF& rect, const Graphics*) const {
   if (!list_) return true;
-  double xs[4] = {rect.X, rect.X + rect.Width, rect.X + rect.Width, rect.X};
-  double ys[4] = {rect.Y, rect.Y, rect.Y + rect.Height, rect.Y + rect.Height};
-  DBox r{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (int i = 0; i < 4; ++i) {
-    space_.Apply(xs[i], ys[i]);
-    r.x0 = std::min(r.x0, xs[i]);
-    r.y0 = std::min(r.y0, ys[i]);
-    r.x1 = std::max(r.x1, xs[i]);
-    r.y1 = std::max(r.y1, ys[i]);
-  }
-  return !r.Intersect(list_->bounds).IsEmpty();
+  return !DBox::Of(rect).Transformed(space_).Intersect(list_->bounds).IsEmpty();
 }
 
 }  // namespace vx::gdip

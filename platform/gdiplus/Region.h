@@ -9,6 +9,7 @@
 #include "platform/gdiplus/DevicePath.h"
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/gdiplus/LastStatus.h"
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/gdiplus/Matrix.h"
 
@@ -32,7 +33,7 @@ ClipList PushClip(const ClipList& list, DevicePath path);
 // Does every path of `list` cover (x, y)?
 bool ClipContains(const ClipList& list, double x, double y);
 
-class Region {
+class Region : public LastStatus {
  public:
   Region() = default;  // infinite
   explicit Region(const GraphicsPath* path);
@@ -40,11 +41,6 @@ class Region {
   Region(const Region&) = default;
   Region& operator=(const Region&) = default;
 
-  Status GetLastStatus() const {
-    Status s = last_;
-    last_ = Ok;
-    return s;
-  }
   std::unique_ptr<Region> Clone() const { return std::make_unique<Region>(*this); }
 
   Status MakeInfinite();
@@ -78,13 +74,8 @@ class Region {
   ClipList ListIn(const Affine& target) const;
 
  private:
-  Status Report(Status s) const {
-    if (s != Ok) last_ = s;
-    return s;
-  }
   ClipList list_;
   Affine space_;
-  mutable Status last_ = Ok;
 };
 
 }  // namespace vx::gdip

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/gdiplus/PixelConvert.h"
 #include "tests/platform/GdipSession.h"
 
 using namespace vx::gdip;
@@ -300,4 +301,19 @@ TEST_F(GdipBitmap, ResolutionAndPremultipliedRoundTrip) {
   EXPECT_EQ(p[1], 50);   // 100 * 128 / 255 = 50.2
   EXPECT_EQ(p[0], 0);
   ASSERT_EQ(b.UnlockBits(&d), Ok);
+}
+
+TEST(GdipPixels, PremultiplyRoundsExactlyAndUnpremultiplyInvertsOpaque) {
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t v = 0; v < 256; ++v) {
+      const uint32_t expected = (v * a + 127) / 255;  // round(v * a / 255); never a tie
+      const uint32_t p = Premultiply((a << 24) | (v << 16) | (v << 8) | v);
+      ASSERT_EQ(p >> 24, a);
+      ASSERT_EQ((p >> 16) & 0xFF, expected) << a << " " << v;
+      ASSERT_EQ((p >> 8) & 0xFF, expected);
+      ASSERT_EQ(p & 0xFF, expected);
+      ASSERT_EQ(Premultiply(Unpremultiply(p)), p) << a << " " << v;  // premultiplied values survive
+    }
+  EXPECT_EQ(Unpremultiply(0xFF123456), 0xFF123456u);
+  EXPECT_EQ(Unpremultiply(0x80400000), 0x80800000u);
 }

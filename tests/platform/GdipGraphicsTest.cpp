@@ -20,20 +20,7 @@ using vxtest::RowPicture;
 
 namespace {
 
-class GdipDraw : public vxtest::GdipTest {
- protected:
-  // A transparent canvas with crisp edges and cairo's own pixel model.
-  void Make(int w, int h, PixelFormat f = PixelFormat32bppPARGB) {
-    bmp = std::make_unique<Bitmap>(w, h, f);
-    ASSERT_EQ(bmp->GetLastStatus(), Ok);
-    g = std::make_unique<Graphics>(bmp.get());
-    ASSERT_EQ(g->GetLastStatus(), Ok);
-    g->SetSmoothingMode(SmoothingModeNone);
-    g->SetPixelOffsetMode(PixelOffsetModeHalf);
-  }
-  std::unique_ptr<Bitmap> bmp;
-  std::unique_ptr<Graphics> g;
-};
+using GdipDraw = vxtest::GdipCanvasTest;
 
 std::string Repeat(const std::string& s, int n) {
   std::string r;
@@ -461,4 +448,40 @@ TEST_F(GdipDraw, GraphicsOutlivedByItsBitmapFailsCleanly) {
   SolidBrush red{Color(kRed)};
   EXPECT_EQ(g->FillRectangle(&red, 0, 0, 2, 2), InvalidParameter);
   g.reset();
+}
+
+TEST_F(GdipDraw, RepeatedRectangleClipsStayOneRectangle) {
+  Make(20, 20);
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(g->SetClip(RectF(float(i % 5), 2, 20, 10), CombineModeIntersect), Ok);
+  Region r;
+  g->GetClip(&r);
+  ASSERT_NE(r.List(), nullptr);
+  EXPECT_EQ(r.List()->depth, 1u);
+  GraphicsPath tri;
+  const PointF pts[3] = {PointF(0, 0), PointF(40, 0), PointF(0, 40)};
+  tri.AddPolygon(pts, 3);
+  g->SetClip(&tri, CombineModeIntersect);
+  g->SetClip(RectF(-5, -5, 100, 100), CombineModeIntersect);  // holds the whole clip: adds nothing
+  g->GetClip(&r);
+  EXPECT_EQ(r.List()->depth, 2u);
+  SolidBrush red{Color(kRed)};
+  g->FillRectangle(&red, 0, 0, 20, 20);
+  EXPECT_EQ(ColumnPicture(*bmp, 6, 0, 20, kRed), "..##########........");
+  EXPECT_EQ(RowPicture(*bmp, 5, 0, 20, kRed), "....################");
+}
+
+TEST_F(GdipDraw, AbsurdPenWidthsAndMiterLimitsStillCoverTheirArea) {
+  Make(20, 20);
+  Pen wide(Color(kBlack), 1e30f);
+  wide.SetMiterLimit(1e30f);
+  GraphicsPath corner;
+  corner.AddLine(0, 10, 10, 10);
+  corner.AddLine(10, 10, 0, 11);  // a very sharp corner
+  ASSERT_EQ(g->DrawPath(&wide, &corner), Ok);
+  for (int y = 0; y < 20; y += 6)
+    for (int x = 0; x < 20; x += 6) EXPECT_EQ(Probe(*bmp, x, y), kBlack) << x << "," << y;
+  // The graphics carries on as before.
+  SolidBrush red{Color(kRed)};
+  ASSERT_EQ(g->FillRectangle(&red, 0, 0, 2, 2), Ok);
+  EXPECT_EQ(Probe(*bmp, 1, 1), kRed);
 }

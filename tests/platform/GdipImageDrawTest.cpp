@@ -21,20 +21,7 @@ using vxtest::Probe;
 
 namespace {
 
-class GdipImage : public vxtest::GdipTest {
- protected:
-  void Make(int w, int h, PixelFormat f = PixelFormat32bppPARGB) {
-    bmp = std::make_unique<Bitmap>(w, h, f);
-    ASSERT_EQ(bmp->GetLastStatus(), Ok);
-    g = std::make_unique<Graphics>(bmp.get());
-    ASSERT_EQ(g->GetLastStatus(), Ok);
-    g->SetSmoothingMode(SmoothingModeNone);
-    g->SetPixelOffsetMode(PixelOffsetModeHalf);
-    g->SetInterpolationMode(InterpolationModeNearestNeighbor);
-  }
-  std::unique_ptr<Bitmap> bmp;
-  std::unique_ptr<Graphics> g;
-};
+using GdipImage = vxtest::GdipCanvasTest;
 
 // A bitmap of straight ARGB colours, row by row.
 std::unique_ptr<Bitmap> MakeImage(int w, int h, std::initializer_list<ARGB> px, PixelFormat f = PixelFormat32bppARGB) {
@@ -355,4 +342,31 @@ TEST_F(GdipImage, RecordedMetafileDrawsAsACrispImage) {
   ASSERT_EQ(g->DrawImage(&pts, RectF(0, 0, 96, 48), 0, 0, 96, 48, UnitPixel), Ok);
   EXPECT_EQ(Probe(*bmp, 5, 5), kBlue);
   EXPECT_EQ(Probe(*bmp, 15, 5), kNone);
+}
+
+TEST_F(GdipImage, BitmapsTooTallForCairoDrawInBands) {
+  // 2 x 40000 pixels: a real bitmap, but taller than a cairo surface can be.
+  Bitmap tall(2, 40000, PixelFormat24bppRGB);
+  ASSERT_EQ(tall.GetLastStatus(), Ok);
+  {
+    BitmapData d;
+    ASSERT_EQ(tall.LockBits(nullptr, ImageLockModeWrite, PixelFormat24bppRGB, &d), Ok);
+    for (int y = 0; y < 40000; ++y) {
+      uint8_t* row = static_cast<uint8_t*>(d.Scan0) + int64_t(y) * d.Stride;
+      row[2] = row[5] = y < 20000 ? 255 : 0;  // red above, blue below
+      row[0] = row[3] = y < 20000 ? 0 : 255;
+    }
+    tall.UnlockBits(&d);
+  }
+  Make(4, 30);
+  const PointF whole[3] = {PointF(0, 0), PointF(4, 0), PointF(0, 30)};
+  EXPECT_EQ(g->DrawImage(&tall, whole, 3, 0, 0, 2, 40000, UnitPixel), OutOfMemory);
+  for (int k = 0; k < 3; ++k) {
+    const PointF band[3] = {PointF(0, 10.0f * k), PointF(4, 10.0f * k), PointF(0, 10.0f * (k + 1))};
+    ASSERT_EQ(g->DrawImage(&tall, band, 3, 0, 40000.0f * k / 3, 2, 40000.0f / 3, UnitPixel), Ok) << k;
+  }
+  EXPECT_EQ(Probe(*bmp, 1, 2), kRed);
+  EXPECT_EQ(Probe(*bmp, 2, 14), kRed);
+  EXPECT_EQ(Probe(*bmp, 2, 15), kBlue);
+  EXPECT_EQ(Probe(*bmp, 3, 29), kBlue);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/gdiplus/GdiPlus.h"
 
 namespace vxtest {
@@ -17,6 +19,28 @@ class GdipTest : public ::testing::Test {
 
  private:
   uintptr_t token_ = 0;
+};
+
+// A bitmap with a graphics on it: crisp edges, cairo's own pixel model, nearest sampling.
+class GdipCanvasTest : public GdipTest {
+ protected:
+  void Make(int w, int h, vx::gdip::PixelFormat f = vx::gdip::PixelFormat32bppPARGB) {
+    g.reset();
+    bmp = std::make_unique<vx::gdip::Bitmap>(w, h, f);
+    ASSERT_EQ(bmp->GetLastStatus(), vx::gdip::Ok);
+    g = std::make_unique<vx::gdip::Graphics>(bmp.get());
+    ASSERT_EQ(g->GetLastStatus(), vx::gdip::Ok);
+    g->SetSmoothingMode(vx::gdip::SmoothingModeNone);
+    g->SetPixelOffsetMode(vx::gdip::PixelOffsetModeHalf);
+    g->SetInterpolationMode(vx::gdip::InterpolationModeNearestNeighbor);
+  }
+  void TearDown() override {
+    g.reset();
+    bmp.reset();
+    GdipTest::TearDown();
+  }
+  std::unique_ptr<vx::gdip::Bitmap> bmp;
+  std::unique_ptr<vx::gdip::Graphics> g;
 };
 
 }  // namespace vxtest

@@ -112,6 +112,13 @@ TEST_F(GdipTargets, BufferDeviceContextsAndBitBlt) {
   EXPECT_TRUE(DeleteDC(bdc));
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_FALSE(DeleteDC(nullptr));
+  // Freed or foreign handles are refused, not followed.
+  EXPECT_FALSE(DeleteDC(dc));
+  EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, dc, 0, 0, SRCCOPY));
+  EXPECT_FALSE(Graphics(dc).IsValid());
+  DeviceContext fake;
+  EXPECT_FALSE(DeleteDC(&fake));
+  EXPECT_EQ(Graphics(&fake).GetLastStatus(), InvalidParameter);
 }
 
 TEST_F(GdipTargets, TheScreenDeviceContextHasNoPixels) {
