@@ -29,7 +29,8 @@ function(vx_add_test_suite name folder)
       target_link_libraries(${name} PRIVATE ${lib})
     endif()
   endforeach()
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  # The shared test support (the PDF writer) compresses with zlib.
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ZLIB::ZLIB)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/AnsiStr.h"
+#include "core/XRefScan.h"
 #include "core/uPDFParser.h"
 #include "platform/Streams.h"
 
@@ -101,7 +102,7 @@ int64_t TPDFDocument::FindLastInSource(std::string_view Pattern, int64_t Last) {
   Last = std::min(Last, FPDFSize - n);
   if (Last < 0 || n == 0) return -1;
   if (FPDFSource == TPDFSource::scMemoryString) {
-    size_t p = std::string_view(FPDFStringData).rfind(Pattern, static_cast<size_t>(Last));
+    size_t p = xref::FindLast(FPDFStringData, Pattern, static_cast<size_t>(Last));
     return p == std::string_view::npos ? -1 : static_cast<int64_t>(p);
   }
   // Backwards in blocks that overlap by the pattern's length.
@@ -111,7 +112,7 @@ int64_t TPDFDocument::FindLastInSource(std::string_view Pattern, int64_t Last) {
   while (end >= n) {
     int64_t start = std::max<int64_t>(0, end - kBlock);
     std::string_view block = SourceView(start, end - start, buffer);
-    size_t p = block.rfind(Pattern);
+    size_t p = xref::FindLast(block, Pattern);
     if (p != std::string_view::npos) return start + static_cast<int64_t>(p);
     if (start == 0) break;
     end = start + n - 1;

@@ -1,5 +1,6 @@
 #include "core/XRefScan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -32,6 +33,27 @@ void TXRefEntryList::RecordXRefObject(int32_t objNum, int32_t objPos, int32_t ob
 }
 
 namespace xref {
+
+size_t FindFirst(std::string_view text, std::string_view what, size_t from) {
+  if (from >= text.size() || what.empty()) return std::string_view::npos;
+  const void* p = memmem(text.data() + from, text.size() - from, what.data(), what.size());
+  return p ? static_cast<size_t>(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
+}
+
+size_t FindLast(std::string_view text, std::string_view what, size_t last) {
+  if (what.empty() || what.size() > text.size()) return std::string_view::npos;
+  size_t end = std::min(last, text.size() - what.size()) + 1;  // candidate starts lie below end
+  const char first = what.front();
+  while (end > 0) {
+    const void* p = memrchr(text.data(), first, end);
+    if (!p) break;
+    size_t at = static_cast<size_t>(static_cast<const char*>(p) - text.data());
+    if (std::memcmp(text.data() + at, what.data(), what.size()) == 0) return at;
+    end = at;
+  }
+  return std::string_view::npos;
+}
+
 namespace {
 
 constexpr int64_t kMaxInt32 = std::numeric_limits<int32_t>::max();
@@ -151,12 +173,6 @@ void ParseStreamRows(std::string_view rows, const int32_t (&w)[3], const TXRefSu
 
 namespace {
 
-size_t FindFrom(std::string_view text, std::string_view what, size_t from) {
-  if (from >= text.size()) return std::string_view::npos;
-  const void* p = memmem(text.data() + from, text.size() - from, what.data(), what.size());
-  return p ? static_cast<size_t>(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
-}
-
 // The digits that end just before End (exclusive), going backwards: their start and value;
 // false when the run is too long or too large for a 32-bit number.
 bool DigitsBefore(std::string_view text, size_t end, size_t& start, int64_t& value) {
@@ -173,10 +189,10 @@ bool DigitsBefore(std::string_view text, size_t end, size_t& start, int64_t& val
 size_t ScanForObjects(std::string_view text, int64_t base, TXRefEntryList& list) {
   constexpr std::string_view kObj = " obj", kEndObj = "endobj", kTrailer = "trailer";
   const size_t npos = std::string_view::npos;
-  const size_t lastEndObj = text.rfind(kEndObj);
+  const size_t lastEndObj = FindLast(text, kEndObj);
   size_t previousEnd = 0;  // the text after the previous " obj" starts here
   size_t lastObj = npos;
-  for (size_t at = FindFrom(text, kObj, 0); at != npos; at = FindFrom(text, kObj, at + kObj.size())) {
+  for (size_t at = FindFirst(text, kObj, 0); at != npos; at = FindFirst(text, kObj, at + kObj.size())) {
     lastObj = at;
     bool endObjFollows = lastEndObj != npos && lastEndObj >= previousEnd;
     previousEnd = at + kObj.size();
@@ -199,16 +215,16 @@ size_t ScanForObjects(std::string_view text, int64_t base, TXRefEntryList& list)
   // when nothing follows the last object.
   size_t from = 0;
   if (lastObj != npos) {
-    size_t e = FindFrom(text, kEndObj, lastObj);
+    size_t e = FindFirst(text, kEndObj, lastObj);
     from = e != npos ? e + kEndObj.size() : lastObj + kObj.size();
   }
-  size_t t = FindFrom(text, kTrailer, from);
+  size_t t = FindFirst(text, kTrailer, from);
   if (t != npos) {
     size_t body = t + kTrailer.size();
-    if (FindFrom(text, "<<", body) == npos || FindFrom(text, ">>", body) == npos) return npos;
-    if (FindFrom(text, "Root", body) != npos) return body;
+    if (FindFirst(text, "<<", body) == npos || FindFirst(text, ">>", body) == npos) return npos;
+    if (FindFirst(text, "Root", body) != npos) return body;
   }
-  size_t firstTrailer = FindFrom(text, kTrailer, 0);
+  size_t firstTrailer = FindFirst(text, kTrailer, 0);
   return firstTrailer == npos ? npos : firstTrailer + kTrailer.size();
 }
 

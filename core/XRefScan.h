@@ -11,6 +11,11 @@
 
 namespace vx::xref {
 
+// Start of the first What in Text at or after From; npos when there is none.
+size_t FindFirst(std::string_view text, std::string_view what, size_t from = 0);
+// Start of the last What in Text that starts at or before Last; npos when there is none.
+size_t FindLast(std::string_view text, std::string_view what, size_t last = std::string_view::npos);
+
 // A classic table subsection header ("first count" and its line end) at the start of Window,
 // the 20 bytes at the reader's position. Used is the number of bytes it took.
 bool ParseSubsectionHeader(std::string_view window, size_t& used, int64_t& first, int64_t& count);

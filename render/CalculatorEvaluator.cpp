@@ -90,7 +90,7 @@ int32_t TPDFFunction::RunCalculator(const float* In, float* Out) {
         Push(ins.Value);
         break;
       case TCalcOp::Block:
-        p.Pending[size_t(pending++)] = ins.Arg;
+        if (pending < int32_t(p.Pending.size())) p.Pending[size_t(pending++)] = ins.Arg;
         break;
       case TCalcOp::If:
       case TCalcOp::IfElse: {
@@ -102,7 +102,7 @@ int32_t TPDFFunction::RunCalculator(const float* In, float* Out) {
           block = p.Pending[holds ? 0 : 1];
         }
         pending = 0;
-        if (block >= 0) {
+        if (block >= 0 && calls < int32_t(p.Returns.size())) {
           p.Returns[size_t(calls++)] = pc;
           pc = p.BlockStart[size_t(block)];
         }

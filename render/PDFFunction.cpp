@@ -58,26 +58,20 @@ void TPDFFunction::ReadCommon(TPDFObject* Source) {
   FDict = GetDictionaryOf(Source);
   if (TPDFStream* stream = AsStream(Source)) FStream = stream->Unfilter();
 
-  const int32_t domain = ReadFunctionNumbers(FDict, "Domain", FDomain.data(), MaxPairNumbers);
-  if (domain >= 0) {
-    FInputValueCount = domain / 2;
-    if (FInputValueCount > MaxValues) {
-      FInputValueCount = 0;
-      FDomain.fill(0);
-      ShowError("PDF Function error: Too many items in Domain");
-    }
-  }
-  const int32_t range = ReadFunctionNumbers(FDict, "Range", FRange.data(), MaxPairNumbers);
-  if (range >= 0) {
-    FOutputValueCount = range / 2;
-    if (FOutputValueCount > MaxValues) {
-      FOutputValueCount = 0;
-      FRange.fill(0);
-      ShowError("PDF Function error: Too many items in Range");
-    } else {
-      FHasRange = true;
-    }
-  }
+  FInputValueCount = ReadPairs("Domain", FDomain, "PDF Function error: Too many items in Domain");
+  FOutputValueCount = ReadPairs("Range", FRange, "PDF Function error: Too many items in Range");
+  FHasRange = FOutputValueCount >= 0;
+  FInputValueCount = std::max(FInputValueCount, 0);
+  FOutputValueCount = std::max(FOutputValueCount, 0);
+}
+
+int32_t TPDFFunction::ReadPairs(std::string_view Key, std::array<float, MaxPairNumbers>& Pairs, const char* TooMany) {
+  const int32_t count = ReadFunctionNumbers(FDict, Key, Pairs.data(), MaxPairNumbers);
+  if (count < 0) return -1;
+  if (count / 2 <= MaxValues) return count / 2;
+  Pairs.fill(0);
+  ShowError(TooMany);
+  return -1;
 }
 
 void TPDFFunction::Transform(TSingleArray& d_in, TSingleArray& d_out) {

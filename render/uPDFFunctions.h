@@ -105,6 +105,8 @@ class TPDFFunction {
 
  private:
   void ReadCommon(TPDFObject* Source);
+  // The (min, max) pairs of Key: their count; -1 without the array or, reported, with too many.
+  int32_t ReadPairs(std::string_view Key, std::array<float, MaxPairNumbers>& Pairs, const char* TooMany);
   void ReadSampled();
   void ReadExponential();
   void ReadStitching(TFunctionNesting& Nesting);

@@ -186,3 +186,16 @@ TEST(XRefRepairScan, TrailerWithoutRootFallsBackToTheFirstTrailer) {
   TXRefEntryList l3;
   EXPECT_EQ(ScanForObjects("1 0 obj 5 endobj", 0, l3), std::string::npos);
 }
+
+TEST(XRefScanSearch, FindLastAndFirstAgreeWithTheStringSearches) {
+  const std::string text = "%%EOF junk %%EOF\n%%EO";
+  for (size_t last : {std::string::npos, size_t{20}, size_t{11}, size_t{10}, size_t{0}}) {
+    EXPECT_EQ(FindLast(text, "%%EOF", last), text.rfind("%%EOF", last)) << last;
+    EXPECT_EQ(FindLast(text, "%", last), text.rfind("%", last)) << last;
+  }
+  EXPECT_EQ(FindLast("ab", "abc"), std::string::npos);
+  EXPECT_EQ(FindLast("", "a"), std::string::npos);
+  EXPECT_EQ(FindFirst(text, "%%EOF", 1), 11u);
+  EXPECT_EQ(FindFirst(text, "%%EOF", 12), std::string::npos);
+  EXPECT_EQ(FindFirst(text, "x", 100), std::string::npos);
+}

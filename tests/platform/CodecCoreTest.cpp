@@ -498,18 +498,9 @@ TEST(JpegDecoder, TruncatedScanStillGivesRowsWithAWarning) {
 
 // --- TIFF decoding ---
 
-std::vector<uint8_t> BilevelRows(int w, int h) {
-  const int rb = (w + 7) / 8;
-  std::vector<uint8_t> rows(size_t(rb) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((x / 3 + y) % 4 == 0 || x == y) rows[y * rb + x / 8] |= uint8_t(0x80 >> (x % 8));
-  return rows;
-}
-
 TEST(TiffDecoder, CcittG3AndG4DecodeToTheBits) {
   const int w = 37, h = 21;
-  const std::vector<uint8_t> rows = BilevelRows(w, h);
+  const std::vector<uint8_t> rows = test::BilevelPattern(w, h);
   for (int comp : {COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4}) {
     const std::string f = test::MakeBilevelTiffReference(w, h, rows, comp, 204);
     ASSERT_FALSE(f.empty());
@@ -526,11 +517,9 @@ TEST(TiffDecoder, CcittG3AndG4DecodeToTheBits) {
     std::vector<uint8_t> out(size_t(stride) * h, 0);
     ASSERT_TRUE(d.DecodeBilevel(out.data(), stride).ok());
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const int want = (rows[y * 5 + x / 8] >> (7 - x % 8)) & 1;
-        const int got = (out[y * stride + x / 8] >> (7 - x % 8)) & 1;
-        ASSERT_EQ(got, want) << comp << " at " << x << "," << y;
-      }
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(test::BitAt(out.data(), stride, x, y), test::BitAt(rows.data(), 5, x, y))
+            << comp << " at " << x << "," << y;
   }
 }
 
@@ -574,7 +563,7 @@ std::string WrapCcitt(const std::string& data, int w, int h, uint16_t compressio
 
 TEST(TiffDecoder, HandBuiltCcittWrapperIsAccepted) {
   const int w = 45, h = 9;  // odd sizes so the raw data, and the directory offset, are odd
-  const std::vector<uint8_t> rows = BilevelRows(w, h);
+  const std::vector<uint8_t> rows = test::BilevelPattern(w, h);
   std::string raw = test::RawStripReference(test::MakeBilevelTiffReference(w, h, rows, COMPRESSION_CCITTFAX4));
   ASSERT_FALSE(raw.empty());
   if (raw.size() % 2 == 0) raw += '\0';  // trailing fill after the G4 data is harmless
@@ -590,12 +579,11 @@ TEST(TiffDecoder, HandBuiltCcittWrapperIsAccepted) {
   ASSERT_TRUE(d.DecodeBilevel(out.data(), 8).ok());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      ASSERT_EQ((out[y * 8 + x / 8] >> (7 - x % 8)) & 1, (rows[y * 6 + x / 8] >> (7 - x % 8)) & 1)
-          << x << "," << y;
+      ASSERT_EQ(test::BitAt(out.data(), 8, x, y), test::BitAt(rows.data(), 6, x, y)) << x << "," << y;
 }
 
 TEST(TiffDecoder, GarbageAndTruncatedFilesFailCleanly) {
-  const std::vector<uint8_t> rows = BilevelRows(40, 30);
+  const std::vector<uint8_t> rows = test::BilevelPattern(40, 30);
   const std::string good = test::MakeBilevelTiffReference(40, 30, rows, COMPRESSION_CCITTFAX4);
   for (const std::string& f : {std::string(), std::string("II*\0\xFF\xFF\xFF\x7F", 8),
                                std::string("garbage garbage"), good.substr(0, 12)}) {

@@ -210,6 +210,15 @@ std::string MakeBilevelTiffReference(int width, int height, const std::vector<ui
   return tmp.Read();
 }
 
+std::vector<uint8_t> BilevelPattern(int width, int height, int seed) {
+  const size_t rb = (size_t(width) + 7) / 8;
+  std::vector<uint8_t> rows(rb * height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((x / 3 + y + seed) % 4 == 0 || x == y) rows[y * rb + x / 8] |= uint8_t(0x80 >> (x % 8));
+  return rows;
+}
+
 std::string RawStripReference(const std::string& file) {
   TempFile tmp;
   tmp.Write(file);

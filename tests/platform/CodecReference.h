@@ -41,6 +41,13 @@ std::string MakeJpegReference(RefJpegKind kind, int width, int height,
 std::string MakeBilevelTiffReference(int width, int height, const std::vector<uint8_t>& rows,
                                      int compression, float dpi = 0);
 
+// Rows of a bilevel test pattern, ⌈w/8⌉ bytes a row, MSB first; `seed` varies the pattern.
+std::vector<uint8_t> BilevelPattern(int width, int height, int seed = 0);
+// Bit x of row y in rows `rowBytes` apart.
+inline int BitAt(const uint8_t* rows, size_t rowBytes, int x, int y) {
+  return (rows[size_t(y) * rowBytes + size_t(x) / 8] >> (7 - x % 8)) & 1;
+}
+
 // The raw (still compressed) strip 0 of a TIFF file.
 std::string RawStripReference(const std::string& file);
 

@@ -130,18 +130,9 @@ TEST(ImageDecodeNotStarted, FailsWithoutStartUp) {
   EXPECT_EQ(CreateBitmapFromMemory(f.data(), f.size(), b), GdiplusNotInitialized);
 }
 
-std::vector<uint8_t> Stripes(int w, int h) {
-  const int rb = (w + 7) / 8;
-  std::vector<uint8_t> rows(size_t(rb) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((x + 2 * y) % 5 < 2) rows[y * rb + x / 8] |= uint8_t(0x80 >> (x % 8));
-  return rows;
-}
-
 TEST_F(ImageDecodeTest, CcittTiffIsOneBitWithThePhotometricPalette) {
   const int w = 50, h = 7;
-  const std::vector<uint8_t> rows = Stripes(w, h);
+  const std::vector<uint8_t> rows = test::BilevelPattern(w, h, 1);
   for (int comp : {COMPRESSION_CCITTFAX3, COMPRESSION_CCITTFAX4}) {
     const std::string f = test::MakeBilevelTiffReference(w, h, rows, comp, 300);
     std::unique_ptr<Bitmap> b;
@@ -158,7 +149,7 @@ TEST_F(ImageDecodeTest, CcittTiffIsOneBitWithThePhotometricPalette) {
     for (int y = 0; y < h; ++y) {
       const uint8_t* row = static_cast<const uint8_t*>(d.Scan0) + y * d.Stride;
       for (int x = 0; x < w; ++x)
-        ASSERT_EQ((row[x / 8] >> (7 - x % 8)) & 1, (rows[y * 7 + x / 8] >> (7 - x % 8)) & 1) << x << "," << y;
+        ASSERT_EQ(test::BitAt(row, 0, x, 0), test::BitAt(rows.data(), 7, x, y)) << x << "," << y;
     }
     b->UnlockBits(&d);
   }
@@ -204,7 +195,7 @@ TEST_F(ImageDecodeTest, ColourTiffIsThirtyTwoBit) {
 }
 
 TEST_F(ImageDecodeTest, DamagedTiffGivesAStatus) {
-  const std::string f = test::MakeBilevelTiffReference(40, 40, Stripes(40, 40), COMPRESSION_CCITTFAX4);
+  const std::string f = test::MakeBilevelTiffReference(40, 40, test::BilevelPattern(40, 40), COMPRESSION_CCITTFAX4);
   std::unique_ptr<Bitmap> b;
   EXPECT_EQ(Decode(f.substr(0, 6), b), GenericError);
   EXPECT_EQ(Decode(std::string("MM\0\x2A\0\0\0\x08\0\0", 10), b), GenericError);
