@@ -81,7 +81,42 @@ AnsiString FiniteOrZero(const char* begin, const char* end) {
 
 const TFormatSettings PDFFormatSettings{'.', 0};
 
+namespace {
+
+// Plain decimals ([sign] digits [. digits]) whose digits fit a float's mantissa: the mantissa and
+// the power of ten (at most 10^10) are exact floats, so their quotient is correctly rounded.
+bool TryFastDecimal(std::string_view S, float& Value) {
+  static constexpr float kPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  size_t i = 0, n = S.size();
+  bool negative = false;
+  if (i < n && (S[i] == '-' || S[i] == '+')) negative = S[i++] == '-';
+  uint32_t m = 0;
+  int digits = 0, frac = 0;
+  bool dot = false;
+  for (; i < n; ++i) {
+    char c = S[i];
+    if (c >= '0' && c <= '9') {
+      m = m * 10 + static_cast<uint32_t>(c - '0');
+      if (m > (1u << 24)) return false;
+      ++digits;
+      if (dot) ++frac;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || frac > 10) return false;
+  float v = static_cast<float>(m);
+  if (frac) v /= kPow10[frac];
+  Value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 bool PDFTryStrToFloat(std::string_view S, float& Value) {
+  if (TryFastDecimal(S, Value)) return true;
   NumberParts p;
   if (!SplitNumber(S, p)) return false;
   // Canonical text for from_chars, which accepts neither a '+' nor blanks.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -124,3 +126,23 @@ TEST(NumberText, IntToStr10AndBytes) {
 
 TEST_F(CommaLocale, ParseIgnoresLocale) { CheckFloatCases(); }
 TEST_F(CommaLocale, FormatIgnoresLocale) { CheckFormatCases(); }
+
+// Plain decimals take a shortcut; it must give the correctly rounded float, as from_chars does.
+TEST(NumberText, PlainDecimalsRoundExactlyLikeFromChars) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int k = 0; k < 200000; ++k) {
+    uint32_t m = next() % 16777217u;
+    int frac = static_cast<int>(next() % 11);
+    std::string digits = std::to_string(m);
+    if (static_cast<int>(digits.size()) <= frac) digits.insert(0, frac - digits.size() + 1, '0');
+    std::string text = digits.substr(0, digits.size() - frac);
+    if (frac) text += "." + digits.substr(digits.size() - frac);
+    if (next() & 1) text = "-" + text;
+    float expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    float got = 1;
+    ASSERT_TRUE(vx::PDFTryStrToFloat(text, got)) << text;
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+  }
+}
