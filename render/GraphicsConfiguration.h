@@ -44,7 +44,7 @@ struct TGraphicsConfiguration {
   AnsiString BlendMode;  // '' and "Normal" both mean normal
   float CharSpacing = 0;
   // The back end's clip when `q` saved this state (rendering only).
-  std::shared_ptr<gdip::Region> ClipRegion;
+  std::shared_ptr<const gdip::Region> ClipRegion;
   TPDFMatrix CTM;  // copy of the walk's local CTM
   TSingleArray DashArray;
   int32_t DashEntries = 0;  // 0: solid

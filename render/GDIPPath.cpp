@@ -1,0 +1,63 @@
+// The back end's current path and point, and the clip deferred to the end of the path.
+#include "render/GDIPRendering.h"
+
+namespace vx {
+
+void TGDIPRendering::BeginSubPath(float NewX, float NewY) {
+  FX = FStartX = NewX;
+  FY = FStartY = NewY;
+  FPath.StartFigure();
+}
+
+void TGDIPRendering::AddLineToPath(float EndX, float EndY) {
+  FPath.AddLine(FX, FY, EndX, EndY);
+  FX = EndX;
+  FY = EndY;
+}
+
+void TGDIPRendering::AddBezierToPath(float CtAX, float CtAY, float CtBX, float CtBY, float EndX, float EndY) {
+  FPath.AddBezier(FX, FY, CtAX, CtAY, CtBX, CtBY, EndX, EndY);
+  FX = EndX;
+  FY = EndY;
+}
+
+// The quadratic curve raised to a cubic one: C1 = P0 + 2/3 (Q - P0), C2 = Q + 1/3 (E - Q).
+void TGDIPRendering::AddQBezierToPath(float QX, float QY, float EndX, float EndY) {
+  using L = long double;
+  constexpr L kTwoThirds = 2.0L / 3.0L, kOneThird = 1.0L / 3.0L;
+  const float c1x = float(FX + kTwoThirds * (L(QX) - FX)), c1y = float(FY + kTwoThirds * (L(QY) - FY));
+  const float c2x = float(QX + kOneThird * (L(EndX) - QX)), c2y = float(QY + kOneThird * (L(EndY) - QY));
+  AddBezierToPath(c1x, c1y, c2x, c2y, EndX, EndY);
+}
+
+void TGDIPRendering::AddRectangleToPath(float ALeft, float ATop, float AWidth, float AHeight) {
+  FPath.AddRectangle(TGPRectF(ALeft, ATop, AWidth, AHeight));
+}
+
+void TGDIPRendering::AddEllipseToPath(float X, float Y, float Width, float Height) {
+  FPath.AddEllipse(X, Y, Width, Height);
+  FX = X + Width;
+  FY = Y + Height;
+}
+
+// A line after the close starts where the figure started, as the content's current point does.
+void TGDIPRendering::ClosePath() {
+  FPath.CloseFigure();
+  FX = FStartX;
+  FY = FStartY;
+}
+
+void TGDIPRendering::CloseSubPaths() { FPath.CloseAllFigures(); }
+
+void TGDIPRendering::ResetPath() {
+  if (FClipOnReset) {
+    FClipOnReset = false;
+    FPath.SetFillMode(FClippingRule);
+    IntersectClipWithPath();
+  }
+  FPath.Reset();
+}
+
+void TGDIPRendering::SetCurrentPath(const TGPGraphicsPath& Path) { FPath = Path; }
+
+}  // namespace vx

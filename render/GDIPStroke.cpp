@@ -1,0 +1,80 @@
+// Stroking: the pen built from the line style and shaped by the content's CTM.
+#include <algorithm>
+#include <cmath>
+
+#include "render/GDIPRendering.h"
+
+namespace vx {
+namespace {
+
+// Widest device line drawn; wider ones are drawn at this width (they cover the page anyway).
+constexpr double kMaxDeviceWidth = 4194304.0;
+
+// Largest stretch of the linear part of M.
+double MaxStretch(const gdip::Affine& M) {
+  const double s = M.a * M.a + M.b * M.b + M.c * M.c + M.d * M.d;
+  const double det = M.Det();
+  return std::sqrt((s + std::sqrt(std::max(0.0, s * s - 4 * det * det))) / 2);
+}
+
+}  // namespace
+
+void TGDIPRendering::StrokePath(float PenScaleX, float PenScaleY) {
+  StrokeWithPen({PenScaleX, 0, 0, PenScaleY, 0, 0});
+}
+
+void TGDIPRendering::StrokePath(const TPDFMatrix& PenMatrix) {
+  StrokeWithPen({PenMatrix.a, PenMatrix.b, PenMatrix.c, PenMatrix.d, 0, 0});
+}
+
+void TGDIPRendering::StrokeWithPen(const gdip::Affine& PenShape) {
+  if (!CanDraw()) return;
+  gdip::Pen& pen = FPen;
+  pen.SetColor(ToGPColor(FStrokeColor));
+  pen.ResetTransform();
+  pen.SetDashStyle(gdip::DashStyleSolid);
+  pen.SetDashOffset(0);
+
+  // The line width in user space; the pen's shape maps it into the world. A pen that covers
+  // less than a device pixel, or whose shape has no area, is the one-pixel line.
+  double width = std::isfinite(FLineWidth) ? std::abs(double(FLineWidth)) : 0.0;
+  const bool shaped = PenShape.IsInvertible();
+  const double stretch = shaped ? MaxStretch(gdip::Then(PenShape, FWorld)) : 0.0;
+  const bool hairline = !shaped || width * stretch < 1.0;
+  double dashUnit = 1.0;  // world dash length of one pen width, in the pen's own space
+  if (hairline) {
+    width = 0;
+  } else {
+    width = std::min(width, kMaxDeviceWidth / stretch);
+    const gdip::Matrix shape(PenShape);
+    pen.SetTransform(&shape);
+    dashUnit = 1.0 / std::sqrt(std::abs(PenShape.Det()));
+  }
+  pen.SetWidth(float(width));
+
+  if (FHasDashArray && !FLineDashArray.empty()) {
+    FDashScratch.resize(FLineDashArray.size());
+    for (size_t i = 0; i < FLineDashArray.size(); ++i) FDashScratch[i] = float(FLineDashArray[i] * dashUnit);
+    // Patterns the layer refuses (negative, all zero, not finite) leave the line solid.
+    if (pen.SetDashPattern(FDashScratch.data(), int32_t(FDashScratch.size())) == gdip::Ok && FLineDashPhase != 0)
+      pen.SetDashOffset(float(FLineDashPhase * dashUnit));
+  }
+
+  // Codes other than 0, 1 and 2 keep the pen's defaults: mitred joins up to 10, flat caps.
+  pen.SetLineJoin(gdip::LineJoinMiter);
+  pen.SetMiterLimit(10.0f);
+  switch (FLineJoinStyle) {
+    case 0: pen.SetMiterLimit(FMiterLimit); break;
+    case 1: pen.SetLineJoin(gdip::LineJoinRound); break;
+    case 2: pen.SetLineJoin(gdip::LineJoinBevel); break;
+    default: break;
+  }
+  switch (FLineCapStyle) {
+    case 1: pen.SetLineCap(gdip::LineCapRound, gdip::LineCapRound, gdip::DashCapFlat); break;
+    case 2: pen.SetLineCap(gdip::LineCapSquare, gdip::LineCapSquare, gdip::DashCapFlat); break;
+    default: pen.SetLineCap(gdip::LineCapFlat, gdip::LineCapFlat, gdip::DashCapFlat); break;
+  }
+  FGPGraphics->DrawPath(&pen, &FPath);
+}
+
+}  // namespace vx

@@ -1,0 +1,158 @@
+// The content interpreter: walks a page (and the forms, cells, appearances and glyph procedures
+// it draws) in one of three modes, drawing through the back end, capturing text or listing images.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/PDFObjects.h"
+#include "core/uGlobals.h"
+#include "core/uPDFMatrix.h"
+#include "render/ContentOperators.h"
+#include "render/ContentWalk.h"
+#include "render/WalkGuard.h"
+#include "render/uGraphics.h"
+#include "platform/gdiplus/DeviceContext.h"
+
+namespace vx {
+
+class TPDFDocument;
+class TGDIPRendering;
+class TFonts;
+class TPDFFont;
+class TGenericShape;
+namespace gdip {
+class Image;
+class Bitmap;
+class Graphics;
+}  // namespace gdip
+
+// A page's /Contents decoded: one stream as it is, an array of streams joined by line feeds into
+// Storage (other elements skipped).
+std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage);
+
+class TPostScriptRasterizer {
+ public:
+  TPostScriptRasterizer(TPDFDocument* PDF, TRasterizerMode RasterizerMode);
+  ~TPostScriptRasterizer();
+  TPostScriptRasterizer(const TPostScriptRasterizer&) = delete;
+  TPostScriptRasterizer& operator=(const TPostScriptRasterizer&) = delete;
+
+  // Walks the selected page. SilentM is the caller's silent mode (messages go through the error
+  // reporter, which reads the process-wide one); RenderAnnotations draws the page's annotations
+  // after its content.
+  void ProcessCurrentPage(int32_t SilentM, bool RenderAnnotations);
+  // Prepares and runs a page dictionary or one content stream (a form, a pattern cell, an
+  // appearance) starting with the matrix CanvasMat.
+  void ProcessPDFObject(TPDFObject* Source, const TPDFMatrix& CanvasMat, bool RenderAnnotations,
+                        bool Type3CharProcsStream);
+  // Runs one content stream.
+  void ProcessData(std::string_view Data, bool IsTransparencyGroup, TPDFDictionary* ResourcesDict,
+                   const TPDFMatrix& CanvasMat, TPDFArray* Annots, bool Type3CharProcsStream);
+
+  // ---- routines of the walk, shared with the handlers of text, colour, XObjects and the rest ----
+  // (x, y) through the walk's local CTM.
+  static TPointF TransformByCTM(const TContentWalk& Walk, float X, float Y);
+  // The alpha images are drawn with: the fill alpha under the normal blend mode, else 255.
+  uint8_t GetImageAlpha() const;
+  // Paints the back end's current path with the fill (FillMode: the gdip fill rule) or the
+  // stroke settings of the graphics state.
+  void FillCurrentPath(TContentWalk& Walk, int32_t FillMode);
+  void StrokeCurrentPath(TContentWalk& Walk);
+  // `q` and `Q`: the state with the back end's clip and path.
+  void PushGraphicsConfiguration(TContentWalk& Walk);
+  void PopGraphicsConfiguration(TContentWalk& Walk);
+  // The current walk (nil between walks).
+  TContentWalk* CurrentWalk() const { return FWalk; }
+  TGDIPRendering* Rendering() const { return FGDIPRendering.get(); }
+  TPDFDocument* Document() const { return FPDFDocument; }
+  TRasterizerMode Mode() const { return FRasterizerMode; }
+
+  // Transparency-group scan of the printer detour.
+  bool ObjectHasTransparencyGroup(TPDFObject* Obj);
+  bool ContentHasTransparencyGroup(std::string_view Content);
+
+  // ---- fields the callers set between construction and the walk, and the walk's state ----
+  float FPageWidth = 0;
+  float FPageHeight = 0;
+  float FPageLeft = 0;
+  float FPageRight = 0;
+  float FPageTop = 0;
+  float FPageBottom = 0;
+  int32_t FCanvasWidth = 0;
+  int32_t FCanvasHeight = 0;
+  gdip::Image* FGPFlateImage = nullptr;  // rdlGpFlateImage target; not owned
+  gdip::Bitmap* FGPBitmap = nullptr;     // rdlGPBitmap target; not owned
+  std::unique_ptr<gdip::Graphics> FGPGraphics;  // the rendering walk's graphics
+  TGenericShape* FGenericShape = nullptr;  // what a glyph procedure records into; not owned
+  gdip::HDC FDC = nullptr;                      // rdlDC target; not owned
+  float FDPI = 72;
+  TPDFDocument* FPDFDocument = nullptr;
+  TFonts* FFonts = nullptr;  // not owned
+  TPDFMatrix FInitialXForm;
+  AnsiString FOptionalContentName;  // the properties operand of the last BDC
+  TPDFDictionary* FParentResources = nullptr;
+  int32_t FRotate = 0;
+  int32_t FPageRotation = 0;
+  int32_t FRenderingRotation = 0;
+  TGraphicsConfiguration FGraphicsConfiguration;
+  TGraphicsConfigurationStack FGraphicsConfigurationStack;
+  TRasterizerDestLog FDestination = TRasterizerDestLog::rdlUnknown;
+  TRasterizerDestDev FDestinationDevice = TRasterizerDestDev::rddDontCare;
+  float FOffsetX = 0;
+  float FOffsetY = 0;
+  AnsiString FCurrentFontRef;
+  TPDFFont* FCurrentFont = nullptr;  // owned by the font cache
+  std::vector<TPDFEntry> FMappedNamesForContentGroup;  // the page resources' /Properties entries
+  TPDFBox FGlyphBBox;
+  bool FGlyphCreated = false;
+  // Objects whose walk or scan is in progress, and the nesting of walks.
+  std::shared_ptr<TWalkGuard> FWalkGuard = std::make_shared<TWalkGuard>();
+
+ private:
+  const TRasterizerMode FRasterizerMode;
+  std::unique_ptr<TGDIPRendering> FGDIPRendering;  // rendering mode only
+  TContentWalk* FWalk = nullptr;
+
+  // Page set-up.
+  bool RenderThroughPrinterBitmap(bool RenderAnnotations);
+  void SetUpRendering();
+
+  // The walk.
+  void RunWalk(TContentWalk& Walk);
+  void ExecuteOperator(TContentOperator Op, TContentWalk& Walk);
+  void ReportLeftOperands(TContentWalk& Walk);
+  void CloseLeftStates(TContentWalk& Walk, int32_t Depth);
+  // Drawing is possible: rendering mode, and in a glyph procedure only once its surface exists.
+  bool CanDraw(const TContentWalk& Walk) const;
+
+  // Path construction and painting.
+  void PathOperator(TContentOperator Op, TContentWalk& Walk);
+  void PaintOperator(TContentOperator Op, TContentWalk& Walk);
+  void EndPath();
+  // Line style.
+  void SetDash(TContentWalk& Walk);
+  // Marked and optional content.
+  void BeginMarkedContentWithProperties(TContentWalk& Walk);
+  bool OptionalContentHidden(const TContentWalk& Walk, std::string_view PropertyName);
+  TPDFObject* FindPropertiesEntry(const TContentWalk& Walk, std::string_view PropertyName);
+  void SkipHiddenContent(TContentWalk& Walk);
+  // Colour: the device families until the colour-space manager takes over.
+  void ColorOperator(TContentOperator Op, TContentWalk& Walk);
+  void ApplyExtGState(TContentWalk& Walk, const AnsiString& Name);
+
+  // Dispatch points of the later handlers: text, XObjects, inline images, shadings, glyph
+  // surfaces. Each consumes its operands.
+  void TextOperator(TContentOperator Op, TContentWalk& Walk);
+  void InvokeXObject(TContentWalk& Walk, const AnsiString& Name);
+  void InlineImage(TContentWalk& Walk);
+  void PaintShading(TContentWalk& Walk, const AnsiString& Name);
+  // Paints the named pattern of the resources over the current path; False when it could not.
+  bool ApplyPattern(TContentWalk& Walk, const AnsiString& Name);
+  void SetUpGlyphSurface(TContentOperator Op, TContentWalk& Walk);
+  void RenderAnnotationList(TContentWalk& Walk);
+};
+
+}  // namespace vx
