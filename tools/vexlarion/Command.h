@@ -54,6 +54,9 @@ std::span<const Command* const> Commands();
 extern const OptionSpec kPasswordOption;
 extern const OptionSpec kPageOption;
 
+// A page number of the command line: a positive decimal integer.
+bool ParsePageNumber(std::string_view text, int& page);
+
 // Splits argv into the command line of Cmd; false with Error set for a usage error.
 bool ParseCommandLine(const Command& cmd, int argc, char** argv, CommandLine& out, std::string& error);
 // The --help text of a command.

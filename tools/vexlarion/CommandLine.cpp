@@ -1,5 +1,6 @@
 // Option parsing and help texts shared by the commands.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,11 @@ CommandLine::~CommandLine() {
 const std::string* CommandLine::Value(std::string_view option) const {
   auto it = values.find(option);
   return it == values.end() ? nullptr : &it->second;
+}
+
+bool ParsePageNumber(std::string_view text, int& page) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), page);
+  return ec == std::errc() && end == text.data() + text.size() && page >= 1;
 }
 
 bool ParseCommandLine(const Command& cmd, int argc, char** argv, CommandLine& out, std::string& error) {

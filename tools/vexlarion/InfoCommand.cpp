@@ -1,6 +1,5 @@
 // vexlarion info: the document's page count, version, encryption, information entries and
 // the size and rotation of one page.
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -18,12 +17,6 @@ void PrintLine(const char* key, const std::string& value) {
     std::printf("%s:\n", key);
   else
     std::printf("%s: %s\n", key, value.c_str());
-}
-
-// A page number of the command line: a positive decimal integer.
-bool ParsePageNumber(const std::string& text, int& page) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), page);
-  return ec == std::errc() && end == text.data() + text.size() && page >= 1;
 }
 
 int RunInfo(const CommandLine& args);
