@@ -3,45 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/uPDFParser.h"
 #include "render/uColorSpaceManager.h"
 #include "render/uPDFFunctions.h"
+#include "support/CorpusManifest.h"
 #include "support/MessageCapture.h"
 
 using namespace vx;
 
 namespace {
 
-const char* const kCorpus = "../shared/corpus/";
-
+// The files that hold colour spaces or functions.
 std::vector<std::string> FilesWithColour() {
-  std::vector<std::string> rows;
-  std::ifstream in(std::string(kCorpus) + "manifest.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream s(line);
-    for (std::string col; std::getline(s, col, '\t');) cols.push_back(col);
+  std::vector<std::string> files;
+  for (const auto& cols : vxtest::CorpusManifestRows()) {
     if (cols.size() < 11) continue;
     for (const char* tag : {"lab", "separation", "devicen", "indexed", "icc", "func_type4", "shadings"})
       if (cols[10].find(tag) != std::string::npos) {
-        rows.push_back(cols[0]);
+        files.push_back(cols[0]);
         break;
       }
   }
-  return rows;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return files;
 }
 
 bool IsColorSpaceArray(TPDFObject* obj) {
@@ -69,12 +56,12 @@ void CollectDirect(TPDFObject* Obj, std::vector<TPDFObject*>& Out, int Depth = 0
 
 TEST(ColorCorpus, FunctionsAndColorSpacesOfRealFiles) {
   const std::vector<std::string> files = FilesWithColour();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << kCorpus << " (manifest.tsv missing)";
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << vxtest::kCorpusDir << " (manifest.tsv missing)";
   vxtest::MessageCapture quiet;  // damaged files report plenty
   int functions = 0, evaluated = 0, spaces = 0;
   for (const std::string& path : files) {
     TPDFDocument doc;
-    if (doc.LoadPDF(ReadFile(kCorpus + path)) != TLumarexStatus::lxOK) continue;
+    if (doc.LoadPDF(vxtest::ReadCorpusFile(path)) != TLumarexStatus::lxOK) continue;
     TColorSpaceManager manager(&doc);
     std::vector<TPDFObject*> objects;
     doc.ForEachIndirectObject([&](TPDFIndirectObject& io) {
