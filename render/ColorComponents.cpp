@@ -38,7 +38,6 @@ int32_t ColorComponentsCount(const TGenericColorSpace& ColorSpace) {
 }
 
 TARGBColorByte ColorFromComponents(const TGenericColorSpace& ColorSpace, std::span<const float> Values) {
-  using namespace colorbytes;
   // The objects are those the manager made for each family.
   TColorSpaceObject* object = ColorSpace.CSObject;
   switch (ColorSpace.ColorSpace) {

@@ -47,7 +47,6 @@ TDeviceNColor::~TDeviceNColor() {
 }
 
 TARGBColorByte TDeviceNColor::GetColor(std::span<const float> Components) {
-  using namespace colorbytes;
   uint8_t cmyk[4] = {0, 0, 0, 0};
   int32_t matched = 0;
   int32_t other = -1;  // the first colorant that is not a process colour

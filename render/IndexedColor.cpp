@@ -59,7 +59,7 @@ const AnsiString& TIndexedColor::GetRGBColorPalette(bool ReverseCMYK) {
           const uint8_t v = uint8_t(FLookup[4 * i + k]);
           b[k] = ReverseCMYK ? uint8_t(255 - v) : v;
         }
-        const TARGBColorByte c = colorbytes::CMYKToColor(b[0], b[1], b[2], b[3]);
+        const TARGBColorByte c = CMYKToColor(b[0], b[1], b[2], b[3]);
         palette[3 * i] = char(c.Red);
         palette[3 * i + 1] = char(c.Green);
         palette[3 * i + 2] = char(c.Blue);

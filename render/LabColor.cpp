@@ -94,7 +94,7 @@ void TLABColor::GetColor(float A, float B, float C, uint8_t& Red, uint8_t& Green
   uint8_t* out[3] = {&Red, &Green, &Blue};
   for (int r = 0; r < 3; ++r) {
     const float linear = kXYZToRGB[r][0] * xyz[0] + kXYZToRGB[r][1] * xyz[1] + kXYZToRGB[r][2] * xyz[2];
-    *out[r] = colorbytes::FloatToByte(std::sqrt(colorbytes::ClampUnit(linear * k[r])));
+    *out[r] = FloatToByte(std::sqrt(ClampUnit(linear * k[r])));
   }
 }
 

@@ -35,7 +35,6 @@ TSeparationColor::TSeparationColor(TPDFDocument* PDF, TPDFArray* Source, const A
 TSeparationColor::~TSeparationColor() = default;
 
 TARGBColorByte TSeparationColor::GetColor(float Input) {
-  using namespace colorbytes;
   if (!FTintTransform) {
     if (!FReported) ShowError("Tint transform function not assigned in color separation");
     FReported = true;
