@@ -14,6 +14,8 @@ extern "C" {
 #endif
 
 typedef struct GpBitmap GpBitmap;
+/* A device context: a drawing target over host memory (VxlCreateDCForBuffer). */
+typedef struct VxlDeviceContext* VXL_HDC;
 
 /* Statuses. */
 enum {
@@ -85,6 +87,15 @@ VXL_API int32_t VXL_CALL VxlBitmapUnlockBits(GpBitmap* bitmap, VxlBitmapData* da
 /* Saves to a file (UTF-8 path) with the encoder of `mimeType` ("image/png", "image/bmp",
    "image/jpeg" or "image/tiff", any case); another type gives VXL_STATUS_UNKNOWN_IMAGE_FORMAT. */
 VXL_API int32_t VXL_CALL VxlSaveImageToFile(GpBitmap* bitmap, const char* path, const char* mimeType);
+
+/* A device context over `width` x `height` pixels of the caller's memory at `pixels`: rows
+   top-down, `stride` bytes apart (a multiple of 4, at least 4 * width), each pixel B, G, R, A
+   premultiplied. Drawing writes there directly; the memory stays the caller's and must outlive
+   the device context. `*dc` is NULL when the result is not VXL_STATUS_OK. */
+VXL_API int32_t VXL_CALL VxlCreateDCForBuffer(void* pixels, int32_t width, int32_t height,
+                                              int32_t stride, VXL_HDC* dc);
+/* Frees a device context made by VxlCreateDCForBuffer. */
+VXL_API int32_t VXL_CALL VxlDeleteDC(VXL_HDC dc);
 
 #ifdef __cplusplus
 }

@@ -24,6 +24,12 @@ struct OptionSpec {
 
 // The arguments after the command's name.
 struct CommandLine {
+  CommandLine() = default;
+  // Wipes the option values: one of them may be a password.
+  ~CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
   std::vector<std::string> positional;
   std::map<std::string, std::string, std::less<>> values;  // option name -> value ("" for flags)
   bool help = false;
@@ -47,6 +53,9 @@ std::span<const Command* const> Commands();
 // Options shared by the commands that open a document.
 extern const OptionSpec kPasswordOption;
 extern const OptionSpec kPageOption;
+
+// A page number of the command line: a positive decimal integer.
+bool ParsePageNumber(std::string_view text, int& page);
 
 // Splits argv into the command line of Cmd; false with Error set for a usage error.
 bool ParseCommandLine(const Command& cmd, int argc, char** argv, CommandLine& out, std::string& error);

@@ -1,6 +1,8 @@
 // Option parsing and help texts shared by the commands.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "Command.h"
 
@@ -9,9 +11,18 @@ namespace tool {
 const OptionSpec kPasswordOption = {"--password", "PW", "the user or owner password of an encrypted file"};
 const OptionSpec kPageOption = {"--page", "N", "the page to describe (1 = first; default 1)"};
 
+CommandLine::~CommandLine() {
+  for (auto& [name, value] : values) explicit_bzero(value.data(), value.size());
+}
+
 const std::string* CommandLine::Value(std::string_view option) const {
   auto it = values.find(option);
   return it == values.end() ? nullptr : &it->second;
+}
+
+bool ParsePageNumber(std::string_view text, int& page) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), page);
+  return ec == std::errc() && end == text.data() + text.size() && page >= 1;
 }
 
 bool ParseCommandLine(const Command& cmd, int argc, char** argv, CommandLine& out, std::string& error) {

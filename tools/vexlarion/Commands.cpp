@@ -5,9 +5,10 @@ namespace tool {
 
 extern const Command kInfoCommand;
 extern const Command kMetaCommand;
+extern const Command kRenderCommand;
 
 std::span<const Command* const> Commands() {
-  static const Command* const kCommands[] = {&kInfoCommand, &kMetaCommand};
+  static const Command* const kCommands[] = {&kInfoCommand, &kMetaCommand, &kRenderCommand};
   return kCommands;
 }
 

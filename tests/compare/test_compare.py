@@ -1,0 +1,259 @@
+"""Checks of the render comparison harness: pixel files, the block figure, PNG output and
+a whole run with stand-in renderers."""
+
+import contextlib
+import io
+import os
+import shlex
+import struct
+import sys
+import tempfile
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import compare  # noqa: E402
+
+
+def solid(width, height, rgb=(255, 255, 255)):
+    return compare.Image(width, height, bytes(rgb) * (width * height))
+
+
+def with_pixels(image, pixels):
+    """A copy of `image` with {(x, y): (r, g, b)} set."""
+    data = bytearray(image.rgb)
+    for (x, y), value in pixels.items():
+        i = (y * image.width + x) * 3
+        data[i:i + 3] = bytes(value)
+    return compare.Image(image.width, image.height, data)
+
+
+def grey(level):
+    return (level, level, level)
+
+
+class PnmTest(unittest.TestCase):
+    def test_rgb_with_comment(self):
+        im = compare.parse_pnm(b"P6\n# made by hand\n2 1\n255\n" + bytes([1, 2, 3, 4, 5, 6]))
+        self.assertEqual((im.width, im.height, im.rgb), (2, 1, bytes([1, 2, 3, 4, 5, 6])))
+
+    def test_grey_is_spread_over_three_channels(self):
+        im = compare.parse_pnm(b"P5 2 1 255\n" + bytes([7, 200]))
+        self.assertEqual(im.rgb, bytes([7, 7, 7, 200, 200, 200]))
+
+    def test_sixteen_bit_keeps_high_byte(self):
+        im = compare.parse_pnm(b"P6\n1 1\n65535\n" + bytes([0x12, 0x34, 0xFF, 0x00, 0x00, 0xFF]))
+        self.assertEqual(im.rgb, bytes([0x12, 0xFF, 0x00]))
+
+    def test_small_maxval_is_scaled(self):
+        im = compare.parse_pnm(b"P5\n2 1\n15\n" + bytes([15, 0]))
+        self.assertEqual(im.rgb, bytes([255] * 3 + [0] * 3))
+
+    def test_bad_files(self):
+        for data in (b"", b"P3\n1 1\n255\n0 0 0", b"P6\n2 2\n255\n" + bytes(11),
+                     b"P6\n0 2\n255\n", b"P6\nx 2\n255\n" + bytes(12)):
+            with self.subTest(data=data[:12]):
+                with self.assertRaises(ValueError):
+                    compare.parse_pnm(data)
+
+    def test_write_and_read_back(self):
+        im = with_pixels(solid(3, 2), {(2, 1): (9, 8, 7)})
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "x.ppm")
+            compare.write_ppm(path, im)
+            back = compare.read_pnm(path)
+        self.assertEqual((back.width, back.height, back.rgb), (3, 2, im.rgb))
+
+
+class FigureTest(unittest.TestCase):
+    def test_identical_pages(self):
+        im = with_pixels(solid(10, 10), {(3, 3): (0, 0, 0)})
+        d = compare.compare_images(im, im)
+        self.assertEqual((d.figure, d.blocks, d.differing), (0.0, 25, 0))
+
+    def test_block_mean_threshold(self):
+        # One block of 2x2 pixels shifted by a grey difference; only more than 64 counts.
+        base = solid(4, 4, grey(200))
+        for level, counted in ((136, False), (135, True)):
+            with self.subTest(level=level):
+                other = with_pixels(base, {(x, y): grey(level) for x in (2, 3) for y in (0, 1)})
+                d = compare.compare_images(other, base)
+                self.assertEqual(d.differing, 1 if counted else 0)
+                self.assertEqual(d.figure, 25.0 if counted else 0.0)
+
+    def test_single_pixel_is_averaged_away(self):
+        # 255 levels on one pixel of four is a block mean of 63.75.
+        base = solid(2, 2)
+        d = compare.compare_images(with_pixels(base, {(0, 0): (0, 0, 0)}), base)
+        self.assertEqual(d.differing, 0)
+        two = with_pixels(base, {(0, 0): (0, 0, 0), (1, 1): (0, 0, 0)})
+        self.assertEqual(compare.compare_images(two, base).differing, 1)
+
+    def test_colours_are_weighted_to_grey(self):
+        # Pure blue and black are close in grey; pure green and black are not.
+        base = solid(2, 2, (0, 0, 0))
+        self.assertEqual(compare.compare_images(solid(2, 2, (0, 0, 255)), base).differing, 0)
+        self.assertEqual(compare.compare_images(solid(2, 2, (0, 255, 0)), base).differing, 1)
+
+    def test_lighter_and_darker_blocks_are_told_apart(self):
+        base = solid(4, 2, grey(128))
+        ours = with_pixels(base, {(x, y): grey(v) for x, v in ((0, 255), (1, 255), (2, 0), (3, 0))
+                                  for y in (0, 1)})
+        d = compare.compare_images(ours, base)
+        self.assertEqual(d.classes, bytes([1, 2]))
+        self.assertEqual(d.grey, bytes([128, 128]))
+
+    def test_sizes(self):
+        # Within two pixels the common area is compared; beyond, the page counts as 100%.
+        cases = [((10, 10), (12, 10), 0.0), ((10, 10), (10, 8), 0.0),
+                 ((10, 10), (13, 10), 100.0), ((10, 10), (10, 7), 100.0)]
+        for a, b, figure in cases:
+            with self.subTest(a=a, b=b):
+                d = compare.compare_images(solid(*a), solid(*b))
+                self.assertEqual(d.figure, figure)
+
+    def test_odd_edge_is_left_out(self):
+        # A 3x3 page has one whole block; the last row and column do not count.
+        base = solid(3, 3)
+        edge = with_pixels(base, {(2, y): (0, 0, 0) for y in range(3)})
+        edge = with_pixels(edge, {(x, 2): (0, 0, 0) for x in range(3)})
+        d = compare.compare_images(edge, base)
+        self.assertEqual((d.blocks, d.differing), (1, 0))
+
+    def test_large_page_matches_a_plain_count(self):
+        # The lane arithmetic must agree with a per-block count done the slow way.
+        w, h = 64, 48
+        a = bytearray(w * h * 3)
+        b = bytearray(w * h * 3)
+        for i in range(len(a)):
+            a[i] = (i * 37 + (i // 7) * 11) % 256
+            b[i] = (i * 53 + (i // 5) * 3) % 256
+        ia, ib = compare.Image(w, h, a), compare.Image(w, h, b)
+
+        def mean(im, bx, by):
+            s = 0
+            for y in (2 * by, 2 * by + 1):
+                for x in (2 * bx, 2 * bx + 1):
+                    r, g, bl = im.rgb[(y * w + x) * 3:(y * w + x) * 3 + 3]
+                    s += 77 * r + 150 * g + 29 * bl
+            return s / 1024
+        expected = sum(1 for by in range(h // 2) for bx in range(w // 2)
+                       if abs(mean(ia, bx, by) - mean(ib, bx, by)) > 64)
+        self.assertGreater(expected, 0)
+        self.assertEqual(compare.compare_images(ia, ib).differing, expected)
+
+
+class PngTest(unittest.TestCase):
+    def chunks(self, data):
+        self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+        pos, out = 8, []
+        while pos < len(data):
+            (length,) = struct.unpack(">I", data[pos:pos + 4])
+            kind, payload = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+            (crc,) = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
+            self.assertEqual(crc, zlib.crc32(kind + payload) & 0xFFFFFFFF)
+            out.append((kind, payload))
+            pos += 12 + length
+        return out
+
+    def test_rows_survive(self):
+        rows = [bytes([1, 2, 3, 4, 5, 6]), bytes([7, 8, 9, 10, 11, 12])]
+        chunks = self.chunks(compare.png_bytes(2, 2, rows))
+        self.assertEqual([k for k, _ in chunks], [b"IHDR", b"IDAT", b"IEND"])
+        self.assertEqual(struct.unpack(">IIBBBBB", chunks[0][1]), (2, 2, 8, 2, 0, 0, 0))
+        self.assertEqual(zlib.decompress(chunks[1][1]), b"\x00" + rows[0] + b"\x00" + rows[1])
+
+    def test_wrong_row_size_is_refused(self):
+        with self.assertRaises(ValueError):
+            compare.png_bytes(2, 2, [bytes(6), bytes(5)])
+
+    def test_strip_pads_shorter_images(self):
+        data = compare.strip_png([solid(2, 3), solid(1, 1, (0, 0, 0))], gap=1)
+        chunks = dict(self.chunks(data))
+        self.assertEqual(struct.unpack(">II", chunks[b"IHDR"][:8]), (4, 3))
+        raw = zlib.decompress(chunks[b"IDAT"])
+        self.assertEqual(raw[1 + 9:1 + 12], b"\x00\x00\x00")            # row 0: the black pixel
+        self.assertEqual(raw[13 + 1 + 9:13 + 1 + 12], b"\x80\x80\x80")  # row 1: padding
+
+    def test_difference_image_marks_blocks(self):
+        base = solid(4, 2, grey(128))
+        ours = with_pixels(base, {(x, y): grey(0) for x in (2, 3) for y in (0, 1)})
+        im = compare.difference_image(compare.compare_images(ours, base))
+        self.assertEqual((im.width, im.height), (4, 2))
+        self.assertEqual(im.row(1)[6:9], bytes([220, 0, 0]))
+        r, g, b = im.row(0)[0:3]
+        self.assertTrue(r == g == b and r > 128)   # agreement: a light copy of the peer
+
+
+WRITER = ("import sys; w, h, v = map(int, sys.argv[2:5]); "
+          "open(sys.argv[1], 'wb').write(b'P6 %d %d 255\\n' % (w, h) + bytes([v]) * (w * h * 3))")
+
+
+class RunTest(unittest.TestCase):
+    def template(self, size, value):
+        return "%s -c %s {out} %d %d %d" % (shlex.quote(sys.executable), shlex.quote(WRITER),
+                                            size[0], size[1], value)
+
+    def run_main(self, ours, peer, targets, extra=()):
+        with tempfile.TemporaryDirectory() as d:
+            listing = os.path.join(d, "pages.txt")
+            with open(listing, "w") as f:
+                f.write("# comment\n\n" + "".join("%s %d\n" % t for t in targets))
+            out = os.path.join(d, "out")
+            with contextlib.redirect_stdout(io.StringIO()):
+                rc = compare.main(["--list", listing, "--ours", ours, "--peer", peer, "-o", out,
+                                   "-j", "2", "-r", "72", "-r", "150"] + list(extra))
+            with open(os.path.join(out, "results.tsv")) as f:
+                rows = [line.rstrip("\n").split("\t") for line in f]
+            pictures = sorted(os.listdir(os.path.join(out, "img")))
+            self.assertTrue(os.path.exists(os.path.join(out, "index.html")))
+        return rc, rows, pictures
+
+    def test_figures_per_page_and_resolution(self):
+        rc, rows, pictures = self.run_main(self.template((20, 10), 0), self.template((20, 10), 255),
+                                           [("/a.pdf", 1), ("/b c.pdf", 3)],
+                                           ["--max-figure", "50"])
+        self.assertEqual(rc, 1)
+        self.assertEqual(rows[0][:5], ["path", "page", "dpi", "figure", "status"])
+        self.assertEqual([r[:5] for r in rows[1:]],
+                         [["/a.pdf", "1", "72", "100.00", "ok"], ["/b c.pdf", "3", "72", "100.00", "ok"],
+                          ["/a.pdf", "1", "150", "100.00", "ok"], ["/b c.pdf", "3", "150", "100.00", "ok"]])
+        self.assertEqual(len(pictures), 4)
+
+    def test_failures(self):
+        fail = "%s -c %s" % (shlex.quote(sys.executable),
+                             shlex.quote("import sys; sys.stderr.write('boom\\n'); sys.exit(3)"))
+        good = self.template((20, 10), 255)
+        rc, rows, _ = self.run_main(fail, good, [("/a.pdf", 1)], ["--max-figure", "100"])
+        self.assertEqual(rc, 1)
+        self.assertEqual(rows[1][3:5], ["100.00", "ours-failed"])
+        self.assertIn("ours: exit 3: boom", rows[1][9])
+        rc, rows, _ = self.run_main(good, fail, [("/a.pdf", 1)])
+        self.assertEqual((rc, rows[1][3:5]), (0, ["", "peer-failed"]))
+        rc, rows, _ = self.run_main(self.template((24, 10), 255), good, [("/a.pdf", 1)])
+        self.assertEqual(rows[1][3:7], ["100.00", "size-differs", "24x10", "20x10"])
+
+    def test_missing_peer_or_file_skips(self):
+        good = self.template((20, 10), 255)
+        with tempfile.TemporaryDirectory() as d:
+            present = os.path.join(d, "a.pdf")
+            open(present, "wb").close()
+            out = os.path.join(d, "out")
+            for peer, target, rc in (("no-such-renderer-here {file}", present, 77),
+                                     (good, os.path.join(d, "gone.pdf"), 77),
+                                     (good, present, 0)):
+                with self.subTest(peer=peer, target=target):
+                    with contextlib.redirect_stdout(io.StringIO()):
+                        got = compare.main([target, "--ours", good, "--peer", peer, "-o", out,
+                                            "--skip-unavailable"])
+                    self.assertEqual(got, rc)
+
+    def test_agreement_passes_the_limit(self):
+        good = self.template((20, 10), 255)
+        rc, rows, pictures = self.run_main(good, good, [("/a.pdf", 2)],
+                                           ["--max-figure", "0", "--images", "differing"])
+        self.assertEqual((rc, rows[1][3:5], pictures), (0, ["0.00", "ok"], []))
+
+
+if __name__ == "__main__":
+    unittest.main()
