@@ -22,17 +22,6 @@ constexpr TFamilyName kFamilies[] = {
     {TPdfColorSpace::csDeviceN, "DeviceN"},
 };
 
-// The object of Objects made under the resource name CS (never for an empty name), or a new one
-// appended.
-template <class T, class Make>
-T* FindOrMake(std::vector<std::unique_ptr<T>>& Objects, const AnsiString& CS, Make&& make) {
-  if (!CS.empty())
-    for (const auto& o : Objects)
-      if (o->FResName == CS) return o.get();
-  Objects.push_back(make());
-  return Objects.back().get();
-}
-
 // The family of an ICC profile stream: /N components, else its /Alternate name, else RGB.
 TPdfColorSpace ICCBasedFamily(TPDFStream* Profile) {
   TPDFDictionary* dict = Profile->Dictionary();
@@ -52,6 +41,18 @@ TPdfColorSpace ICCBasedFamily(TPDFStream* Profile) {
 }
 
 }  // namespace
+
+template <class T, class Make>
+T* TColorSpaceManager::FindOrMake(std::vector<std::unique_ptr<T>>& Objects, TPdfColorSpace Family,
+                                  const AnsiString& CS, Make&& make) {
+  auto& named = FNamed[size_t(Family)];
+  if (!CS.empty())
+    if (auto found = named.find(CS); found != named.end()) return static_cast<T*>(found->second);
+  Objects.push_back(make());
+  T* made = Objects.back().get();
+  if (!CS.empty()) named.emplace(CS, made);
+  return made;
+}
 
 TColorSpaceManager::TColorSpaceManager(TPDFDocument* PDF, int32_t Nesting) : FPDFDocument(PDF), FNesting(Nesting) {}
 
@@ -106,19 +107,19 @@ TGenericColorSpace TColorSpaceManager::ParseFamily(TPDFArray* ColorSpace, const 
   TPDFDocument* pdf = FPDFDocument;
   const int32_t nesting = CurrentNesting();
   if (family == "Lab") {
-    result = {TPdfColorSpace::csLab, FindOrMake(FLABColors, CS, [&] {
+    result = {TPdfColorSpace::csLab, FindOrMake(FLABColors, TPdfColorSpace::csLab, CS, [&] {
                 return std::make_unique<TLABColor>(pdf, ColorSpace, CS);
               })};
   } else if (family == "Separation") {
-    result = {TPdfColorSpace::csSeparation, FindOrMake(FSeparationColors, CS, [&] {
+    result = {TPdfColorSpace::csSeparation, FindOrMake(FSeparationColors, TPdfColorSpace::csSeparation, CS, [&] {
                 return std::make_unique<TSeparationColor>(pdf, ColorSpace, CS);
               })};
   } else if (family == "Indexed") {
-    result = {TPdfColorSpace::csIndexed, FindOrMake(FIndexedColors, CS, [&] {
+    result = {TPdfColorSpace::csIndexed, FindOrMake(FIndexedColors, TPdfColorSpace::csIndexed, CS, [&] {
                 return std::make_unique<TIndexedColor>(pdf, ColorSpace, CS, nesting);
               })};
   } else if (family == "DeviceN") {
-    result = {TPdfColorSpace::csDeviceN, FindOrMake(FDeviceNColors, CS, [&] {
+    result = {TPdfColorSpace::csDeviceN, FindOrMake(FDeviceNColors, TPdfColorSpace::csDeviceN, CS, [&] {
                 return std::make_unique<TDeviceNColor>(pdf, ColorSpace, CS, nesting);
               })};
   } else if (family == "ICCBased") {
@@ -138,12 +139,12 @@ TGenericColorSpace TColorSpaceManager::ParseFamily(TPDFArray* ColorSpace, const 
 
 TGenericColorSpace TColorSpaceManager::ParsePattern(TPDFArray* ColorSpace, const AnsiString& CS) {
   TGenericColorSpace result{TPdfColorSpace::csPattern, nullptr};
+  auto& named = FNamed[size_t(TPdfColorSpace::csPattern)];
   if (!CS.empty())
-    for (const auto& o : FPatternColors)
-      if (o->FResName == CS) {
-        result.CSObject = o.get();
-        return result;
-      }
+    if (auto found = named.find(CS); found != named.end()) {
+      result.CSObject = found->second;
+      return result;
+    }
   TPDFObject* baseItem = Dereference(ColorSpace->GetArrayItem(1));
   TGenericColorSpace base;
   if (IsName(baseItem)) base = NameToGenericColorSpace(baseItem->StrValue());
@@ -151,6 +152,7 @@ TGenericColorSpace TColorSpaceManager::ParsePattern(TPDFArray* ColorSpace, const
   if (base.ColorSpace == TPdfColorSpace::csUnknown || base.ColorSpace == TPdfColorSpace::csPattern) return result;
   FPatternColors.push_back(std::make_unique<TPatternColor>(base, CS));
   result.CSObject = FPatternColors.back().get();
+  if (!CS.empty()) named.emplace(CS, result.CSObject);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/uGlobals.h"
@@ -68,9 +69,16 @@ class TColorSpaceManager {
 
  private:
   TGenericColorSpace ParseFamily(TPDFArray* ColorSpace, const AnsiString& CS);
+  // The object of the family made under the resource name CS, or a new one that make() gives,
+  // appended to Objects and found again by CS from then on (never for an empty name).
+  template <class T, class Make>
+  T* FindOrMake(std::vector<std::unique_ptr<T>>& Objects, TPdfColorSpace Family, const AnsiString& CS, Make&& make);
   TGenericColorSpace ParsePattern(TPDFArray* ColorSpace, const AnsiString& CS);
   int32_t FNesting;
   int32_t FActive = 0;  // arrays being parsed by this manager
+  // The first object of each family made under a resource name: a content stream selects its
+  // spaces by name again and again.
+  std::unordered_map<AnsiString, TColorSpaceObject*> FNamed[size_t(TPdfColorSpace::csDeviceN) + 1];
 };
 
 }  // namespace vx

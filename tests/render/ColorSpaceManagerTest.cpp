@@ -132,6 +132,31 @@ TEST(ColorSpaceManager, ColourObjectsAreFoundAgainByResourceName) {
   EXPECT_TRUE(messages.Texts().empty());
 }
 
+TEST(ColorSpaceManager, ManyNamedSpacesAreFoundAgainDirectly) {
+  // 30000 spaces of each of two families under their own names, each selected again ten times:
+  // comparing every earlier name at each selection would take billions of steps.
+  Spaces s;
+  constexpr int kNames = 30000;
+  TPDFArray* separation = s.Array("[/Separation /Spot /DeviceGray << /FunctionType 2 /Domain [0 1] >>]");
+  TPDFArray* pattern = s.Array("[/Pattern /DeviceRGB]");
+  std::vector<TColorSpaceObject*> made;
+  for (int i = 0; i < kNames; ++i) {
+    made.push_back(s.manager.ParseColorSpaceArray(separation, "/S" + std::to_string(i)).CSObject);
+    made.push_back(s.manager.ParseColorSpaceArray(pattern, "/P" + std::to_string(i)).CSObject);
+  }
+  for (int round = 0; round < 10; ++round)
+    for (int i = 0; i < kNames; ++i) {
+      ASSERT_EQ(s.manager.ParseColorSpaceArray(separation, "/S" + std::to_string(i)).CSObject, made[2 * i]);
+      ASSERT_EQ(s.manager.ParseColorSpaceArray(pattern, "/P" + std::to_string(i)).CSObject, made[2 * i + 1]);
+    }
+  EXPECT_EQ(s.manager.FSeparationColors.size(), size_t(kNames));
+  EXPECT_EQ(s.manager.FPatternColors.size(), size_t(kNames));
+  // A name is found again only within its family.
+  const TGenericColorSpace lab = s.ParseArray("[/Lab << >>]", "/S0");
+  EXPECT_EQ(lab.ColorSpace, CS::csLab);
+  EXPECT_NE(lab.CSObject, made[0]);
+}
+
 TEST(ColorSpaceManager, PatternSpacesKeepTheirUnderlyingSpace) {
   Spaces s;
   struct Case {
