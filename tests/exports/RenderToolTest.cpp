@@ -9,6 +9,7 @@
 #include "exports/ExportFixtures.h"
 #include "exports/ProgramRun.h"
 #include "exports/RenderFixtures.h"
+#include "support/PdfWriter.h"
 
 namespace vxtest {
 namespace {
@@ -149,6 +150,15 @@ TEST_F(RenderTool, Failures) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "vexlarion: " + broken.string() + ": page 1 cannot be read\n");
   EXPECT_FALSE(fs::exists(Out("b.ppm")));
+  // No page at all.
+  PdfWriter empty;
+  empty.Set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  empty.Set(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  empty.SetTrailer("/Root 1 0 R");
+  const fs::path none = dir.Write("none.pdf", empty.Build());
+  r = Render({none.string(), "-o", Out("n.ppm")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vexlarion: " + none.string() + ": no page can be read\n");
   // An output that cannot be written.
   r = Render({kSamplePdf, "-o", Out("no/such/folder/x.png")});
   EXPECT_EQ(r.status, 1);

@@ -237,6 +237,10 @@ int RunRender(const CommandLine& args) {
   Document doc;
   if (int status = doc.Open(args); status != kExitOk) return status;
   const int count = VEXLARION_PageCount2(doc.handle());
+  if (count == 0) {
+    ReportFailure(doc.path(), "no page can be read");
+    return kExitNotLoaded;
+  }
   if (s.last > count)
     return UsageError(kRenderCommand, "there is no page " + std::to_string(s.last) + " in " + doc.path() + " (it has " +
                                           std::to_string(count) + ")");
