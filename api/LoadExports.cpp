@@ -49,8 +49,8 @@ VxlDocument* LoadFromSource(std::unique_ptr<TQORVA> Handle) {
 // Holds a reference on the host's stream for the duration of a call.
 class TStreamReference {
  public:
-  explicit TStreamReference(IStream* Stream) : FStream(Stream) { FStream->AddRef(); }
-  ~TStreamReference() { FStream->Release(); }
+  VX_FOREIGN_COM_CALL explicit TStreamReference(IStream* Stream) : FStream(Stream) { FStream->AddRef(); }
+  VX_FOREIGN_COM_CALL ~TStreamReference() { FStream->Release(); }
   TStreamReference(const TStreamReference&) = delete;
   TStreamReference& operator=(const TStreamReference&) = delete;
 

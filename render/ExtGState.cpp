@@ -99,9 +99,9 @@ void TPostScriptRasterizer::ApplyExtGState(TContentWalk& Walk, const AnsiString&
     } else if (k == "SMask") {
       gc.SMask = AsDictionary(v);
     } else if (k == "CA") {
-      gc.StrokeColor.Alpha = FloatToByte(NumberOf(v));
+      gc.StrokeColor.Alpha = colorbytes::FloatToByte(NumberOf(v));
     } else if (k == "ca") {
-      gc.FillColor.Alpha = FloatToByte(NumberOf(v));
+      gc.FillColor.Alpha = colorbytes::FloatToByte(NumberOf(v));
     } else if (k == "AIS") {
       gc.AIS = BooleanOf(v);
     } else if (k == "TK") {

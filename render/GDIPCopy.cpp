@@ -10,13 +10,6 @@ int32_t Extent(int32_t A, int32_t B) {
   return int32_t(std::clamp<int64_t>(int64_t(B) - A, INT32_MIN, INT32_MAX));
 }
 
-void PrepareCopy(TGPGraphics& G, int32_t InterpolationMode) {
-  G.SetPageUnit(gdip::UnitPixel);
-  G.SetSmoothingMode(gdip::SmoothingModeNone);
-  G.SetPixelOffsetMode(gdip::PixelOffsetModeHalf);
-  G.SetInterpolationMode(gdip::InterpolationMode(InterpolationMode));
-}
-
 }  // namespace
 
 void DrawImageToImage(TGPImage* Source, TGPImage* Target, const TRectF& Dest, const TRectF& Src,
@@ -24,7 +17,10 @@ void DrawImageToImage(TGPImage* Source, TGPImage* Target, const TRectF& Dest, co
   if (Source == nullptr || Target == nullptr) return;
   TGPGraphics g(Target);
   if (!g.IsValid()) return;
-  PrepareCopy(g, InterpolationMode);
+  g.SetPageUnit(gdip::UnitPixel);
+  g.SetSmoothingMode(gdip::SmoothingModeNone);
+  g.SetPixelOffsetMode(gdip::PixelOffsetModeHalf);
+  g.SetInterpolationMode(gdip::InterpolationMode(InterpolationMode));
   g.DrawImage(Source, TGPRectF(Dest.Left, Dest.Top, Dest.Right - Dest.Left, Dest.Bottom - Dest.Top), Src.Left,
               Src.Top, Src.Right - Src.Left, Src.Bottom - Src.Top, gdip::UnitPixel);
 }
@@ -42,12 +38,8 @@ void CopyDCToDC(gdip::HDC SourceDC, TGPImage* Target, const TRect& Dest, const T
 
 void DrawImageToDC(TGPImage* Source, TGPImage* Target, const TRect& Dest, const TRect& Src,
                    int32_t InterpolationMode) {
-  if (Source == nullptr || Target == nullptr) return;
-  TGPGraphics g(Target);
-  if (!g.IsValid()) return;
-  PrepareCopy(g, InterpolationMode);
-  g.DrawImage(Source, TGPRect(Dest.Left, Dest.Top, Extent(Dest.Left, Dest.Right), Extent(Dest.Top, Dest.Bottom)),
-              Src.Left, Src.Top, Extent(Src.Left, Src.Right), Extent(Src.Top, Src.Bottom), gdip::UnitPixel);
+  auto f = [](const TRect& r) { return TRectF{float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)}; };
+  DrawImageToImage(Source, Target, f(Dest), f(Src), InterpolationMode);
 }
 
 }  // namespace vx

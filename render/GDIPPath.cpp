@@ -58,6 +58,12 @@ void TGDIPRendering::ResetPath() {
   FPath.Reset();
 }
 
+std::shared_ptr<const TGPGraphicsPath> TGDIPRendering::CopyCurrentPath() {
+  if (FPath.GetPointCount() > 0) return std::make_shared<const TGPGraphicsPath>(FPath);
+  if (!FEmptyPath) FEmptyPath = std::make_shared<const TGPGraphicsPath>();
+  return FEmptyPath;
+}
+
 void TGDIPRendering::SetCurrentPath(const TGPGraphicsPath& Path) { FPath = Path; }
 
 }  // namespace vx

@@ -64,7 +64,10 @@ void TGDIPRendering::INITInitialClipRegion(float OffsetX, float OffsetY) {
   AddLineToPath(OffsetX + w, OffsetY + h);
   AddLineToPath(OffsetX, OffsetY + h);
   FInitClipRegion = std::make_unique<TGPRegion>(&FPath);
-  SetClippingRegion(*FInitClipRegion, gdip::CombineModeReplace);
+  if (FWorldUsable)
+    SetClippingRegion(*FInitClipRegion, gdip::CombineModeReplace);
+  else
+    SetClippingRegion(TRectF{}, gdip::CombineModeReplace);  // a collapsed page shows nothing
   ResetPath();
 }
 

@@ -86,6 +86,8 @@ class TGDIPRendering : public TShapeCanvas {
   // Applies a pending clip (intersected with the clip in force), then empties the path.
   void ResetPath() override;
   const TGPGraphicsPath& CurrentPath() const { return FPath; }
+  // A copy of the current path for a saved state; empty paths share one object.
+  std::shared_ptr<const TGPGraphicsPath> CopyCurrentPath();
   // Replaces the current path by a copy of Path (a saved state coming back).
   void SetCurrentPath(const TGPGraphicsPath& Path);
 
@@ -184,6 +186,7 @@ class TGDIPRendering : public TShapeCanvas {
   TGPGraphicsPath FPath{gdip::FillModeAlternate};
   std::unique_ptr<TGPRegion> FInitClipRegion;
   std::shared_ptr<const TGPRegion> FClipSnapshot;  // the last snapshot handed out
+  std::shared_ptr<const TGPGraphicsPath> FEmptyPath;
   float FPageHeight = 0, FPageWidth = 0;
   float FScaleX = 1, FScaleY = 1, FRotateX = 0, FRotateY = 0, FOriginX = 0, FOriginY = 0;
   int32_t FRotation = 0;

@@ -7,9 +7,6 @@
 namespace vx {
 namespace {
 
-// Widest device line drawn; wider ones are drawn at this width (they cover the page anyway).
-constexpr double kMaxDeviceWidth = 4194304.0;
-
 // Largest stretch of the linear part of M.
 double MaxStretch(const gdip::Affine& M) {
   const double s = M.a * M.a + M.b * M.b + M.c * M.c + M.d * M.d;
@@ -45,7 +42,6 @@ void TGDIPRendering::StrokeWithPen(const gdip::Affine& PenShape) {
   if (hairline) {
     width = 0;
   } else {
-    width = std::min(width, kMaxDeviceWidth / stretch);
     const gdip::Matrix shape(PenShape);
     pen.SetTransform(&shape);
     dashUnit = 1.0 / std::sqrt(std::abs(PenShape.Det()));

@@ -55,7 +55,7 @@ struct TGraphicsConfiguration {
   float Flatness = 1.0f;
   TPDFObject* HalfTone = nullptr;
   // A copy of the back end's path when `q` saved this state (rendering only); `Q` hands it back.
-  std::shared_ptr<gdip::GraphicsPath> LastPath;
+  std::shared_ptr<const gdip::GraphicsPath> LastPath;
   int32_t LineCap = 0;
   int32_t LineJoin = 0;
   float LineWidth = 1.0f;

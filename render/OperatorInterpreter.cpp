@@ -66,11 +66,14 @@ void TPostScriptRasterizer::RunWalk(TContentWalk& Walk) {
 void TPostScriptRasterizer::ReportLeftOperands(TContentWalk& Walk) {
   TAnsiStringStack& stack = Walk.Tokenizer.FStack;
   if (stack.Count <= 0) return;
+  // The values are listed up to a limit, so that a page of stray operands gives a readable report.
+  constexpr int32_t kListed = 1000;
   AnsiString msg = "Stack not empty\r\nItems: " + std::to_string(stack.Count) + "\rValues: ";
-  for (int32_t i = stack.Count - 1; i >= 0; --i) {
+  for (int32_t i = stack.Count - 1; i >= 0 && i >= stack.Count - kListed; --i) {
     msg += stack.Entries[static_cast<size_t>(i)];
     msg += '\r';
   }
+  if (stack.Count > kListed) msg += "...\r";
   ShowError(msg);
 }
 

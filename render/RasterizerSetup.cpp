@@ -4,6 +4,7 @@
 #include "core/uPages.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "render/PageTransform.h"
+#include "render/uColorSpaceManager.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
 
@@ -18,6 +19,7 @@ TPostScriptRasterizer::TPostScriptRasterizer(TPDFDocument* PDF, TRasterizerMode 
       pages->GetPageRect(FPageLeft, FPageTop, FPageRight, FPageBottom);
     }
   }
+  FColorSpaceManager = std::make_unique<TColorSpaceManager>(FPDFDocument);
   if (FRasterizerMode == TRasterizerMode::rmRendering) FGDIPRendering = std::make_unique<TGDIPRendering>();
   FPageWidth = std::abs(FPageRight - FPageLeft);
   FPageHeight = std::abs(FPageBottom - FPageTop);

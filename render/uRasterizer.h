@@ -19,6 +19,7 @@
 namespace vx {
 
 class TPDFDocument;
+class TColorSpaceManager;
 class TGDIPRendering;
 class TFonts;
 class TPDFFont;
@@ -80,6 +81,7 @@ class TPostScriptRasterizer {
   float FPageLeft = 0;
   float FPageRight = 0;
   float FPageTop = 0;
+  std::unique_ptr<TColorSpaceManager> FColorSpaceManager;  // the walk's colour spaces
   float FPageBottom = 0;
   int32_t FCanvasWidth = 0;
   int32_t FCanvasHeight = 0;

@@ -8,6 +8,10 @@
 
 #include <vexlarion/vxl_export.h>
 
+#ifndef __cplusplus
+#include <uchar.h> /* char16_t */
+#endif
+
 typedef int32_t HRESULT;
 typedef uint32_t ULONG;
 typedef uint32_t DWORD;

@@ -4,6 +4,10 @@
 
 #include <vexlarion/vxl_export.h>
 
+#ifndef __cplusplus
+#include <uchar.h> /* char16_t */
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

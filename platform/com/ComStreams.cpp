@@ -266,6 +266,6 @@ VXL_API HRESULT VXL_CALL VxlCreateStreamOnFile(const char* path, IStream** out) 
   return VXL_S_OK;
 }
 
-VXL_API ULONG VXL_CALL VxlStreamRelease(IStream* stream) { return stream ? stream->Release() : 0; }
+VX_FOREIGN_COM_CALL VXL_API ULONG VXL_CALL VxlStreamRelease(IStream* stream) { return stream ? stream->Release() : 0; }
 
 }

@@ -7,6 +7,7 @@
 #include <vexlarion/vxl_com.h>
 
 #include "platform/Streams.h"
+#include "platform/com/ForeignCall.h"
 
 namespace vx::com {
 
@@ -22,14 +23,14 @@ IStream* CreateMemoryIStream(std::string data);
 // The class library's OLE stream adapter: a TStream over an IStream, holding one reference.
 class TOleStream : public TStream {
  public:
-  explicit TOleStream(IStream* Stream);
-  ~TOleStream() override;
+  VX_FOREIGN_COM_CALL explicit TOleStream(IStream* Stream);
+  VX_FOREIGN_COM_CALL ~TOleStream() override;
 
-  int64_t Read(void* Buffer, int64_t Count) override;
-  int64_t Write(const void* Buffer, int64_t Count) override;
-  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
-  int64_t Size() override;
-  void SetSize(int64_t NewSize) override;
+  VX_FOREIGN_COM_CALL int64_t Read(void* Buffer, int64_t Count) override;
+  VX_FOREIGN_COM_CALL int64_t Write(const void* Buffer, int64_t Count) override;
+  VX_FOREIGN_COM_CALL int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  VX_FOREIGN_COM_CALL int64_t Size() override;
+  VX_FOREIGN_COM_CALL void SetSize(int64_t NewSize) override;
 
  private:
   IStream* FStream;

@@ -96,6 +96,19 @@ TEST_F(HandleState, CloseWhileHeld) {
   EXPECT_EQ(q_->FPDF->Version(), u"1.4");
 }
 
+// Failed loads leave no handle behind; each successful one is one live handle until it closes.
+TEST(LiveHandles, OnlySuccessfulLoadsRegister) {
+  const int32_t before = LiveHandleCount();
+  EXPECT_EQ(VEXLARION_LoadFromFileW2(u"tests/data/no-such-file.pdf"), nullptr);
+  EXPECT_EQ(VEXLARION_LoadFromFileW2(u"tests/data/make-sample.py"), nullptr);
+  EXPECT_EQ(LiveHandleCount(), before);
+  VXL_HANDLE h = VEXLARION_LoadFromFileW2(u"tests/data/sample.pdf");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(LiveHandleCount(), before + 1);
+  EXPECT_EQ(VEXLARION_Close(h), 1);
+  EXPECT_EQ(LiveHandleCount(), before);
+}
+
 TEST(GdiplusCount, StartupTwiceShutdownThreeTimes) {
   ASSERT_EQ(GdiplusStartupCount(), 0);
   ASSERT_FALSE(gdip::IsGdiplusStarted());

@@ -78,7 +78,9 @@ static HRESULT HsWrite(IStream* This, const void* pv, ULONG cb, ULONG* done) {
 }
 static HRESULT HsSeek(IStream* This, int64_t move, DWORD origin, uint64_t* newPos) {
   HostStream* s = (HostStream*)This;
-  int64_t base = origin == VXL_STREAM_SEEK_SET ? 0 : origin == VXL_STREAM_SEEK_CUR ? (int64_t)s->pos : (int64_t)s->size;
+  int64_t base = origin == VXL_STREAM_SEEK_SET   ? 0
+                 : origin == VXL_STREAM_SEEK_CUR ? (int64_t)s->pos
+                                                 : (int64_t)s->size;
   if (base + move < 0) return VXL_STG_E_INVALIDFUNCTION;
   s->pos = (uint64_t)(base + move);
   if (newPos != NULL) *newPos = s->pos;

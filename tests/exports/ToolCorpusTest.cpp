@@ -89,10 +89,12 @@ bool WellFormedInfo(const std::string& out, bool withPage) {
          line.find(" pt, rotation ") != std::string::npos && !std::getline(in, line);
 }
 
-// A failure is one line on stderr; a page that cannot be read comes after the document lines.
+// A failure is one line on stderr. The document lines come first when the password is not
+// accepted (no pages yet) and when a page cannot be read.
 bool WellFormedFailure(const ProgramRun& r) {
   if (std::count(r.err.begin(), r.err.end(), '\n') != 1) return false;
-  if (r.out.empty()) return true;
+  if (r.out.empty()) return r.status == 1;
+  if (r.status == 3) return r.out.rfind("Pages: 0\n", 0) == 0 && WellFormedInfo(r.out, false);
   return r.status == 1 && r.err.find("cannot be read") != std::string::npos && WellFormedInfo(r.out, false);
 }
 

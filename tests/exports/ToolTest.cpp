@@ -152,24 +152,31 @@ TEST_F(Tool, EncryptedFiles) {
   const std::string locked = encrypt("secret", "locked.pdf");
   const std::string open = encrypt("", "open.pdf");
 
+  // Without its password only the document lines can be printed, and the status says why.
   ProgramRun r = Vexlarion({"info", locked});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out,
+            "Pages: 0\nVersion: 1.7\nEncrypted: yes\nTitle:\nAuthor:\nSubject:\nKeywords:\nCreator:\n"
+            "Producer:\nCreationDate:\nModDate:\n");
   EXPECT_EQ(r.err, "vexlarion: " + locked + ": the file is encrypted: a password is needed (--password)\n");
+  r = Vexlarion({"info", locked, "--password", "wrong", "--page", "1"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("\nEncrypted: yes\n"), std::string::npos);
+  EXPECT_EQ(r.err, "vexlarion: " + locked + ": the password is wrong, or the encryption is not supported\n");
   r = Vexlarion({"meta", locked, "--password", "wrong"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "");
+  // Once a password is accepted the document reads as any other.
   for (const char* password : {"secret", "owner"}) {
     r = Vexlarion({"info", locked, "--password", password});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Pages: 1\n"), std::string::npos);
-    EXPECT_NE(r.out.find("\nEncrypted: yes\nTitle: Hidden\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("Pages: 1\nVersion: 1.7\nEncrypted: no\nTitle: Hidden\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\nPage 1: 300 x 400 pt, rotation 0\n"), std::string::npos);
   }
-  // An empty user password opens without --password.
+  // An empty user password is tried when none is given.
   r = Vexlarion({"info", open});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\nEncrypted: yes\nTitle: Hidden\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nEncrypted: no\nTitle: Hidden\n"), std::string::npos);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include "tests/render/BackendFixture.h"
 
 using namespace vx;
-using vxtest::kNone;
-using vxtest::kRed;
+using namespace vxtest;
 
 namespace {
 

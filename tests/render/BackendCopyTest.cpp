@@ -5,12 +5,7 @@
 #include "tests/render/BackendFixture.h"
 
 using namespace vx;
-using vxtest::kBlue;
-using vxtest::kGreen;
-using vxtest::kNone;
-using vxtest::kRed;
-using vxtest::kWhite;
-using vxtest::Probe;
+using namespace vxtest;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -7,12 +8,7 @@
 #include "tests/render/BackendFixture.h"
 
 using namespace vx;
-using vxtest::kBlue;
-using vxtest::kGreen;
-using vxtest::kNone;
-using vxtest::kRed;
-using vxtest::kWhite;
-using vxtest::Near;
+using namespace vxtest;
 
 namespace {
 
@@ -184,4 +180,24 @@ TEST_F(BackendImage, RecorderFramesAlwaysHaveASize) {
   EXPECT_EQ(none.Graphics(), nullptr);
   none.FillRectangle(vxtest::kRedByte, TRectF{0, 0, 1, 1});  // nothing to draw on: nothing happens
   EXPECT_NE(Draw(&broken, 0, 0, 10, 0, 0, 10, 10, 10), TLumarexStatus::lxOK);
+}
+
+TEST_F(BackendImage, ImageTooTallForOneDrawSucceedsInBands) {
+  // 40,000 rows: more than one source surface may hold, a third of it fits.
+  const int h = 40000;
+  gdip::Bitmap tall(1, h, gdip::PixelFormat32bppPARGB);
+  ASSERT_TRUE(tall.IsValid());
+  gdip::BitmapData d;
+  ASSERT_EQ(tall.LockBits(nullptr, gdip::ImageLockModeWrite, gdip::PixelFormat32bppPARGB, &d), gdip::Ok);
+  for (int y = 0; y < h; ++y) {
+    const gdip::ARGB c = y < h / 3 ? kRed : y < 2 * h / 3 ? kGreen : kBlue;
+    std::memcpy(static_cast<uint8_t*>(d.Scan0) + size_t(y) * size_t(d.Stride), &c, 4);
+  }
+  tall.UnlockBits(&d);
+  const TGPPointF whole[3] = {TGPPointF(10, 10), TGPPointF(20, 10), TGPPointF(10, 40)};
+  ASSERT_EQ(be->Graphics()->DrawImage(&tall, whole, 3, 0, 0, 1, float(h), gdip::UnitPixel), gdip::OutOfMemory);
+  EXPECT_EQ(Draw(&tall, 10, 10, 20, 10, 10, 40, 1, h), TLumarexStatus::lxOK);
+  EXPECT_EQ(At(15, 15), kRed);
+  EXPECT_EQ(At(15, 25), kGreen);
+  EXPECT_EQ(At(15, 35), kBlue);
 }

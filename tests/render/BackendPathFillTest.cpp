@@ -3,8 +3,7 @@
 #include "tests/render/BackendFixture.h"
 
 using namespace vx;
-using vxtest::kNone;
-using vxtest::kRed;
+using namespace vxtest;
 
 namespace {
 
@@ -84,12 +83,17 @@ TEST_F(BackendPath, QuadraticCurveBecomesTheEquivalentCubic) {
 
 TEST_F(BackendPath, SavedPathComesBackAsACopy) {
   RectPath(1, 1, 5, 5);
-  TGPGraphicsPath saved = be->CurrentPath();
+  be->SetFillMode(gdip::FillModeWinding);
+  std::shared_ptr<const TGPGraphicsPath> saved = be->CopyCurrentPath();
   be->ResetPath();
-  be->SetCurrentPath(saved);
+  be->SetCurrentPath(*saved);
   EXPECT_EQ(be->CurrentPath().GetPointCount(), 4);
+  EXPECT_EQ(be->CurrentPath().GetFillMode(), gdip::FillModeWinding);
   be->ResetPath();
-  EXPECT_EQ(saved.GetPointCount(), 4);
+  EXPECT_EQ(saved->GetPointCount(), 4);
+  // Saving with no path costs nothing: every empty copy is the same object.
+  EXPECT_EQ(be->CopyCurrentPath(), be->CopyCurrentPath());
+  EXPECT_EQ(be->CopyCurrentPath()->GetPointCount(), 0);
 }
 
 TEST_F(BackendPath, RectangleFillsAreCrispInEitherCornerOrderAndKeepTheSmoothing) {

@@ -7,8 +7,7 @@
 #include "tests/render/BackendFixture.h"
 
 using namespace vx;
-using vxtest::kNone;
-using vxtest::kRed;
+using namespace vxtest;
 
 namespace {
 

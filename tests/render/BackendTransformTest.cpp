@@ -5,8 +5,7 @@
 #include "tests/render/BackendFixture.h"
 
 using namespace vx;
-using vxtest::kNone;
-using vxtest::kRed;
+using namespace vxtest;
 
 namespace {
 
@@ -103,4 +102,13 @@ TEST_F(BackendTransform, CoordinatesCairoCannotTakeDoNotStopThePage) {
   be->ResetPath();
   FillAll();
   EXPECT_EQ(At(30, 30), kRed);
+}
+
+TEST_F(BackendTransform, PageClipUnderACollapsedDeviceMatrixShowsNothing) {
+  be->SetTransformationMatrix(MakeMatrix(0, 0, 0, 0, 0, 0));
+  be->SetPageSize(20, 20);
+  be->INITInitialClipRegion(0, 0);
+  be->SetTransformationMatrix(IdentityMatrix);
+  FillAll();
+  EXPECT_EQ(PaintedInRow(5), 0);
 }

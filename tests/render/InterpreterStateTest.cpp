@@ -229,3 +229,55 @@ TEST(ExtGState, ColourOperatorsKeepTheAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Interpreter, LeftoverListingIsBounded) {
+  std::string content;
+  for (int i = 0; i < 5000; ++i) content += std::to_string(i) + " ";
+  MessageCapture messages;
+  Walk(content);
+  ASSERT_EQ(messages.Utf8().size(), 1u);
+  const std::string m = messages.Utf8()[0];
+  EXPECT_EQ(m.rfind("Stack not empty\r\nItems: 5000\rValues: 4999\r4998\r", 0), 0u);
+  EXPECT_NE(m.find("\r4000\r...\r"), std::string::npos);
+  EXPECT_EQ(m.find("\r3999\r"), std::string::npos);
+}
+
+class GlyphWalk : public RasterizerTest {};
+
+TEST_F(GlyphWalk, DrawingBeforeTheGlyphSurfaceDoesNothing) {
+  // A glyph procedure walked by a rendering rasterizer without a target: paths, paints, clips and
+  // saves before d0 neither fail nor report, and d0 takes its operands.
+  PageSpec spec;
+  spec.contents = {"0 0 m"};
+  auto doc = MakePageDocument(spec);
+  TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmRendering);
+  MessageCapture messages;
+  r.ProcessData("q 1 0 0 rg 0 0 10 10 re W n 0 0 10 10 re f 2 w 0 0 m 5 5 l S Q 750 0 d0", false, nullptr,
+                IdentityMatrix, nullptr, true);
+  EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST(WalkGuard, RefusesObjectsInProgressAndDeepNesting) {
+  TWalkGuard guard;
+  int a = 0, b = 0;
+  {
+    TWalkGuard::TEntry first = guard.Enter(&a);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(guard.Enter(&a));
+    TWalkGuard::TEntry second = guard.Enter(&b);
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(guard.Enter(nullptr));  // depth only, never "in progress"
+    EXPECT_EQ(guard.Depth(), 2);
+  }
+  EXPECT_EQ(guard.Depth(), 0);
+  EXPECT_TRUE(guard.Enter(&a));
+  std::vector<TWalkGuard::TEntry> nested;
+  for (int i = 0; i < TWalkGuard::MaxDepth; ++i) nested.push_back(guard.Enter(nullptr));
+  EXPECT_FALSE(guard.Enter(&b));
+  nested.pop_back();
+  EXPECT_TRUE(guard.Enter(&b));
+}
+
+}  // namespace

@@ -24,6 +24,12 @@ struct OptionSpec {
 
 // The arguments after the command's name.
 struct CommandLine {
+  CommandLine() = default;
+  // Wipes the option values: one of them may be a password.
+  ~CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
   std::vector<std::string> positional;
   std::map<std::string, std::string, std::less<>> values;  // option name -> value ("" for flags)
   bool help = false;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "Command.h"
 
@@ -9,6 +10,10 @@ namespace tool {
 
 const OptionSpec kPasswordOption = {"--password", "PW", "the user or owner password of an encrypted file"};
 const OptionSpec kPageOption = {"--page", "N", "the page to describe (1 = first; default 1)"};
+
+CommandLine::~CommandLine() {
+  for (auto& [name, value] : values) explicit_bzero(value.data(), value.size());
+}
 
 const std::string* CommandLine::Value(std::string_view option) const {
   auto it = values.find(option);

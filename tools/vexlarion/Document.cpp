@@ -57,17 +57,17 @@ int Document::Open(const CommandLine& args) {
     ReportFailure(path_, LoadFailureReason(path_));
     return kExitNotLoaded;
   }
-  encrypted_ = VEXLARION_HasEncryption2(handle_) != 0;
-  if (!encrypted_) return kExitOk;
+  if (!VEXLARION_HasEncryption2(handle_)) return kExitOk;
 
   const std::string* given = args.Value(kPasswordOption.name);
   std::u16string password;
-  if (given && !Utf8ToUtf16(*given, password)) {
+  const bool converted = !given || Utf8ToUtf16(*given, password);
+  const bool accepted = converted && VEXLARION_SetPasswordW2(handle_, password.c_str()) != 0;
+  Wipe(password);
+  if (!converted) {
     ReportFailure(path_, "the password is not valid UTF-8");
     return kExitPassword;
   }
-  const bool accepted = VEXLARION_SetPasswordW2(handle_, password.c_str()) != 0;
-  Wipe(password);
   if (accepted) return kExitOk;
   ReportFailure(path_, given ? "the password is wrong, or the encryption is not supported"
                              : "the file is encrypted: a password is needed (--password)");

@@ -17,12 +17,11 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   VXL_HANDLE handle() const { return handle_; }
-  // Whether the file is encrypted (read before any password was tried).
-  bool encrypted() const { return encrypted_; }
   const std::string& path() const { return path_; }
 
   // Loads the command line's FILE and unlocks it with --password (or the empty password). On
-  // failure the reason is on stderr and the result is the exit status; kExitOk otherwise.
+  // failure the reason is on stderr and the result is the exit status; kExitOk otherwise. After
+  // kExitPassword the document is loaded, but it has no pages and no information yet.
   int Open(const CommandLine& args);
 
   // Description entry Index as UTF-8.
@@ -30,7 +29,6 @@ class Document {
 
  private:
   VXL_HANDLE handle_ = nullptr;
-  bool encrypted_ = false;
   std::string path_;
 };
 

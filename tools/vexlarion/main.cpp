@@ -1,6 +1,5 @@
 // vexlarion: a command-line host of the library.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,12 +13,6 @@ void PrintOverview(FILE* out) {
     std::fprintf(out, "  %-8.*s %.*s\n", int(cmd->name.size()), cmd->name.data(), int(cmd->summary.size()),
                  cmd->summary.data());
   std::fprintf(out, "\n'vexlarion COMMAND --help' describes a command.\n");
-}
-
-// Clears the buffers that held a password once the command is done with them.
-void WipePassword(tool::CommandLine& args) {
-  auto it = args.values.find(tool::kPasswordOption.name);
-  if (it != args.values.end() && !it->second.empty()) explicit_bzero(it->second.data(), it->second.size());
 }
 
 }  // namespace
@@ -43,9 +36,7 @@ int main(int argc, char** argv) {
       std::fputs(tool::CommandHelp(*cmd).c_str(), stdout);
       return tool::kExitOk;
     }
-    const int status = cmd->run(args);
-    WipePassword(args);
-    return status;
+    return cmd->run(args);
   }
   std::fprintf(stderr, "vexlarion: unknown command '%s'\n\n", argv[1]);
   PrintOverview(stderr);

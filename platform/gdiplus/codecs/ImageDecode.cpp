@@ -1,3 +1,4 @@
+#include "platform/com/ForeignCall.h"
 #include "platform/gdiplus/codecs/ImageDecode.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ Status DecodeTiff(const uint8_t* data, size_t size, std::unique_ptr<Bitmap>& out
 
 }  // namespace
 
-Status CreateBitmapFromStream(IStream* stream, std::unique_ptr<Bitmap>& bitmap) {
+VX_FOREIGN_COM_CALL Status CreateBitmapFromStream(IStream* stream, std::unique_ptr<Bitmap>& bitmap) {
   bitmap.reset();
   if (stream == nullptr) return InvalidParameter;
   if (!IsGdiplusStarted()) return GdiplusNotInitialized;

@@ -1,3 +1,4 @@
+#include "platform/com/ForeignCall.h"
 #include "platform/gdiplus/codecs/ImageSave.h"
 
 #include <cstdio>
@@ -68,7 +69,7 @@ class FileSink final : public codecs::ByteSink {
     if (file_ != nullptr) std::fclose(file_);
   }
   bool IsOpen() const { return file_ != nullptr; }
-  bool Write(const void* data, size_t size) override {
+  VX_FOREIGN_COM_CALL bool Write(const void* data, size_t size) override {
     return std::fwrite(data, 1, size, file_) == size;
   }
   bool Close() {
@@ -84,7 +85,7 @@ class FileSink final : public codecs::ByteSink {
 class StreamSink final : public codecs::ByteSink {
  public:
   explicit StreamSink(IStream* stream) : stream_(stream) {}
-  bool Write(const void* data, size_t size) override {
+  VX_FOREIGN_COM_CALL bool Write(const void* data, size_t size) override {
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
       const ULONG chunk = size > 0x40000000u ? 0x40000000u : ULONG(size);
