@@ -1,6 +1,5 @@
 // vexlarion render over the shared corpus: the first page of every file at a low resolution,
-// many runs at once, none crashing, hanging or tripping a sanitizer. Under AddressSanitizer
-// every fourth file is taken, to keep the sanitizer run short. Skipped without the corpus.
+// many runs at once, none crashing, hanging or tripping a sanitizer. Skipped without the corpus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,12 +20,6 @@ namespace fs = std::filesystem;
 
 const fs::path kCorpus = "../shared/corpus";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kSampleStep = 4;
-#else
-constexpr size_t kSampleStep = 1;
-#endif
-
 // Far beyond any page's time at this resolution: only a run that never ends reaches it.
 constexpr const char* kHangSeconds = "300";
 
@@ -35,8 +28,7 @@ std::vector<std::string> CorpusFiles() {
   std::ifstream in(kCorpus / "manifest.tsv");
   std::string line;
   std::getline(in, line);
-  for (size_t i = 0; std::getline(in, line); ++i)
-    if (i % kSampleStep == 0) files.push_back(line.substr(0, line.find('\t')));
+  while (std::getline(in, line)) files.push_back(line.substr(0, line.find('\t')));
   return files;
 }
 
