@@ -78,7 +78,7 @@ extern "C" VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dp
   if (!Bitmap) return 0;
   return WithHandle(h, int32_t{0}, [&](TQORVA& q) -> int32_t {
     *Bitmap = nullptr;
-    if (!UsableResolution(Dpi) || !PrepareHandle(q)) return 0;
+    if (!PrepareHandle(q) || !UsableResolution(Dpi)) return 0;
     auto made = std::make_unique<gdip::Bitmap>(Width, Height, gdip::PixelFormat32bppPARGB);
     if (!made->IsValid()) return 0;
     gdip::Bitmap* target = made.get();
@@ -97,7 +97,7 @@ extern "C" VXL_API int32_t VXL_CALL VEXLARION_RasterizeToDC2(VXL_HANDLE h, doubl
   gdip::HDC dc = reinterpret_cast<gdip::HDC>(DC);
   if (!gdip::IsLiveDC(dc)) return 0;
   return WithHandle(h, int32_t{0}, [&](TQORVA& q) -> int32_t {
-    if (!UsableResolution(Dpi) || !PrepareHandle(q)) return 0;
+    if (!PrepareHandle(q) || !UsableResolution(Dpi)) return 0;
     return RenderSelectedPage(q, Dpi, Rotate, LowByte(RenderAnnotations), kDCMessages, [dc](TPostScriptRasterizer& r) {
       r.FDC = dc;
       r.FDestination = TRasterizerDestLog::rdlDC;
