@@ -141,12 +141,12 @@ class TPostScriptRasterizer {
   bool OptionalContentHidden(const TContentWalk& Walk, std::string_view PropertyName);
   TPDFObject* FindPropertiesEntry(const TContentWalk& Walk, std::string_view PropertyName);
   void SkipHiddenContent(TContentWalk& Walk);
-  // Colour: the device families until the colour-space manager takes over.
+  // Colour operators, and `gs`.
   void ColorOperator(TContentOperator Op, TContentWalk& Walk);
   void ApplyExtGState(TContentWalk& Walk, const AnsiString& Name);
 
-  // Dispatch points of the later handlers: text, XObjects, inline images, shadings, glyph
-  // surfaces. Each consumes its operands.
+  // Handlers of text, XObjects, inline images, shadings, patterns, glyph surfaces and
+  // annotations (ContentDispatch.cpp until each has a file of its own): each takes its operands.
   void TextOperator(TContentOperator Op, TContentWalk& Walk);
   void InvokeXObject(TContentWalk& Walk, const AnsiString& Name);
   void InlineImage(TContentWalk& Walk);

@@ -1,0 +1,35 @@
+// The shared corpus for sweeps: its manifest rows and whole files, by paths relative to the
+// project root (tests run there).
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vxtest {
+
+inline const char* const kCorpusDir = "../shared/corpus/";
+
+// The columns of each manifest row (see the corpus README); empty without a corpus.
+inline std::vector<std::vector<std::string>> CorpusManifestRows() {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(std::string(kCorpusDir) + "manifest.tsv");
+  std::string line;
+  std::getline(in, line);  // column names
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream s(line);
+    for (std::string col; std::getline(s, col, '\t');) cols.push_back(col);
+    rows.push_back(std::move(cols));
+  }
+  return rows;
+}
+
+inline std::string ReadCorpusFile(const std::string& path) {
+  std::ifstream in(kCorpusDir + path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace vxtest
