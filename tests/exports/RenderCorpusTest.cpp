@@ -2,8 +2,8 @@
 // many runs at once, none crashing, hanging or tripping a sanitizer. Skipped without the corpus.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -12,23 +12,22 @@
 #include "exports/ExportFixtures.h"
 #include "exports/ProgramRun.h"
 #include "exports/RenderFixtures.h"
+#include "support/CorpusManifest.h"
 
 namespace vxtest {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = "../shared/corpus";
+const fs::path kCorpus = kCorpusDir;
 
 // Far beyond any page's time at this resolution: only a run that never ends reaches it.
 constexpr const char* kHangSeconds = "300";
 
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
-  std::ifstream in(kCorpus / "manifest.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) files.push_back(line.substr(0, line.find('\t')));
+  for (const auto& row : CorpusManifestRows())
+    if (!row.empty()) files.push_back(row[0]);
   return files;
 }
 
