@@ -72,8 +72,11 @@ TARGBColorByte ColorFromComponents(const TGenericColorSpace& ColorSpace, std::sp
 namespace {
 
 // Pops Count operands, the first operand becoming value 0; those past kMaxComponents are dropped.
+// Operands that are not there read as 0 (Values starts zeroed), so only those on the stack are
+// visited: a space with very many colorants costs no more than the operands it is given.
 int32_t PopValues(TTokenizer& Operands, int32_t Count, std::array<float, kMaxComponents>& Values) {
-  for (int32_t i = Count - 1; i >= 0; --i) {
+  const int32_t present = std::min(Count, std::max(Operands.FStack.Count, 0));
+  for (int32_t i = Count - 1; i >= Count - present; --i) {
     const float v = Operands.PopSingle();
     if (i < kMaxComponents) Values[size_t(i)] = v;
   }

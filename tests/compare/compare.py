@@ -356,13 +356,18 @@ def parse_target(text):
     return text, 1
 
 
-def read_list(path, root):
+def read_list(path, root, limits=None):
+    """(file, page) of every 'PATH [PAGE [LIMIT%]]' line; LIMIT goes to limits[(file, page)]."""
     targets = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.split("#", 1)[0].strip()
             if not line:
                 continue
+            limit = None
+            m = re.match(r"^(.*\S)\s+(\d+(?:\.\d+)?)%$", line)
+            if m:
+                line, limit = m.group(1), float(m.group(2))
             parts = line.rsplit(None, 1)
             if len(parts) == 2 and parts[1].isdigit():
                 file, page = parts[0], int(parts[1])
@@ -373,6 +378,8 @@ def read_list(path, root):
             if not os.path.isabs(file):
                 file = os.path.normpath(os.path.join(root, file))
             targets.append((file, page))
+            if limit is not None and limits is not None:
+                limits[(file, page)] = limit
     return targets
 
 
@@ -481,14 +488,18 @@ def main(argv=None):
     ap.add_argument("--keep", action="store_true", help="also keep both PPMs in OUT/ppm")
     ap.add_argument("--max-figure", type=float,
                     help="exit 1 when a page's figure exceeds this, or a page fails")
+    ap.add_argument("--limits", action="store_true",
+                    help="exit 1 when a page's figure exceeds the limit its list line gives "
+                         "('PATH PAGE LIMIT%%'), or a page with a limit fails")
     ap.add_argument("--skip-unavailable", action="store_true",
                     help="exit 77 (a skipped test) when the peer program or a page's file "
                          "is missing")
     args = ap.parse_args(argv)
 
     targets = [parse_target(t) for t in args.targets]
+    limits = {}
     for lst in args.list:
-        targets += read_list(lst, args.root)
+        targets += read_list(lst, args.root, limits)
     if not targets:
         ap.error("no pages given")
     dpis = args.dpi or [72.0]
@@ -528,11 +539,19 @@ def main(argv=None):
     for line in summary_lines(results):
         print(line)
     print("results: %s" % os.path.join(args.out, "results.tsv"))
-    if args.max_figure is not None:
-        bad = [r for r in results if r["status"] != "ok" or r["figure"] > args.max_figure]
-        for r in bad:
-            print("over limit: %s page %d at %g dpi: %s %s" % (
-                r["path"], r["page"], r["dpi"], r["status"], format_figure(r["figure"])))
+    checked = []
+    for r in results:
+        limit = limits.get((r["path"], r["page"])) if args.limits else None
+        if limit is None:
+            limit = args.max_figure
+        if limit is not None:
+            checked.append((r, limit))
+    if checked:
+        bad = [(r, limit) for r, limit in checked if r["status"] != "ok" or r["figure"] > limit]
+        for r, limit in bad:
+            print("over limit: %s page %d at %g dpi: %s %s (limit %s)" % (
+                r["path"], r["page"], r["dpi"], r["status"], format_figure(r["figure"]),
+                format_figure(limit)))
         return 1 if bad else 0
     return 0
 

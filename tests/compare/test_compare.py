@@ -259,5 +259,55 @@ class RunTest(unittest.TestCase):
         self.assertEqual((rc, rows[1][3:5], pictures), (0, ["0.00", "ok"], []))
 
 
+
+# Writes a page whose top page/4 of the rows are black, the rest white.
+SHARE_WRITER = ("import sys; w, h, page = map(int, sys.argv[2:5]); dark = h * page // 4; "
+                "open(sys.argv[1], 'wb').write(b'P6 %d %d 255\\n' % (w, h) + "
+                "bytes(w * dark * 3) + bytes([255]) * (w * (h - dark) * 3))")
+
+
+class LimitsTest(unittest.TestCase):
+    def test_list_lines_may_end_with_a_limit(self):
+        with tempfile.TemporaryDirectory() as d:
+            listing = os.path.join(d, "pages.txt")
+            with open(listing, "w") as f:
+                f.write("a.pdf 2 5%\nb c.pdf 3 0.25%   # a note\nd.pdf 4\ne 1.pdf\nf.pdf 7%\n")
+            limits = {}
+            targets = compare.read_list(listing, "/r", limits)
+        self.assertEqual(targets, [("/r/a.pdf", 2), ("/r/b c.pdf", 3), ("/r/d.pdf", 4),
+                                   ("/r/e 1.pdf", 1), ("/r/f.pdf", 1)])
+        self.assertEqual(limits, {("/r/a.pdf", 2): 5.0, ("/r/b c.pdf", 3): 0.25, ("/r/f.pdf", 1): 7.0})
+
+    def run_limits(self, lines, extra):
+        ours = "%s -c %s {out} 20 8 {page}" % (shlex.quote(sys.executable), shlex.quote(SHARE_WRITER))
+        peer = "%s -c %s {out} 20 8 255" % (shlex.quote(sys.executable), shlex.quote(WRITER))
+        with tempfile.TemporaryDirectory() as d:
+            listing = os.path.join(d, "pages.txt")
+            with open(listing, "w") as f:
+                f.write("".join(line + "\n" for line in lines))
+            stdout = io.StringIO()
+            with contextlib.redirect_stdout(stdout):
+                rc = compare.main(["--list", listing, "--ours", ours, "--peer", peer, "-o",
+                                   os.path.join(d, "out"), "-j", "2", "--images", "none"] + extra)
+        return rc, stdout.getvalue()
+
+    def test_each_page_is_held_to_its_own_limit(self):
+        # Figures: page 1 25%, page 2 50%, page 3 75%.
+        cases = [
+            (["/a.pdf 1 30%", "/a.pdf 2 60%", "/a.pdf 3"], ["--limits"], 0),
+            (["/a.pdf 1 30%", "/a.pdf 2 40%", "/a.pdf 3"], ["--limits"], 1),
+            (["/a.pdf 1 20%", "/a.pdf 2 40%"], [], 0),                     # limits only on request
+            (["/a.pdf 1 30%", "/a.pdf 3"], ["--limits", "--max-figure", "70"], 1),
+            (["/a.pdf 1 30%", "/a.pdf 3 80%"], ["--limits", "--max-figure", "10"], 0),
+            (["/a.pdf 1 50%"], ["--limits", "-r", "72", "-r", "150"], 0),  # every resolution
+        ]
+        for lines, extra, want in cases:
+            with self.subTest(lines=lines, extra=extra):
+                rc, out = self.run_limits(lines, extra)
+                self.assertEqual(rc, want, out)
+        rc, out = self.run_limits(["/a.pdf 2 40%"], ["--limits"])
+        self.assertIn("over limit: /a.pdf page 2 at 72 dpi: ok 50.00 (limit 40.00)", out)
+
+
 if __name__ == "__main__":
     unittest.main()

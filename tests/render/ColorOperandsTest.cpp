@@ -133,6 +133,32 @@ TEST(ColorOperands, SpacesWithoutValuesPopNothingAndKeepTheColour) {
   EXPECT_EQ(messages.Utf8(), std::vector<std::string>{"Cannot load Color source. Color space: DeviceN"});
 }
 
+TEST(ColorOperands, ManyColorantsCostOnlyTheOperandsGiven) {
+  // A DeviceN space with 500000 colorants, set 200000 times with two operands each: the operands
+  // fill the last two colorants, the missing ones read as 0. Visiting every colorant on each call
+  // would take a hundred billion steps.
+  Operands o;
+  std::string names;
+  for (int i = 0; i < 500000; ++i) names += " /S" + std::to_string(i);
+  vxtest::MessageCapture quiet;
+  const TGenericColorSpace space = o.Space(
+      "[/DeviceN [" + names + "] /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] >>]");
+  ASSERT_EQ(ColorComponentsCount(space), 500000);
+  AnsiString pattern;
+  for (int call = 0; call < 200000; ++call) {
+    o.Push({"1", "1"});
+    const TARGBColorByte c = LoadColorFromOperands(o.tokens, space, TARGBColorByte{77, 1, 2, 3}, pattern);
+    ASSERT_EQ(ToArgb(c), (Argb{77, 255, 255, 255})) << call;
+    ASSERT_EQ(o.tokens.FStack.Count, 0) << call;
+  }
+  // With the colorants given, the first operand is the first colorant.
+  o.Push({"1"});
+  for (int i = 1; i < 500000; ++i) o.tokens.PushAnsiString("0");
+  EXPECT_EQ(ToArgb(LoadColorFromOperands(o.tokens, space, TARGBColorByte{77, 1, 2, 3}, pattern)),
+            (Argb{77, 255, 0, 0}));
+  EXPECT_EQ(o.tokens.FStack.Count, 0);
+}
+
 TEST(ColorOperands, ValuesFromArraysInEverySpace) {
   Operands o;
   EXPECT_EQ(ColorComponentsCount({CS::csDeviceGray, nullptr}), 1);
