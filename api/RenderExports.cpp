@@ -28,9 +28,7 @@ constexpr TRenderMessages kDCMessages{"PDF rendering error. Exception raised in 
                                       "PDF rendering error. Exception raised in RenderpageToDC (2):"};
 
 // A resolution the rasterizer can hold: positive and finite in single precision.
-bool UsableResolution(double Dpi) {
-  return std::isfinite(Dpi) && Dpi > 0 && Dpi <= std::numeric_limits<float>::max();
-}
+bool UsableResolution(double Dpi) { return std::isfinite(Dpi) && Dpi > 0 && Dpi <= std::numeric_limits<float>::max(); }
 
 // Selects page 1 when needed; false without a page tree.
 bool PrepareHandle(TQORVA& q) {
@@ -80,7 +78,7 @@ extern "C" VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dp
   if (!Bitmap) return 0;
   return WithHandle(h, int32_t{0}, [&](TQORVA& q) -> int32_t {
     *Bitmap = nullptr;
-    if (!UsableResolution(Dpi) || !PrepareHandle(q)) return 0;
+    if (!PrepareHandle(q) || !UsableResolution(Dpi)) return 0;
     auto made = std::make_unique<gdip::Bitmap>(Width, Height, gdip::PixelFormat32bppPARGB);
     if (!made->IsValid()) return 0;
     gdip::Bitmap* target = made.get();
@@ -94,17 +92,15 @@ extern "C" VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dp
   });
 }
 
-extern "C" VXL_API int32_t VXL_CALL VEXLARION_RasterizeToDC2(VXL_HANDLE h, double Dpi, int32_t /*Unused*/,
-                                                             VXL_HDC DC, int32_t Rotate,
-                                                             VXL_BOOL32 RenderAnnotations) {
+extern "C" VXL_API int32_t VXL_CALL VEXLARION_RasterizeToDC2(VXL_HANDLE h, double Dpi, int32_t /*Unused*/, VXL_HDC DC,
+                                                             int32_t Rotate, VXL_BOOL32 RenderAnnotations) {
   gdip::HDC dc = reinterpret_cast<gdip::HDC>(DC);
   if (!gdip::IsLiveDC(dc)) return 0;
   return WithHandle(h, int32_t{0}, [&](TQORVA& q) -> int32_t {
-    if (!UsableResolution(Dpi) || !PrepareHandle(q)) return 0;
-    return RenderSelectedPage(q, Dpi, Rotate, LowByte(RenderAnnotations), kDCMessages,
-                              [dc](TPostScriptRasterizer& r) {
-                                r.FDC = dc;
-                                r.FDestination = TRasterizerDestLog::rdlDC;
-                              });
+    if (!PrepareHandle(q) || !UsableResolution(Dpi)) return 0;
+    return RenderSelectedPage(q, Dpi, Rotate, LowByte(RenderAnnotations), kDCMessages, [dc](TPostScriptRasterizer& r) {
+      r.FDC = dc;
+      r.FDestination = TRasterizerDestLog::rdlDC;
+    });
   });
 }

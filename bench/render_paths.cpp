@@ -2,6 +2,8 @@
 // alone (text extraction: no drawing), to separate interpreting from painting.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -72,11 +74,23 @@ std::string PathDocument() {
   return pdf;
 }
 
+// With VX_BENCH_PDF_OUT set, the page is also written there, so that peers can be timed on it.
+void WriteDocumentForPeers(const std::string& pdf) {
+  const char* path = std::getenv("VX_BENCH_PDF_OUT");
+  if (!path || !*path) return;
+  if (std::FILE* f = std::fopen(path, "wb")) {
+    std::fwrite(pdf.data(), 1, pdf.size(), f);
+    std::fclose(f);
+  }
+}
+
 struct Session {
   Session() {
     vx::gdip::GdiplusStartupInput in;
     vx::gdip::GdiplusStartup(&token, &in, nullptr);
-    doc.LoadPDF(PathDocument());
+    const std::string pdf = PathDocument();
+    WriteDocumentForPeers(pdf);
+    doc.LoadPDF(pdf);
     doc.Pages()->SelectPage(1);
   }
   ~Session() { vx::gdip::GdiplusShutdown(token); }

@@ -118,17 +118,18 @@ VXL_API void VXL_CALL VEXLARION_GetImageResolution(VXL_HANDLE h, int32_t Index, 
 /* ---- Rendering --------------------------------------------------------------------------- */
 /* Both draw the selected page, page 1 when none is selected, at Dpi dots per inch (a positive
    number; 72 draws one pixel per point), turned clockwise by Rotate degrees on top of the
-   page's own /Rotate (each taken to a multiple of 90 toward zero); with RenderAnnotations the page's annotations are drawn
-   after its content. The handle's rendering mode and offsets apply. The drawing layer must be
-   started (VEXLARION_StartupGdip). Failures of a pass are reported through the error reporter
-   and give 0. Unused is ignored (any value). */
+   page's own /Rotate (each taken to a multiple of 90 toward zero); with RenderAnnotations the
+   page's annotations are drawn after its content. The handle's rendering mode and offsets
+   apply. The drawing layer must be started (VEXLARION_StartupGdip). Failures of a pass are
+   reported through the error reporter and give 0. Unused is ignored (any value). */
 
 /* Renders into a new Width x Height bitmap in 32 bpp premultiplied ARGB, cleared to opaque
    white, the page's top-left corner at the bitmap's; the page is Ceil(width * Dpi / 72) by
    Ceil(height * Dpi / 72) pixels (exchanged for 90 and 270). *Bitmap receives the bitmap as
    soon as it exists, and from then on it is the caller's (VxlDisposeImage), also when the
-   result is 0; it is NULL when none could be made (a size below 1 or too large, the drawing
-   layer not started, no page tree). 1 when the page was rendered. */
+   result is 0; it is NULL when none was made (a size below 1 or too large, a resolution that
+   is not a positive number, the drawing layer not started, no page tree). 1 when the page was
+   rendered. */
 VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dpi, int32_t Unused, GpBitmap** Bitmap,
                                               int32_t Width, int32_t Height, int32_t Rotate,
                                               VXL_BOOL32 RenderAnnotations);

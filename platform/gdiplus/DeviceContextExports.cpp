@@ -9,8 +9,8 @@ using namespace vx::gdip;
 
 extern "C" {
 
-VXL_API int32_t VXL_CALL VxlCreateDCForBuffer(void* pixels, int32_t width, int32_t height,
-                                              int32_t stride, VXL_HDC* dc) {
+VXL_API int32_t VXL_CALL VxlCreateDCForBuffer(void* pixels, int32_t width, int32_t height, int32_t stride,
+                                              VXL_HDC* dc) {
   if (dc == nullptr) return InvalidParameter;
   *dc = nullptr;
   try {

@@ -256,7 +256,7 @@ def build_command(template, **fields):
 
 
 def run_renderer(template, out, timeout, **fields):
-    """Run one renderer; returns (image or None, seconds, problem text or '')."""
+    """Run one renderer; returns (image or None, seconds, problem text or '', exit status)."""
     outbase = out[:-4] if out.endswith(".ppm") else out
     cmd = build_command(template, out=out, outbase=outbase, **fields)
     start = time.monotonic()
@@ -264,20 +264,20 @@ def run_renderer(template, out, timeout, **fields):
         proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, timeout=timeout)
     except subprocess.TimeoutExpired:
-        return None, time.monotonic() - start, "timeout after %gs" % timeout
+        return None, time.monotonic() - start, "timeout after %gs" % timeout, None
     except OSError as e:
-        return None, 0.0, "cannot run %s: %s" % (cmd[0], e.strerror)
+        return None, 0.0, "cannot run %s: %s" % (cmd[0], e.strerror), None
     seconds = time.monotonic() - start
     err = proc.stderr.decode("utf-8", "replace").strip().splitlines()
     detail = ("exit %d" % proc.returncode) if proc.returncode else ""
     if err:
         detail = (detail + ": " if detail else "") + err[0][:160]
     if not os.path.exists(out):
-        return None, seconds, detail or "no output"
+        return None, seconds, detail or "no output", proc.returncode
     try:
-        return read_pnm(out), seconds, detail if proc.returncode else ""
+        return read_pnm(out), seconds, detail if proc.returncode else "", proc.returncode
     except (OSError, ValueError) as e:
-        return None, seconds, "unreadable output: %s" % e
+        return None, seconds, "unreadable output: %s" % e, proc.returncode
 
 
 def slug(path, page, dpi):
@@ -294,9 +294,9 @@ def compare_job(job):
     result = dict(path=path, page=page, dpi=dpi, figure=None, status="ok", ours_size="",
                   peer_size="", ours_seconds=0.0, peer_seconds=0.0, note="", image="")
     try:
-        ours, result["ours_seconds"], ours_note = run_renderer(
+        ours, result["ours_seconds"], ours_note, ours_rc = run_renderer(
             opts["ours"], os.path.join(work, "ours.ppm"), opts["timeout"], **fields)
-        peer, result["peer_seconds"], peer_note = run_renderer(
+        peer, result["peer_seconds"], peer_note, _ = run_renderer(
             opts["peer"], os.path.join(work, "peer.ppm"), opts["timeout"], **fields)
         notes = []
         if ours_note:
@@ -320,6 +320,8 @@ def compare_job(job):
             result["figure"] = diff.figure
             if not sizes_compatible(ours, peer):
                 result["status"] = "size-differs"
+            elif ours_rc:
+                result["status"] = "ours-error"  # an image, but a failure reported
         want = opts["images"]
         if want == "all" or (want == "differing" and result["figure"] > 0):
             pictures = [ours, peer]

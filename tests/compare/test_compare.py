@@ -230,6 +230,10 @@ class RunTest(unittest.TestCase):
         self.assertIn("ours: exit 3: boom", rows[1][9])
         rc, rows, _ = self.run_main(good, fail, [("/a.pdf", 1)])
         self.assertEqual((rc, rows[1][3:5]), (0, ["", "peer-failed"]))
+        partial = self.template((20, 10), 255) + " && exit 1"
+        partial = "sh -c %s" % shlex.quote(partial.replace("{out}", "$0")) + " {out}"
+        rc, rows, _ = self.run_main(partial, good, [("/a.pdf", 1)], ["--max-figure", "100"])
+        self.assertEqual((rc, rows[1][3:5]), (1, ["0.00", "ours-error"]))
         rc, rows, _ = self.run_main(self.template((24, 10), 255), good, [("/a.pdf", 1)])
         self.assertEqual(rows[1][3:7], ["100.00", "size-differs", "24x10", "20x10"])
 

@@ -51,7 +51,9 @@ inline std::unique_ptr<vx::TPDFDocument> MakePageDocument(const PageSpec& spec) 
   w.SetTrailer("/Root 1 0 R");
   auto doc = std::make_unique<vx::TPDFDocument>();
   EXPECT_EQ(doc->LoadPDF(w.Build()), vx::TLumarexStatus::lxOK);
-  if (doc->Pages()) EXPECT_EQ(doc->Pages()->SelectPage(1), vx::TLumarexStatus::lxOK);
+  if (doc->Pages()) {
+    EXPECT_EQ(doc->Pages()->SelectPage(1), vx::TLumarexStatus::lxOK);
+  }
   return doc;
 }
 

@@ -155,8 +155,12 @@ TEST_F(PageSetUp, OffsetsMoveThePageAndItsClip) {
         EXPECT_EQ(Probe(*bmp, x, y), kRed) << c.dpi << " " << c.ox << " at " << x << "," << y;
       }
     }
-    if (y0 >= 0) EXPECT_EQ(Probe(*bmp, x0 + size + 1, y0 + 2), kWhite);
-    if (y0 + size < 2 * size && x0 >= 0) EXPECT_EQ(Probe(*bmp, x0 + 2, y0 + size + 1), kWhite);
+    if (y0 >= 0) {
+      EXPECT_EQ(Probe(*bmp, x0 + size + 1, y0 + 2), kWhite);
+    }
+    if (y0 + size < 2 * size && x0 >= 0) {
+      EXPECT_EQ(Probe(*bmp, x0 + 2, y0 + size + 1), kWhite);
+    }
   }
 }
 

@@ -71,9 +71,8 @@ bool WriteImage(GpBitmap* bitmap, const std::string& path, ImageFormat format, s
   const char* mime = format == ImageFormat::Png ? "image/png" : "image/bmp";
   const int32_t status = VxlSaveImageToFile(bitmap, path.c_str(), mime);
   if (status == VXL_STATUS_OK) return true;
-  error = status == VXL_STATUS_WIN32_ERROR
-              ? "the file cannot be written"
-              : "the image cannot be encoded (status " + std::to_string(status) + ")";
+  error = status == VXL_STATUS_WIN32_ERROR ? "the file cannot be written"
+                                           : "the image cannot be encoded (status " + std::to_string(status) + ")";
   return false;
 }
 

@@ -1,6 +1,5 @@
 // vexlarion render: pages of a PDF file rendered into PNG, BMP or PPM images.
 #include <unistd.h>
-
 #include <vexlarion/vxl_platform.h>
 
 #include <charconv>
@@ -16,7 +15,8 @@
 namespace tool {
 namespace {
 
-const OptionSpec kOutOption = {"-o", "OUT", "the image file (required): .png, .bmp or .ppm; %d becomes the page number"};
+const OptionSpec kOutOption = {"-o", "OUT",
+                               "the image file (required): .png, .bmp or .ppm; %d becomes the page number"};
 const OptionSpec kRenderPageOption = {"--page", "N", "the page to render (1 = first; default 1)"};
 const OptionSpec kPagesOption = {"--pages", "A-B", "render pages A to B (OUT needs %d when there are several)"};
 const OptionSpec kDpiOption = {"--dpi", "D", "resolution in dots per inch (default 72)"};
@@ -24,7 +24,7 @@ const OptionSpec kRotateOption = {"--rotate", "R", "extra clockwise rotation in 
 const OptionSpec kAnnotsOption = {"--annots", "", "draw the pages' annotations too"};
 const OptionSpec kWidthOption = {"--width", "W", "bitmap width in pixels (with --height)"};
 const OptionSpec kHeightOption = {"--height", "H", "bitmap height in pixels (with --width)"};
-const OptionSpec kOptions[] = {kOutOption,    kRenderPageOption, kPagesOption, kDpiOption, kRotateOption,
+const OptionSpec kOptions[] = {kOutOption,    kRenderPageOption, kPagesOption, kDpiOption,   kRotateOption,
                                kAnnotsOption, kPasswordOption,   kWidthOption, kHeightOption};
 
 int RunRender(const CommandLine& args);
@@ -64,8 +64,7 @@ bool ParseInt(std::string_view text, int& value) {
 
 bool ParseDpi(std::string_view text, double& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0 &&
-         value <= 1e6;
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0 && value <= 1e6;
 }
 
 // The settings of the command line, or a usage error (Error set).
@@ -138,8 +137,9 @@ int QuarterTurns(int degrees) {
 
 // The pixel size of the selected page at the settings' resolution, as the library draws it.
 void PagePixels(VXL_HANDLE h, const RenderSettings& s, int& width, int& height) {
-  const double scale = double(float(s.dpi)) / 72.0;
-  const double w = std::ceil(VEXLARION_PageWidth2(h) * scale), ht = std::ceil(VEXLARION_PageHeight2(h) * scale);
+  const double dpi = float(s.dpi);
+  const double w = std::ceil(VEXLARION_PageWidth2(h) * dpi / 72.0);
+  const double ht = std::ceil(VEXLARION_PageHeight2(h) * dpi / 72.0);
   width = w >= 1 && w < 2147483647.0 ? int(w) : 0;
   height = ht >= 1 && ht < 2147483647.0 ? int(ht) : 0;
   const int turn = QuarterTurns(QuarterTurns(VEXLARION_PageRotation2(h)) + QuarterTurns(s.rotate));
@@ -157,12 +157,39 @@ void KeepRenderError(const char16_t*, const char16_t* text, void*) {
   if (t.starts_with(u"PDF rendering error")) RenderError() = t;
 }
 
+// The progress line of a long run on a terminal; it is wiped before anything else is written.
+class Progress {
+ public:
+  Progress(int first, int last) : first_(first), last_(last), on_(last > first && isatty(STDERR_FILENO)) {}
+  ~Progress() { Clear(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  void Show(int page) {
+    if (!on_) return;
+    shown_ = std::fprintf(stderr, "\rpage %d of %d-%d", page, first_, last_);
+    std::fflush(stderr);
+  }
+  void Clear() {
+    if (shown_ > 0) std::fprintf(stderr, "\r%*s\r", shown_, "");
+    shown_ = 0;
+  }
+
+ private:
+  int first_, last_;
+  bool on_;
+  int shown_ = 0;
+};
+
 // Renders and writes one page; false after reporting why it failed.
-bool RenderPage(const Document& doc, const RenderSettings& s, int page) {
+bool RenderPage(const Document& doc, const RenderSettings& s, int page, Progress& progress) {
   VXL_HANDLE h = doc.handle();
   const std::string where = "page " + std::to_string(page);
+  auto fail = [&progress](const std::string& path, const std::string& reason) {
+    progress.Clear();
+    ReportFailure(path, reason);
+  };
   if (!VEXLARION_SelectPage2(h, page)) {
-    ReportFailure(doc.path(), where + " cannot be read");
+    fail(doc.path(), where + " cannot be read");
     return false;
   }
   int width = s.width, height = s.height;
@@ -171,19 +198,19 @@ bool RenderPage(const Document& doc, const RenderSettings& s, int page) {
   GpBitmap* bitmap = nullptr;
   const bool drawn = VEXLARION_Rasterize2(h, s.dpi, 0, &bitmap, width, height, s.rotate, s.annotations) != 0;
   if (!bitmap) {
-    ReportFailure(doc.path(), where + ": no bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-                                  " pixels can be made");
+    fail(doc.path(),
+         where + ": no bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels can be made");
     return false;
   }
   if (!drawn) {
     const std::string why = RenderError().empty() ? "the page cannot be rendered" : OneLine(Utf16ToUtf8(RenderError()));
-    ReportFailure(doc.path(), where + ": " + why);
+    fail(doc.path(), where + ": " + why);
   }
   const std::string name = PageFileName(s.out, page);
   std::string error;
   const bool written = WriteImage(bitmap, name, s.format, error);
   VxlDisposeImage(bitmap);
-  if (!written) ReportFailure(name, error);
+  if (!written) fail(name, error);
   return drawn && written;
 }
 
@@ -210,9 +237,13 @@ int RunRender(const CommandLine& args) {
   Document doc;
   if (int status = doc.Open(args); status != kExitOk) return status;
   const int count = VEXLARION_PageCount2(doc.handle());
+  if (count == 0) {
+    ReportFailure(doc.path(), "no page can be read");
+    return kExitNotLoaded;
+  }
   if (s.last > count)
-    return UsageError(kRenderCommand, "there is no page " + std::to_string(s.last) + " in " + doc.path() +
-                                          " (it has " + std::to_string(count) + ")");
+    return UsageError(kRenderCommand, "there is no page " + std::to_string(s.last) + " in " + doc.path() + " (it has " +
+                                          std::to_string(count) + ")");
   DrawingLayer layer;
   if (!layer.started()) {
     ReportFailure(doc.path(), "the drawing layer cannot be started");
@@ -220,14 +251,12 @@ int RunRender(const CommandLine& args) {
   }
   VxlSetMessageHook(&KeepRenderError, nullptr, 1);
 
-  const int total = s.last - s.first + 1;
-  const bool progress = total > 1 && isatty(STDERR_FILENO);
+  Progress progress(s.first, s.last);
   bool ok = true;
   for (int page = s.first; page <= s.last; ++page) {
-    if (progress) std::fprintf(stderr, "\rpage %d of %d-%d", page, s.first, s.last);
-    if (!RenderPage(doc, s, page)) ok = false;
+    progress.Show(page);
+    if (!RenderPage(doc, s, page, progress)) ok = false;
   }
-  if (progress) std::fprintf(stderr, "\r%*s\r", 40, "");
   return ok ? kExitOk : kExitNotLoaded;
 }
 
