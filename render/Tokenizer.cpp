@@ -9,11 +9,12 @@ namespace {
 
 enum : uint8_t { kWhite = 1, kEndsRegular = 2 };
 
-// kWhite: NUL, TAB, LF, FF, CR, space. kEndsRegular: white space and ( / < [ ].
+// kWhite: NUL, TAB, LF, FF, CR, space. kEndsRegular: white space and ( / < [ ] %. A comment
+// glued to an operator ("re%note") ends it, so the operator is not lost.
 constexpr std::array<uint8_t, 256> MakeClasses() {
   std::array<uint8_t, 256> t{};
   for (unsigned char c : {0, 9, 10, 12, 13, 32}) t[c] = kWhite | kEndsRegular;
-  for (unsigned char c : {'(', '/', '<', '[', ']'}) t[c] = kEndsRegular;
+  for (unsigned char c : {'(', '/', '<', '[', ']', '%'}) t[c] = kEndsRegular;
   return t;
 }
 constexpr std::array<uint8_t, 256> kClasses = MakeClasses();

@@ -45,7 +45,8 @@ const TokenCase kTokenCases[] = {
     // Only white space and ( / < [ ] end a regular token, so a number glued to its operator
     // stays one token.
     {"number_glued_to_operator_is_one_token", "1 0 0 1 0 0cm", {"1", "0", "0", "1", "0", "0cm"}},
-    {"closing_bytes_do_not_end_regular", "a)b c>d {q} 1%x", {"a)b", "c>d", "{q}", "1%x"}},
+    {"closing_bytes_do_not_end_regular", "a)b c>d {q}", {"a)b", "c>d", "{q}"}},
+    {"comment_ends_regular", "1%x\n0 0 5 5 re%fill\nf", {"1", "0", "0", "5", "5", "re", "f"}},
     {"string_nested_and_escaped", "(a(b)c\\)d)Tj", {"(a(b)c\\)d)", "Tj"}},
     {"string_escaped_backslash_closes", "(a\\\\)Tj", {"(a\\\\)", "Tj"}},
     {"string_keeps_white_and_delimiters", "( a [/<%> )'", {"( a [/<%> )", "'"}},
@@ -63,7 +64,7 @@ const TokenCase kTokenCases[] = {
     {"array_brackets_are_tokens", "[(a) 1 (b)]TJ", {"[", "(a)", "1", "(b)", "]", "TJ"}},
     {"bracket_ends_regular", "1[2]3", {"1", "[", "2", "]", "3"}},
     {"comment_before_operator", "% a comment\nQ", {"Q"}},
-    {"comments_back_to_back", "%a\r%b\n%c\r\n  Q%d", {"Q%d"}},
+    {"comments_back_to_back", "%a\r%b\n%c\r\n  Q%d", {"Q"}},
     {"comment_at_end", "q %no newline", {"q"}},
     {"comment_glued_to_string", "(s)%c\nTj", {"(s)", "Tj"}},
     {"empty", "", {}},
