@@ -1,4 +1,6 @@
 // PDF dictionaries: entries in insertion order with unique key names, and their typed lookups.
+#include <unordered_map>
+
 #include "core/ArrayNumbers.h"
 #include "core/Numbers.h"
 #include "core/uPDFParser.h"
@@ -13,7 +15,44 @@ void TPDFDictionary::Empty() {
   ClearCache();
 }
 
+namespace {
+
+// Dictionaries of at least this many entries are looked up through a key index.
+constexpr size_t kIndexedLookup = 32;
+
+struct TKeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
+struct TPDFDictionary::TKeyIndex {
+  std::unordered_map<std::string, int32_t, TKeyHash, std::equal_to<>> Map;
+  size_t Size = 0;
+  const TPDFEntry* Data = nullptr;
+};
+
+void TPDFDictionary::BuildKeyIndex() const {
+  auto index = std::make_shared<TKeyIndex>();
+  index->Map.reserve(Entries.size());
+  for (size_t i = 0; i < Entries.size(); ++i)
+    if (const TPDFObject* k = Entries[i].Key) index->Map.try_emplace(k->FStrValue, static_cast<int32_t>(i));
+  index->Size = Entries.size();
+  index->Data = Entries.data();
+  FKeyIndex = std::move(index);
+}
+
 int32_t TPDFDictionary::FindIndexByKeyName(std::string_view Key) const {
+  if (Entries.size() >= kIndexedLookup) {
+    if (!FKeyIndex || FKeyIndex->Size != Entries.size() || FKeyIndex->Data != Entries.data()) BuildKeyIndex();
+    auto it = FKeyIndex->Map.find(Key);
+    if (it == FKeyIndex->Map.end()) return -1;
+    const size_t i = static_cast<size_t>(it->second);
+    const TPDFObject* k = Entries[i].Key;
+    if (k && k->FStrValue == Key) return it->second;
+    FKeyIndex.reset();  // an entry was replaced under another name: scan, and index again later
+  }
   for (size_t i = 0; i < Entries.size(); ++i) {
     const TPDFObject* k = Entries[i].Key;
     if (k && k->FStrValue == Key) return static_cast<int32_t>(i);
@@ -76,11 +115,13 @@ void TPDFDictionary::PutEntry(const TPDFEntry& Entry) {
     Entries[static_cast<size_t>(i)] = Entry;
   else
     Entries.push_back(Entry);
+  FKeyIndex.reset();
   ClearCache();
 }
 
 void TPDFDictionary::SetDict(TPDFDictionary* Dict) {
   ClearCache();
+  FKeyIndex.reset();
   if (!Dict || Dict == this) return;
   if (Dict->FPDFDocument != FPDFDocument) {
     if (!FPDFDocument) return;
@@ -104,6 +145,7 @@ void TPDFDictionary::Clear() {
       FPDFDocument->RemoveObject(e.Value);
     }
   Entries.clear();
+  FKeyIndex.reset();
   ClearCache();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,7 +165,16 @@ class TPDFDictionary : public TPDFObject {
   // Hands every key and value to RemoveObject, then empties the entries.
   void Clear();
 
-  std::vector<TPDFEntry> Entries;  // insertion order, unique key names
+  // Insertion order, unique key names. Write through PutEntry; an entry replaced in place must
+  // keep its key name.
+  std::vector<TPDFEntry> Entries;
+
+ private:
+  // Key index of a large dictionary (resources with thousands of names), built by the first
+  // lookup and rebuilt when the entries change, so that lookups do not scan every entry.
+  struct TKeyIndex;
+  void BuildKeyIndex() const;
+  mutable std::shared_ptr<TKeyIndex> FKeyIndex;
 };
 
 class TPDFStream : public TPDFObject {

@@ -414,3 +414,30 @@ TEST(PDFObjects, ArrayToMatrixNeedsSixNumbers) {
     EXPECT_FALSE(ArrayToMatrix(doc.ParseObject(bad), keep)) << bad;
   EXPECT_EQ(keep.a, 9);
 }
+
+// Large dictionaries are looked up through an index; it must follow every change of the entries.
+TEST(PDFObjects, LargeDictionaryLookupsFollowChanges) {
+  Doc d;
+  std::string text = "<<";
+  for (int i = 0; i < 100; ++i) text += " /K" + std::to_string(i) + " " + std::to_string(i);
+  text += " /K7 700 >>";  // a repeated key keeps the first position and the last value
+  TPDFDictionary* dict = d.Dict(text);
+  ASSERT_EQ(dict->GetEntriesCount(), 100);
+  EXPECT_EQ(dict->FindIndexByKeyName("K42"), 42);
+  EXPECT_EQ(dict->FindValueByKeyNameInt("K7", false, -1), 700);
+  EXPECT_EQ(dict->FindIndexByKeyName("K100"), -1);
+
+  dict->PutEntry({d.doc.CreateObjectName("K100"), d.doc.CreateObjectNumeric(5)});
+  EXPECT_EQ(dict->FindValueByKeyNameInt("K100", false, -1), 5);
+  dict->PutEntry({d.doc.CreateObjectName("K3"), d.doc.CreateObjectNumeric(33)});
+  EXPECT_EQ(dict->FindValueByKeyNameInt("K3", false, -1), 33);
+
+  // An entry appended directly.
+  dict->Entries.push_back({d.doc.CreateObjectName("Other"), d.doc.CreateObjectNumeric(9)});
+  EXPECT_EQ(dict->FindIndexByKeyName("Other"), 101);
+
+  TPDFDictionary* small = d.Dict("<< /A 1 >>");
+  dict->SetDict(small);
+  EXPECT_EQ(dict->FindIndexByKeyName("K42"), -1);
+  EXPECT_EQ(dict->FindValueByKeyNameInt("A", false, -1), 1);
+}
