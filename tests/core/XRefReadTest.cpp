@@ -8,13 +8,9 @@
 #include "support/PdfWriter.h"
 
 using namespace vx;
-using loadertest::MinimalWriter;
-using loadertest::NameOf;
-using loadertest::Obj;
+using namespace loadertest;
 
 namespace {
-
-constexpr auto lxOK = TLumarexStatus::lxOK;
 
 // Base followed by one more section: an object "N 0 obj << DictEntries /Length L >> stream
 // Data endstream" whose /Prev is Base's startxref, and the startxref to it.
