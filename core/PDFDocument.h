@@ -1,4 +1,4 @@
-// One PDF document: the factory and registry of its objects, and the object parser.
+// One PDF document: the factory and registry of its objects, the object parser and the loader.
 #pragma once
 
 #include <cstdint>
@@ -184,7 +184,7 @@ class TPDFDocument {
   std::vector<TObjPosInfo> FObjectsPositions;
   bool FObjectsRescanned = false;  // the rescan ran (FObjectsPositions may still be empty)
   TPDFDictionary* FRootObject = nullptr;
-  int FDecodeDepth = 0;  // decodes in progress, innermost last
+  int FDecodeDepth = 0;  // how deeply decodes are nested right now
 
   // ===========================================================================================
   // Page tree and document services: information entries, metadata, optional content and

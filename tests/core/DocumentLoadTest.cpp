@@ -11,14 +11,9 @@
 #include "support/PdfWriter.h"
 
 using namespace vx;
-using loadertest::MinimalWriter;
-using loadertest::NameOf;
-using loadertest::Obj;
+using namespace loadertest;
 
 namespace {
-
-constexpr auto lxOK = TLumarexStatus::lxOK;
-constexpr auto lxGenericError = TLumarexStatus::lxGenericError;
 
 // A minimal document whose cross-reference lies more than 2,048 bytes into the file, so that a
 // read at offset 0 cannot stumble on it.

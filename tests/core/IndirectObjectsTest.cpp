@@ -8,13 +8,9 @@
 #include "support/PdfWriter.h"
 
 using namespace vx;
-using loadertest::MinimalWriter;
-using loadertest::NameOf;
-using loadertest::Obj;
+using namespace loadertest;
 
 namespace {
-
-constexpr auto lxOK = TLumarexStatus::lxOK;
 
 int Count(const vxtest::MessageCapture& messages, const std::string& fragment) {
   int n = 0;

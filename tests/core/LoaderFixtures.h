@@ -1,12 +1,16 @@
 // Shared pieces of the document-loading suites: a minimal document and small accessors.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "core/uPDFParser.h"
 #include "support/PdfWriter.h"
 
 namespace loadertest {
+
+constexpr auto lxOK = vx::TLumarexStatus::lxOK;
+constexpr auto lxGenericError = vx::TLumarexStatus::lxGenericError;
 
 // Catalog 1, page tree 2, page 3 (with a /Marker name to tell versions apart), trailer /Root 1 0 R.
 inline vxtest::PdfWriter MinimalWriter(const std::string& version = "1.7") {

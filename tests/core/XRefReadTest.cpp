@@ -8,13 +8,9 @@
 #include "support/PdfWriter.h"
 
 using namespace vx;
-using loadertest::MinimalWriter;
-using loadertest::NameOf;
-using loadertest::Obj;
+using namespace loadertest;
 
 namespace {
-
-constexpr auto lxOK = TLumarexStatus::lxOK;
 
 // Base followed by one more section: an object "N 0 obj << DictEntries /Length L >> stream
 // Data endstream" whose /Prev is Base's startxref, and the startxref to it.
@@ -189,4 +185,31 @@ TEST(XRefRead, RepairSkipsAnOversizedHeaderCandidate) {
   EXPECT_TRUE(messages.Contains("Trying to repair Xref"));
   EXPECT_EQ(NameOf(doc, 3, "Marker"), "Original");
   EXPECT_TRUE(IsStream(Obj(doc, 4)));
+}
+
+TEST(XRefRead, StreamDictionaryLongerThanTheFirstWindow) {
+  // An update whose cross-reference stream lists 600 scattered free numbers before object 3:
+  // its dictionary alone is longer than 2,048 bytes.
+  std::string pdf = MinimalWriter().Build();
+  size_t offset = pdf.size();
+  pdf += "3 0 obj\n<< /Type /Page /Parent 2 0 R /Marker /Updated >>\nendobj\n";
+  std::string index, rows;
+  auto row = [&rows](int type, uint32_t f2, int f3) {
+    rows += static_cast<char>(type);
+    for (int k = 3; k >= 0; --k) rows += static_cast<char>((f2 >> (8 * k)) & 0xFF);
+    rows += static_cast<char>(f3 >> 8);
+    rows += static_cast<char>(f3 & 0xFF);
+  };
+  for (int i = 0; i < 600; ++i) {
+    index += std::to_string(1000 + 2 * i) + " 1 ";
+    row(0, 0, 0);
+  }
+  index += "3 1";
+  row(1, static_cast<uint32_t>(offset), 0);
+  pdf = AppendStreamSection(pdf, 9, "/Type /XRef /Root 1 0 R /W [1 4 2] /Index [" + index + "] /Size 2200", rows);
+  ASSERT_GT(pdf.find("stream", pdf.rfind("9 0 obj")) - pdf.rfind("9 0 obj"), 2048u);
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadPDF(pdf), lxOK);
+  EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrStream);
+  EXPECT_EQ(NameOf(doc, 3, "Marker"), "Updated");
 }
