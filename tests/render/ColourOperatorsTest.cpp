@@ -24,11 +24,11 @@ struct ColourWalk {
 };
 
 ColourWalk Walk(const std::string& content) {
-  PageSpec spec;
-  spec.contents = {content};
-  spec.resources = kResources;
+  PageSetup setup;
+  setup.contents = {content};
+  setup.resources = kResources;
   ColourWalk w;
-  w.doc = MakePageDocument(spec);
+  w.doc = MakePageDocument(setup);
   w.r = std::make_unique<TPostScriptRasterizer>(w.doc.get(), TRasterizerMode::rmTextExtraction);
   w.r->ProcessCurrentPage(1, false);
   return w;
@@ -118,10 +118,10 @@ TEST(ColourOperators, PatternNamesAndBaseColours) {
 using ColourRendering = RasterizerTest;
 
 TEST_F(ColourRendering, FillsAndStrokesTakeTheirColours) {
-  PageSpec spec;
-  spec.resources = kResources;
-  spec.contents = {"/Spot cs 1 sc 0 0 50 100 re f 0 1 0 RG 10 w 75 0 m 75 100 l S"};
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.resources = kResources;
+  setup.contents = {"/Spot cs 1 sc 0 0 50 100 re f 0 1 0 RG 10 w 75 0 m 75 100 l S"};
+  auto doc = MakePageDocument(setup);
   auto bmp = Render(*doc, {}, 100, 100);
   EXPECT_EQ(Probe(*bmp, 25, 50), kBlue);
   EXPECT_EQ(Probe(*bmp, 75, 50), kGreen);

@@ -18,12 +18,12 @@ struct Walked {
 
 Walked Walk(const std::string& content, const std::string& resources = "<< >>",
             std::map<int, std::string> objects = {}) {
-  PageSpec spec;
-  spec.contents = {content};
-  spec.resources = resources;
-  spec.objects = std::move(objects);
+  PageSetup setup;
+  setup.contents = {content};
+  setup.resources = resources;
+  setup.objects = std::move(objects);
   Walked w;
-  w.doc = MakePageDocument(spec);
+  w.doc = MakePageDocument(setup);
   w.r = std::make_unique<TPostScriptRasterizer>(w.doc.get(), TRasterizerMode::rmTextExtraction);
   w.r->ProcessCurrentPage(1, false);
   return w;
@@ -87,9 +87,9 @@ TEST(Interpreter, SaveAndRestoreKeepEveryLevel) {
 }
 
 TEST(Interpreter, AWalkRestoresOnlyItsOwnStatesAndClosesWhatItLeaves) {
-  PageSpec spec;
-  spec.contents = {"0 0 m"};
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.contents = {"0 0 m"};
+  auto doc = MakePageDocument(setup);
   TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
   MessageCapture messages;
   // A save left open is restored when its walk ends.
@@ -249,9 +249,9 @@ class GlyphWalk : public RasterizerTest {};
 TEST_F(GlyphWalk, DrawingBeforeTheGlyphSurfaceDoesNothing) {
   // A glyph procedure walked by a rendering rasterizer without a target: paths, paints, clips and
   // saves before d0 neither fail nor report, and d0 takes its operands.
-  PageSpec spec;
-  spec.contents = {"0 0 m"};
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.contents = {"0 0 m"};
+  auto doc = MakePageDocument(setup);
   TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmRendering);
   MessageCapture messages;
   r.ProcessData("q 1 0 0 rg 0 0 10 10 re W n 0 0 10 10 re f 2 w 0 0 m 5 5 l S Q 750 0 d0", false, nullptr,

@@ -13,15 +13,15 @@ namespace {
 using OptionalContent = RasterizerTest;
 
 // Group 50 is hidden on screen and printed; group 51 is shown everywhere.
-PageSpec LayeredPage(const std::string& content) {
-  PageSpec spec;
-  spec.contents = {content};
-  spec.catalogExtra = "/OCProperties << /OCGs [50 0 R 51 0 R] /D << >> >>";
-  spec.objects[50] =
+PageSetup LayeredPage(const std::string& content) {
+  PageSetup setup;
+  setup.contents = {content};
+  setup.catalogExtra = "/OCProperties << /OCGs [50 0 R 51 0 R] /D << >> >>";
+  setup.objects[50] =
       "<< /Type /OCG /Name (Hidden) /Usage << /View << /ViewState /OFF >> /Print << /PrintState /ON >> >> >>";
-  spec.objects[51] = "<< /Type /OCG /Name (Shown) >>";
-  spec.resources = "<< /Properties << /oc1 50 0 R /oc2 51 0 R /direct << /Type /OCG >> >> >>";
-  return spec;
+  setup.objects[51] = "<< /Type /OCG /Name (Shown) >>";
+  setup.resources = "<< /Properties << /oc1 50 0 R /oc2 51 0 R /direct << /Type /OCG >> >> >>";
+  return setup;
 }
 
 TEST_F(OptionalContent, HiddenGroupIsSkippedOnScreenOnly) {

@@ -13,9 +13,9 @@ namespace {
 using PathOperators = RasterizerTest;
 
 std::unique_ptr<gdip::Bitmap> RenderContent(RasterizerTest& t, const std::string& content, float dpi = 72) {
-  PageSpec spec;
-  spec.contents = {content};
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.contents = {content};
+  auto doc = MakePageDocument(setup);
   RasterizerTest::RenderOptions o;
   o.dpi = dpi;
   return t.Render(*doc, o);
@@ -115,7 +115,7 @@ TEST_F(PathOperators, LineWidthFollowsTheCTM) {
 
 TEST_F(PathOperators, NothingIsDrawnInTextExtraction) {
   // The current point still follows the path operators.
-  PageSpec spec;
+  PageSetup setup;
   struct Case {
     const char* content;
     float x, y;
@@ -131,8 +131,8 @@ TEST_F(PathOperators, NothingIsDrawnInTextExtraction) {
       {"1 2 m 3 4 l h", 1, 2},
   };
   for (const Case& c : cases) {
-    spec.contents = {c.content};
-    auto doc = MakePageDocument(spec);
+    setup.contents = {c.content};
+    auto doc = MakePageDocument(setup);
     TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
     EXPECT_EQ(r.Rendering(), nullptr);
     r.ProcessCurrentPage(1, false);

@@ -18,7 +18,7 @@
 
 namespace vxtest {
 
-struct PageSpec {
+struct PageSetup {
   // One stream: /Contents refers to it; several: /Contents is an array of them.
   std::vector<std::string> contents;
   std::string resources = "<< >>";
@@ -31,23 +31,23 @@ struct PageSpec {
 };
 
 // The document of one page, loaded, with its page selected.
-inline std::unique_ptr<vx::TPDFDocument> MakePageDocument(const PageSpec& spec) {
+inline std::unique_ptr<vx::TPDFDocument> MakePageDocument(const PageSetup& setup) {
   PdfWriter w;
-  w.Set(1, "<< /Type /Catalog /Pages 2 0 R " + spec.catalogExtra + " >>");
+  w.Set(1, "<< /Type /Catalog /Pages 2 0 R " + setup.catalogExtra + " >>");
   w.Set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   std::string contents;
-  if (spec.contents.size() == 1) {
+  if (setup.contents.size() == 1) {
     contents = "/Contents 4 0 R";
-  } else if (!spec.contents.empty()) {
+  } else if (!setup.contents.empty()) {
     contents = "/Contents [";
-    for (size_t i = 0; i < spec.contents.size(); ++i) contents += std::to_string(4 + i) + " 0 R ";
+    for (size_t i = 0; i < setup.contents.size(); ++i) contents += std::to_string(4 + i) + " 0 R ";
     contents += "]";
   }
-  w.Set(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + spec.mediaBox + " /Resources " + spec.resources + " " +
-               contents + " " + spec.pageExtra + " >>");
-  for (size_t i = 0; i < spec.contents.size(); ++i) w.SetStream(int(4 + i), "", spec.contents[i]);
-  for (const auto& [num, body] : spec.objects) w.Set(num, body);
-  for (const auto& [num, s] : spec.streams) w.SetStream(num, s.first, s.second);
+  w.Set(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + setup.mediaBox + " /Resources " + setup.resources + " " +
+               contents + " " + setup.pageExtra + " >>");
+  for (size_t i = 0; i < setup.contents.size(); ++i) w.SetStream(int(4 + i), "", setup.contents[i]);
+  for (const auto& [num, body] : setup.objects) w.Set(num, body);
+  for (const auto& [num, s] : setup.streams) w.SetStream(num, s.first, s.second);
   w.SetTrailer("/Root 1 0 R");
   auto doc = std::make_unique<vx::TPDFDocument>();
   EXPECT_EQ(doc->LoadPDF(w.Build()), vx::TLumarexStatus::lxOK);

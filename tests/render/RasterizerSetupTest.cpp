@@ -27,11 +27,11 @@ TEST_F(PageSetUp, CanvasSizeFollowsResolutionAndRotation) {
       {"/Rotate -90", 0, 1584, 1224}, {"/Rotate 450", 0, 1584, 1224},
   };
   for (const Case& c : cases) {
-    PageSpec spec;
-    spec.contents = {"0 0 m"};
-    spec.mediaBox = "[0 0 612 792]";
-    spec.pageExtra = c.pageExtra;
-    auto doc = MakePageDocument(spec);
+    PageSetup setup;
+    setup.contents = {"0 0 m"};
+    setup.mediaBox = "[0 0 612 792]";
+    setup.pageExtra = c.pageExtra;
+    auto doc = MakePageDocument(setup);
     RenderOptions o;
     o.dpi = 144;
     o.rotate = c.rotate;
@@ -73,9 +73,9 @@ TEST(PageTransformation, CornersLandOnTheCanvasCorners) {
 TEST_F(PageSetUp, ContentStreamsAreJoinedWithLineFeeds) {
   // Operands at the end of one stream meet their operator in the next; the last token of a stream
   // never runs into the first of the next ("rg" and "10" would make "rg10").
-  PageSpec spec;
-  spec.contents = {"1 0 0 rg", "10 10", "30 30 re f 0 0 1 rg", "60 60 30 30 re", "f"};
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.contents = {"1 0 0 rg", "10 10", "30 30 re f 0 0 1 rg", "60 60 30 30 re", "f"};
+  auto doc = MakePageDocument(setup);
   MessageCapture messages;
   auto bmp = Render(*doc, {});
   EXPECT_EQ(Probe(*bmp, 25, 75), kRed);
@@ -85,10 +85,10 @@ TEST_F(PageSetUp, ContentStreamsAreJoinedWithLineFeeds) {
 }
 
 TEST_F(PageSetUp, ContentsArraySkipsWhatIsNotAStream) {
-  PageSpec spec;
-  spec.contents = {"1 0 0 rg 0 0 50 50 re", "f"};
-  spec.objects[50] = "(not a stream)";
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.contents = {"1 0 0 rg 0 0 50 50 re", "f"};
+  setup.objects[50] = "(not a stream)";
+  auto doc = MakePageDocument(setup);
   // The joined content of [4 0 R 50 0 R 5 0 R 7] is the two streams with one LF.
   TPDFDictionary* page = doc->Pages()->PageDict();
   TPDFArray* contents = AsArray(page->FindValueByKeyName("Contents", true));
@@ -107,9 +107,9 @@ TEST_F(PageSetUp, ContentsArraySkipsWhatIsNotAStream) {
 
 TEST_F(PageSetUp, RotatedPageIsDrawnRotated) {
   // A red square in the page's top-left corner.
-  PageSpec spec;
-  spec.contents = {"1 0 0 rg 0 180 20 20 re f"};
-  spec.mediaBox = "[0 0 100 200]";
+  PageSetup setup;
+  setup.contents = {"1 0 0 rg 0 180 20 20 re f"};
+  setup.mediaBox = "[0 0 100 200]";
   struct Case {
     const char* pageExtra;
     int32_t rotate;
@@ -123,8 +123,8 @@ TEST_F(PageSetUp, RotatedPageIsDrawnRotated) {
       {"", 270, 10, 90},             // bottom-left
   };
   for (const Case& c : cases) {
-    spec.pageExtra = c.pageExtra;
-    auto doc = MakePageDocument(spec);
+    setup.pageExtra = c.pageExtra;
+    auto doc = MakePageDocument(setup);
     RenderOptions o;
     o.rotate = c.rotate;
     auto bmp = Render(*doc, o);
@@ -134,14 +134,14 @@ TEST_F(PageSetUp, RotatedPageIsDrawnRotated) {
 
 TEST_F(PageSetUp, OffsetsMoveThePageAndItsClip) {
   // The whole page is painted; the clip keeps the paint on the page wherever the offsets put it.
-  PageSpec spec;
-  spec.contents = {"1 0 0 rg -1000 -1000 3000 3000 re f"};
+  PageSetup setup;
+  setup.contents = {"1 0 0 rg -1000 -1000 3000 3000 re f"};
   struct Case {
     float dpi, ox, oy;
   };
   const Case cases[] = {{72, 20, 10}, {144, 10, 5}, {72, -20, -10}};
   for (const Case& c : cases) {
-    auto doc = MakePageDocument(spec);
+    auto doc = MakePageDocument(setup);
     RenderOptions o;
     o.dpi = c.dpi;
     o.offsetX = c.ox;
@@ -165,12 +165,12 @@ TEST_F(PageSetUp, OffsetsMoveThePageAndItsClip) {
 }
 
 TEST_F(PageSetUp, ExtractionCoordinatesStartAtTheBoxCornerWithTheOffsets) {
-  PageSpec spec;
-  spec.contents = {"10 20 m"};
-  spec.mediaBox = "[10 20 110 220]";
+  PageSetup setup;
+  setup.contents = {"10 20 m"};
+  setup.mediaBox = "[10 20 110 220]";
   for (const char* rotate : {"", "/Rotate 90"}) {
-    spec.pageExtra = rotate;
-    auto doc = MakePageDocument(spec);
+    setup.pageExtra = rotate;
+    auto doc = MakePageDocument(setup);
     TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
     r.FDPI = 300;
     r.FOffsetX = 5;
@@ -183,9 +183,9 @@ TEST_F(PageSetUp, ExtractionCoordinatesStartAtTheBoxCornerWithTheOffsets) {
 }
 
 TEST_F(PageSetUp, NoSelectedPageCancels) {
-  PageSpec spec;
-  spec.contents = {"0 0 m"};
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.contents = {"0 0 m"};
+  auto doc = MakePageDocument(setup);
   TPDFDocument empty;
   for (TPDFDocument* d : {&empty}) {
     TPostScriptRasterizer r(d, TRasterizerMode::rmRendering);
@@ -199,9 +199,9 @@ TEST_F(PageSetUp, NoSelectedPageCancels) {
 }
 
 TEST_F(PageSetUp, ImagePassAfterACompletedWalkReturnsAtOnce) {
-  PageSpec spec;
-  spec.contents = {"1 2"};  // leaves operands: each walk reports them
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.contents = {"1 2"};  // leaves operands: each walk reports them
+  auto doc = MakePageDocument(setup);
   MessageCapture messages;
   {
     TPostScriptRasterizer text(doc.get(), TRasterizerMode::rmTextExtraction);
@@ -219,14 +219,14 @@ TEST_F(PageSetUp, ImagePassAfterACompletedWalkReturnsAtOnce) {
 
 TEST_F(PageSetUp, TransparencyGroupScanFindsGroupsInNestedForms) {
   // Page resources: /F1 draws /F2 (looked up in the page's resources too), which has a group.
-  PageSpec spec;
-  spec.contents = {"/F1 Do /Im9 Do"};
-  spec.resources = "<< /XObject << /F1 50 0 R /F2 51 0 R /F3 52 0 R /Self 53 0 R >> >>";
-  spec.streams[50] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "/F2 Do"};
-  spec.streams[51] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency >>", ""};
-  spec.streams[52] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "0 0 m BI /W 1 /H 1 ID ( EI /F2 Do"};
-  spec.streams[53] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "/Self Do"};
-  auto doc = MakePageDocument(spec);
+  PageSetup setup;
+  setup.contents = {"/F1 Do /Im9 Do"};
+  setup.resources = "<< /XObject << /F1 50 0 R /F2 51 0 R /F3 52 0 R /Self 53 0 R >> >>";
+  setup.streams[50] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "/F2 Do"};
+  setup.streams[51] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency >>", ""};
+  setup.streams[52] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "0 0 m BI /W 1 /H 1 ID ( EI /F2 Do"};
+  setup.streams[53] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "/Self Do"};
+  auto doc = MakePageDocument(setup);
   TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmRendering);
   MessageCapture messages;
   EXPECT_TRUE(r.ObjectHasTransparencyGroup(doc->Pages()->PageDict()));
@@ -241,10 +241,10 @@ TEST_F(PageSetUp, PrinterRenderingDrawsOnTheDeviceContext) {
   // With a group the page goes through a 300 dpi bitmap; without, it is drawn directly. Both give
   // the page on the device context.
   for (const char* group : {"", "/Group << /S /Transparency >>"}) {
-    PageSpec spec;
-    spec.contents = {"1 0 0 rg 0 0 50 100 re f"};
-    spec.pageExtra = group;
-    auto doc = MakePageDocument(spec);
+    PageSetup setup;
+    setup.contents = {"1 0 0 rg 0 0 50 100 re f"};
+    setup.pageExtra = group;
+    auto doc = MakePageDocument(setup);
     gdip::Bitmap target(100, 100, gdip::PixelFormat32bppPARGB);
     {
       auto g = gdip::Graphics::FromImage(&target);

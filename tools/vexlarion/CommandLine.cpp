@@ -43,10 +43,10 @@ bool ParseCommandLine(const Command& cmd, int argc, char** argv, CommandLine& ou
     }
     const size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* known = nullptr;
     for (const OptionSpec& o : cmd.options)
-      if (o.name == name) spec = &o;
-    if (!spec) {
+      if (o.name == name) known = &o;
+    if (!known) {
       error = "unknown option " + std::string(name);
       return false;
     }
@@ -54,7 +54,7 @@ bool ParseCommandLine(const Command& cmd, int argc, char** argv, CommandLine& ou
       error = std::string(name) + " is given twice";
       return false;
     }
-    if (spec->valueName.empty()) {
+    if (known->valueName.empty()) {
       if (eq != std::string_view::npos) {
         error = std::string(name) + " takes no value";
         return false;
@@ -65,7 +65,7 @@ bool ParseCommandLine(const Command& cmd, int argc, char** argv, CommandLine& ou
     } else if (i + 1 < argc) {
       out.values.emplace(std::string(name), std::string(argv[++i]));
     } else {
-      error = std::string(name) + " needs a value (" + std::string(spec->valueName) + ")";
+      error = std::string(name) + " needs a value (" + std::string(known->valueName) + ")";
       return false;
     }
   }
