@@ -267,9 +267,13 @@ class TPDFDocument {
   TPDFDictionary* ParseDictionary(std::string_view Data, int64_t DataLength, int64_t& Offset, int Depth);
   TPDFArray* ParseArray(std::string_view Data, int64_t DataLength, int64_t& Offset, int Depth);
   TPDFObject* ParseNumberOrReference(std::string_view Data, int64_t DataLength, int64_t& Offset);
+  // Frees the registry slots Old of a dictionary entry replaced by the entry in slots New;
+  // returns where the new entry's slots are then.
+  std::pair<size_t, size_t> ReleaseParsed(std::pair<size_t, size_t> Old, std::pair<size_t, size_t> New);
 
   TIndirectObjectResolver FResolver;
   bool FParseAborted = false;  // the nesting limit was reached in the current parse
+  bool FParseHoles = false;    // the current parse left freed (empty) registry slots
   std::vector<std::pair<int32_t, int32_t>> FResolving;  // references being resolved, innermost last
 };
 
