@@ -173,6 +173,12 @@ TLumarexStatus TPDFDocument::LoadStructure() {
   if (status != TLumarexStatus::lxOK) return status;
 
   BuildIndirectObjects();
+  if (FXRefAccessMode == TPDFXRefAccessMode::xrCorrupted) {
+    auto hasRoot = [this] { return FTrailer && FTrailer->FindValueByKeyName("Root", false); };
+    if (!hasRoot()) FindTrailerInObjects();
+    CollectObjectStreamMembers();
+    if (!hasRoot()) FindTrailerInObjects();
+  }
 
   GetRootObject();
   status = FLastState;

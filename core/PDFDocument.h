@@ -252,6 +252,16 @@ class TPDFDocument {
   TLumarexStatus ReadXRefStream(int64_t Position, std::vector<int64_t>& Pending);
   bool ReadObjectData(const TPDFIndirectObject& IndirectObject, std::string_view& Data, AnsiString& Storage);
   bool GetCompressedObjectData(TPDFIndirectObject& IndirectObject, std::string_view& Data);
+  // The member table of the object stream Holder (read once) and its decoded bytes; nil when
+  // Holder is not an object stream that can be opened.
+  const TObjectStreamIndex* ObjectStreamIndex(TPDFIndirectObject& Holder, const AnsiString*& Decoded);
+  // Repair: the members of every object stream found, where no header in the file gives them.
+  void CollectObjectStreamMembers();
+  // Repair: a trailer when the scan found none with /Root, from the last cross-reference stream
+  // dictionary that has one, else from the last catalogue.
+  void FindTrailerInObjects();
+  // Whether Word occurs near the start of the object's text.
+  bool TextMentions(TPDFIndirectObject& IndirectObject, std::string_view Word);
   TPDFIndirectObjectEntry* IndirectObjectEntry(int32_t ObjNum);
   const TPDFIndirectObjectEntry* IndirectObjectEntry(int32_t ObjNum) const;
 

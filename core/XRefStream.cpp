@@ -57,7 +57,9 @@ TLumarexStatus TPDFDocument::ReadXRefStream(int64_t Position, std::vector<int64_
     AnsiString raw = ReadSourceData(Position + static_cast<int64_t>(data), RoundToInt64(length->FNumValue));
     if (!raw.empty()) {
       TPDFStream* stream = CreateObjectStream(std::move(raw));
-      stream->SetDict(dict);
+      // The entries are copied into the stream's own dictionary, which nothing else holds:
+      // replacing it would look through every registered object for holders.
+      stream->FDictionary->SetDict(dict);
       std::string_view rows;
       try {
         rows = stream->Unfilter();
@@ -67,6 +69,7 @@ TLumarexStatus TPDFDocument::ReadXRefStream(int64_t Position, std::vector<int64_
         return TLumarexStatus::lxGenericError;  // undecodable rows: the file is rebuilt
       }
       xref::ParseStreamRows(rows, widths, index, FPDFSize, FXRefEntries);
+      stream->SetValue({});  // the rows are read: neither the raw nor the decoded bytes stay
     }
   }
   SetTrailerIfMissing(dict);
