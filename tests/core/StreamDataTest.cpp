@@ -132,6 +132,36 @@ TEST(StreamData, WrongOrMissingLengthFallsBackWithAlert) {
   }
 }
 
+TEST(StreamData, AlertQuotesAtMostTheStartOfTheObject) {
+  const std::string data = "<</Length 1>>\nstream\n" + std::string(100000, 'x') + "\nendstream";
+  Found f = Locate(data);
+  EXPECT_TRUE(f.ok);
+  EXPECT_EQ(f.bytes.size(), 100001u);
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.messages[0], kAlert + data.substr(0, 200));
+}
+
+TEST(StreamData, AlertIsBuiltOnlyWhenSomeoneSeesIt) {
+  const int32_t silent = SilentMode.load();
+  // No hook: stderr in loud mode only. A hook that sees everything, or one that respects
+  // silent mode.
+  SilentMode = 1;
+  EXPECT_FALSE(ErrorShown());
+  SilentMode = 0;
+  EXPECT_TRUE(ErrorShown());
+  SilentMode = 1;
+  {
+    vxtest::MessageCapture always;
+    EXPECT_TRUE(ErrorShown());
+  }
+  VxlSetMessageHook([](const char16_t*, const char16_t*, void*) {}, nullptr, 0);
+  EXPECT_FALSE(ErrorShown());
+  SilentMode = 0;
+  EXPECT_TRUE(ErrorShown());
+  VxlSetMessageHook(nullptr, nullptr, 0);
+  SilentMode = silent;
+}
+
 TEST(StreamData, NoStreamGivesFalse) {
   struct Case {
     std::string data;

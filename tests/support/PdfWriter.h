@@ -78,7 +78,7 @@ class PdfWriter {
   std::string BuildUpdateWithXRefStream(const std::string& base, const XRefStreamOptions& options);
   // Writes the row of object Num in cross-reference streams as given (type, field 2, field 3),
   // whatever the object is; for damaged fixtures.
-  void OverrideRow(int num, unsigned type, unsigned long long f2, unsigned f3) { rows_[num] = {type, f2, f3}; }
+  void OverrideRow(int num, unsigned type, unsigned long long f2, unsigned long long f3) { rows_[num] = {type, f2, f3}; }
 
   // After a build: the byte offset of object Num's header, and of the cross-reference.
   size_t Offset(int num) const { return offsets_.at(num); }
@@ -122,7 +122,7 @@ class PdfWriter {
   struct Row {
     unsigned type = 0;
     unsigned long long f2 = 0;
-    unsigned f3 = 0;
+    unsigned long long f3 = 0;
   };
   std::map<int, Row> rows_;
   std::string trailer_;
