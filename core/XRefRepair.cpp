@@ -1,5 +1,6 @@
 // Rebuilding the cross-reference by one scan of the whole source, and what the scan alone
 // cannot find: the members of object streams and a trailer kept in a cross-reference stream.
+#include <algorithm>
 #include <limits>
 
 #include "core/XRefScan.h"
@@ -10,7 +11,7 @@ namespace vx {
 namespace {
 
 // An object's dictionary keys lie near the start of its text; this much of it is looked at.
-constexpr size_t kDictWindow = 4096;
+constexpr int64_t kDictWindow = 4096;
 
 }  // namespace
 
@@ -33,8 +34,14 @@ TLumarexStatus TPDFDocument::RebuildXRef() {
 bool TPDFDocument::TextMentions(TPDFIndirectObject& IndirectObject, std::string_view Word) {
   std::string_view text;
   AnsiString storage;
-  if (!GetObjectData(IndirectObject, text, storage)) return false;
-  return text.substr(0, kDictWindow).find(Word) != std::string_view::npos;
+  if (!IndirectObject.IsCompact()) {
+    // Found by the scan, so its header is where the entry says: only the start is read.
+    const int64_t length = std::min<int64_t>(IndirectObject.FDataLength, kDictWindow);
+    text = SourceView(IndirectObject.FPosition, length, storage);
+  } else if (!GetObjectData(IndirectObject, text, storage)) {
+    return false;
+  }
+  return text.substr(0, static_cast<size_t>(kDictWindow)).find(Word) != std::string_view::npos;
 }
 
 void TPDFDocument::CollectObjectStreamMembers() {

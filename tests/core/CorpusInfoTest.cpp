@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/uPDFParser.h"
 #include "core/uPages.h"
+#include "support/CorpusManifest.h"
 #include "platform/MessageBox.h"
 
 namespace vx {
@@ -16,13 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kCorpus = "../shared/corpus";
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // What pdfinfo prints for Title, Author and Producer. In these files an object that no
 // cross-reference lists (a cross-reference stream, an unlisted update) follows the
@@ -67,7 +59,7 @@ TEST(CorpusInfo, EntriesMatchPdfinfo) {
       continue;
     }
     TPDFDocument doc;
-    ASSERT_EQ(doc.LoadPDF(ReadFile(path)), TLumarexStatus::lxOK) << row.path;
+    ASSERT_EQ(doc.LoadPDF(vxtest::ReadWholeFile(path.string())), TLumarexStatus::lxOK) << row.path;
     EXPECT_EQ(platform::Utf16ToUtf8(doc.GetPDFInformation("Title")), row.title) << row.path;
     EXPECT_EQ(platform::Utf16ToUtf8(doc.GetPDFInformation("Author")), row.author) << row.path;
     EXPECT_EQ(platform::Utf16ToUtf8(doc.GetPDFInformation("Producer")), row.producer) << row.path;
@@ -78,7 +70,7 @@ TEST(CorpusSyntax, CompactedSyntaxWithSignedNumbersHasItsPage) {
   const fs::path path = kCorpus / "safedocs/CompactedSyntax/CompactedPDFSyntaxTest.pdf";
   if (!fs::exists(path)) GTEST_SKIP() << "corpus file not found: " << path;
   TPDFDocument doc;
-  ASSERT_EQ(doc.LoadPDF(ReadFile(path)), TLumarexStatus::lxOK);
+  ASSERT_EQ(doc.LoadPDF(vxtest::ReadWholeFile(path.string())), TLumarexStatus::lxOK);
   ASSERT_NE(doc.Pages(), nullptr);
   EXPECT_EQ(doc.Pages()->GetPageCount(), 1);
 }
