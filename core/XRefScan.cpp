@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include "core/uGlobals.h"
 
@@ -206,6 +207,8 @@ size_t ScanForObjects(std::string_view text, int64_t base, TXRefEntryList& list)
   const size_t lastEndObj = FindLast(text, kEndObj);
   size_t previousEnd = 0;  // the text after the previous " obj" starts here
   size_t lastObj = npos;
+  const size_t firstEntry = list.Entries().size();
+  std::vector<std::pair<int32_t, int32_t>> oversized;  // number and offset
   for (size_t at = FindFirst(text, kObj, 0); at != npos; at = FindFirst(text, kObj, at + kObj.size())) {
     lastObj = at;
     bool endObjFollows = lastEndObj != npos && lastEndObj >= previousEnd;
@@ -214,15 +217,32 @@ size_t ScanForObjects(std::string_view text, int64_t base, TXRefEntryList& list)
     while (i > 0 && IsPDFWhiteSpace(text[i - 1])) --i;
     size_t genStart = 0, numStart = 0;
     int64_t gen = 0, num = 0;
-    if (!DigitsBefore(text, i, genStart, gen)) continue;
+    // A generation beyond 32 bits (of at most 20 digits) reads as 2^31 - 1, as references do.
+    bool genTooLarge = false;
+    if (!DigitsBefore(text, i, genStart, gen)) {
+      if (genStart == i || i - genStart > 20) continue;
+      genTooLarge = true;
+      gen = kMaxInt32;
+    }
     i = genStart;
     while (i > 0 && IsPDFWhiteSpace(text[i - 1])) --i;
     if (!DigitsBefore(text, i, numStart, num)) continue;
     if (num <= 0 || !endObjFollows) continue;
     int64_t offset = base + static_cast<int64_t>(numStart);
     if (offset > kMaxInt32) continue;
-    list.RecordXRefObject(static_cast<int32_t>(num), static_cast<int32_t>(offset),
-                          static_cast<int32_t>(gen), 'n');
+    if (genTooLarge)
+      oversized.emplace_back(static_cast<int32_t>(num), static_cast<int32_t>(offset));
+    else
+      list.RecordXRefObject(static_cast<int32_t>(num), static_cast<int32_t>(offset),
+                            static_cast<int32_t>(gen), 'n');
+  }
+  // Such headers count only for numbers that no other header gives (they are more often bytes
+  // inside a stream than objects).
+  if (!oversized.empty()) {
+    std::unordered_set<int32_t> found;
+    for (size_t k = firstEntry; k < list.Entries().size(); ++k) found.insert(list.Entries()[k].ObjectNumber);
+    for (const auto& [num, offset] : oversized)
+      if (!found.count(num)) list.RecordXRefObject(num, offset, static_cast<int32_t>(kMaxInt32), 'n');
   }
 
   // The trailer after the last object; the first one of the file when that one lacks Root or

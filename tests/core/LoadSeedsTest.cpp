@@ -18,7 +18,8 @@ const fs::path kSeeds = "tests/fuzz/seeds";
 
 TEST(LoadSeeds, EachLoadsWithItsPage) {
   const char* const files[] = {
-      "load-catalogue-before-unlisted-xref.pdf", "load-objstm-inside-each-other.pdf",
+      "load-catalogue-before-unlisted-xref.pdf", "load-header-generation-2p32.pdf",
+      "load-header-generation-2p32-ref.pdf",     "load-objstm-inside-each-other.pdf",
       "load-plus-signs.pdf",                     "load-repeated-keys.pdf",
       "load-unlisted-stream-after-info.pdf",     "load-xref-generation-2p32.pdf",
       "load-xref-index-near-2p63.pdf",           "load-xref-length-in-objstm.pdf",

@@ -54,6 +54,8 @@ TEST(ObjectHeader, RecognisesNumberGenerationAndObj) {
       {"12.5 0 obj", 0, -1, -1},
       {"12 obj", 0, -1, -1},
       {"99999999999 0 obj", 0, -1, -1},  // beyond the integer range: no header
+      {"7 4294967296 obj", 16, 7, 2147483647},  // a generation saturates, as in references
+      {"7 123456789012345678901 obj", 0, -1, -1},
       {"endobj", 0, -1, -1},
       {"", 0, -1, -1},
   };

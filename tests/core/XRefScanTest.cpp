@@ -204,13 +204,21 @@ TEST(XRefRepairScan, OversizedNumbersSkipOnlyTheirCandidate) {
   std::string text =
       "1 0 obj 5 endobj\n"
       "99999999999 obj\n"
-      "2 99999999999 obj\n"
+      "99999999999 0 obj\n"
+      "1 99999999999 obj\n"
+      "2 4294967296 obj\n"
       "3 0 obj 6 endobj\n"
+      "4 123456789012345678901 obj\n"
       "trailer << /Root 1 0 R >>";
   TXRefEntryList list;
   EXPECT_NE(ScanForObjects(text, 0, list), std::string::npos);
-  ASSERT_EQ(list.Count(), 2);
+  ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(list.Entries()[1].ObjectNumber, 3);
+  // A generation beyond 32 bits counts, as 2^31 - 1, only for a number no other header gives;
+  // one of more than 20 digits never.
+  EXPECT_EQ(list.Entries()[2].ObjectNumber, 2);
+  EXPECT_EQ(list.Entries()[2].ObjectGenerationNumber, 2147483647);
+  EXPECT_EQ(list.Entries()[2].ObjPos, static_cast<int32_t>(text.find("2 4294967296")));
 }
 
 TEST(XRefRepairScan, TrailerWithoutRootFallsBackToTheFirstTrailer) {

@@ -143,3 +143,20 @@ TEST(XRefStreamLoad, RepairPrefersHeadersInTheFileOverObjectStreamMembers) {
   EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrCorrupted);
   EXPECT_EQ(NameOf(doc, 3, "Marker"), "Appended");
 }
+
+TEST(XRefRepair, GenerationOfTwoToTheThirtySecond) {
+  // The catalogue's header carries generation 2^32; the trailer refers to it with that
+  // generation or with 0 (what the table says).
+  for (const char* ref : {"1 4294967296 R", "1 0 R"}) {
+    vxtest::PdfWriter w = MinimalWriter();
+    w.SetRaw(1, "1 4294967296 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    w.SetTrailer(std::string("/Root ") + ref);
+    vxtest::MessageCapture messages;
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadPDF(w.Build()), lxOK) << ref;
+    EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrCorrupted) << ref;
+    ASSERT_NE(doc.GetRootObject(), nullptr) << ref;
+    EXPECT_EQ(doc.GetRootObject()->DictType(), "Catalog") << ref;
+    ASSERT_NE(doc.Pages(), nullptr) << ref;
+  }
+}
