@@ -174,10 +174,12 @@ TLumarexStatus TPDFDocument::LoadStructure() {
 
   BuildIndirectObjects();
   if (FXRefAccessMode == TPDFXRefAccessMode::xrCorrupted) {
-    auto hasRoot = [this] { return FTrailer && FTrailer->FindValueByKeyName("Root", false); };
-    if (!hasRoot()) FindTrailerInObjects();
+    // The scan sees neither a trailer kept in a cross-reference stream nor the objects inside
+    // object streams.
+    if (!FTrailer || !FTrailer->FindValueByKeyName("Root", false)) FindTrailerInObjects();
     CollectObjectStreamMembers();
-    if (!hasRoot()) FindTrailerInObjects();
+    FRootObject = nullptr;
+    if (!GetRootObject() && !(IsEncrypted() && RootAwaitsPassword())) FindTrailerInObjects();
   }
 
   GetRootObject();

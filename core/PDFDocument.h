@@ -257,8 +257,9 @@ class TPDFDocument {
   const TObjectStreamIndex* ObjectStreamIndex(TPDFIndirectObject& Holder, const AnsiString*& Decoded);
   // Repair: the members of every object stream found, where no header in the file gives them.
   void CollectObjectStreamMembers();
-  // Repair: a trailer when the scan found none with /Root, from the last cross-reference stream
-  // dictionary that has one, else from the last catalogue.
+  // Repair: a trailer when the scan found none with a usable /Root: the last cross-reference
+  // stream dictionary that has one, else the trailer there is with /Root set to the last
+  // catalogue.
   void FindTrailerInObjects();
   // Whether Word occurs near the start of the object's text.
   bool TextMentions(TPDFIndirectObject& IndirectObject, std::string_view Word);

@@ -86,10 +86,11 @@ void TPDFDocument::FindTrailerInObjects() {
     }
   }
   FRootObject = nullptr;
-  if (xrefDict) {
+  if (xrefDict && xrefDict != FTrailer) {
     FTrailer = xrefDict;
   } else if (catalog) {
-    FTrailer = CreateObjectDictionary();
+    // Into the trailer there is, so that its other entries (/Info, /Encrypt, /ID) stay.
+    if (!FTrailer) FTrailer = CreateObjectDictionary();
     FTrailer->PutEntry({CreateObjectName("Root"),
                         CreateObjectReference(catalog->ObjectNumber(), catalog->ObjectGenerationNumber())});
   }

@@ -160,3 +160,15 @@ TEST(XRefRepair, GenerationOfTwoToTheThirtySecond) {
     ASSERT_NE(doc.Pages(), nullptr) << ref;
   }
 }
+
+TEST(XRefRepair, RootNamingNoObjectFallsBackToTheCatalogueKeepingTheTrailer) {
+  vxtest::PdfWriter w = MinimalWriter();
+  const int info = w.Add("<< /Title (Still here) >>");
+  w.SetTrailer("/Root 9 0 R /Info " + std::to_string(info) + " 0 R");
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadPDF(w.Build()), lxOK);
+  EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrCorrupted);
+  ASSERT_NE(doc.GetRootObject(), nullptr);
+  EXPECT_EQ(doc.GetRootObject()->DictType(), "Catalog");
+  EXPECT_EQ(doc.GetPDFInformation("Title"), u"Still here");
+}
