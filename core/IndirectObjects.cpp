@@ -27,8 +27,8 @@ bool StreamKeywordFollows(std::string_view data, int64_t end) {
   const size_t npos = std::string_view::npos;
   const size_t stream = rest.find("stream");
   if (stream == npos) return false;
-  const size_t scope = std::min(rest.find("endobj"), rest.find(" obj"));
-  return stream < scope;
+  const std::string_view before = rest.substr(0, stream);
+  return before.find("endobj") == npos && before.find(" obj") == npos;
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST(UnlistedObjects, CatalogueAsTheLastListedObjectLoads) {
   ASSERT_EQ(doc.LoadPDF(w.BuildWithXRefStream(options)), lxOK);
   EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrStream);
   EXPECT_TRUE(IsDictionary(Obj(doc, catalog)));
+  EXPECT_EQ(doc.LookupIndirectObject(catalog + 1, 0), nullptr);  // the stream has no row
   ASSERT_NE(doc.Pages(), nullptr);
 }
 
