@@ -39,6 +39,8 @@ bool TPDFDocument::Unencrypt(std::string_view Password) {
   // An object that comes out of an object stream is marked decrypted by its own decoding,
   // which first decrypts the object stream; Unencrypt checks the mark after decoding.
   ForEachIndirectObject([](TPDFIndirectObject& io) { io.Unencrypt(); });
+  // Every object is in the clear now: the key is not kept.
+  FEncryption->WipeKeys();
   if (!FPages) LoadPages(true);
   FUnencrypted = true;
   return true;

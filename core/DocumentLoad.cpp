@@ -173,6 +173,14 @@ TLumarexStatus TPDFDocument::LoadStructure() {
   if (status != TLumarexStatus::lxOK) return status;
 
   BuildIndirectObjects();
+  if (FXRefAccessMode == TPDFXRefAccessMode::xrCorrupted) {
+    // The scan sees neither a trailer kept in a cross-reference stream nor the objects inside
+    // object streams.
+    if (!FTrailer || !FTrailer->FindValueByKeyName("Root", false)) FindTrailerInObjects();
+    CollectObjectStreamMembers();
+    FRootObject = nullptr;
+    if (!GetRootObject() && !(IsEncrypted() && RootAwaitsPassword())) FindTrailerInObjects();
+  }
 
   GetRootObject();
   status = FLastState;

@@ -144,6 +144,13 @@ void TPDFEncryption::ReleaseObj() {
   FSelected = false;
 }
 
+void TPDFEncryption::WipeKeys() {
+  for (auto& f : FDependency) {
+    f->SetMasterKey({});
+    f->ClearCryptKey();
+  }
+}
+
 void TPDFEncryption::Crypt(TPDFObject* obj) { CryptTree(obj, 0); }
 
 void TPDFEncryption::CryptTree(TPDFObject* obj, int depth) {

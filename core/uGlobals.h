@@ -38,6 +38,8 @@ extern std::atomic<int32_t> SilentMode;
 // Never throws. The byte-string form reads Msg in the ANSI code page (Windows-1252).
 void ShowError(const std::u16string& msg);
 void ShowError(std::string_view msg);
+// True when a message passed to ShowError now would reach the host hook or stderr.
+bool ErrorShown();
 
 // Base of the library's exceptions (vx::Exception, platform/Exception.h). The message is kept as
 // bytes (ANSI code page).
