@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -30,8 +31,11 @@ class TFontconfigProvider : public TInstalledFontProvider {
     if (ConfigFile.empty()) {
       FConfig = FcInitLoadConfigAndFonts();
     } else {
+      // fontconfig reads a relative name against its own configuration directory.
+      std::error_code ec;
+      const std::string path = std::filesystem::absolute(ConfigFile, ec).string();
       FConfig = FcConfigCreate();
-      if (FConfig && (!FcConfigParseAndLoad(FConfig, reinterpret_cast<const FcChar8*>(ConfigFile.c_str()), FcTrue) ||
+      if (FConfig && (!FcConfigParseAndLoad(FConfig, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue) ||
                       !FcConfigBuildFonts(FConfig))) {
         FcConfigDestroy(FConfig);
         FConfig = nullptr;
