@@ -7,8 +7,10 @@ namespace vx {
 
 namespace {
 
-// Most codes one subtable expands to (overlapping segments could otherwise repeat codes).
+// Most codes one subtable expands to (overlapping segments could otherwise repeat codes), and
+// all subtables of a font together.
 constexpr size_t kMaxCodes = 65536;
+constexpr size_t kMaxFontCodes = 8 * kMaxCodes;
 
 uint16_t UShortAt(std::string_view D, size_t Pos) {
   if (Pos + 2 > D.size()) return 0;
@@ -61,8 +63,9 @@ void TFontTrueTypeParser::Readcmap(std::string_view Table) {
     rec.encodingID = r.ReadUShort();
     rec.offset = r.ReadULong();
   }
+  size_t codes = 0;
   for (TFontTrueTypeEncodingRecord& rec : FcmapTable.encodingRecords) {
-    if (rec.offset >= Table.size()) continue;
+    if (rec.offset >= Table.size() || codes + kMaxCodes > kMaxFontCodes) continue;
     const std::string_view sub = Table.substr(rec.offset);
     TFontReader s(sub);
     rec.format = s.ReadUShort();
@@ -97,6 +100,7 @@ void TFontTrueTypeParser::Readcmap(std::string_view Table) {
       default:
         break;
     }
+    codes += rec.Codes.size();
   }
 }
 

@@ -8,8 +8,11 @@ namespace vx {
 
 namespace {
 
-// Composite glyphs nest at most this deep.
+// Composite glyphs nest at most this deep, and one glyph draws at most this many components.
 constexpr int kMaxComponentDepth = 8;
+constexpr size_t kMaxComponents = 4096;
+// Points one outline decodes at most, over all its components.
+constexpr size_t kMaxOutlinePoints = size_t(1) << 20;
 // Flags and a repeat count (two bytes) cover at most 256 points.
 constexpr size_t kMaxPointsPerByte = 128;
 
@@ -178,18 +181,28 @@ TFontTrueTypeglyfTable TFontTrueTypeParser::GetGlyphData(int Index) const {
 }
 
 void TFontTrueTypeParser::AddGlyphPath(TGenericShape& Shape, int Index, const TPDFMatrix& Mat, int Depth,
-                                       std::vector<int>& Chain) const {
+                                       std::vector<int>& Chain, TOutlineBudget& Budget) const {
   const TFontTrueTypeglyfTable g = GetGlyphData(Index);
   if (g.numberOfContours > 0) {
+    if (g.flags.size() > Budget.Points) {
+      ShowError("TFontTrueTypeParser: glyph " + std::to_string(Chain.empty() ? Index : Chain.front()) +
+                " has too many points");
+      Budget = {};
+      return;
+    }
+    Budget.Points -= g.flags.size();
     BuildSimpleGlyphPath(Shape, g, Mat);
     return;
   }
   if (g.Composites.empty()) return;
-  if (Depth >= kMaxComponentDepth || std::find(Chain.begin(), Chain.end(), Index) != Chain.end()) {
+  if (Depth >= kMaxComponentDepth || Budget.Components < g.Composites.size() ||
+      std::find(Chain.begin(), Chain.end(), Index) != Chain.end()) {
     ShowError("TFontTrueTypeParser: composite glyph " + std::to_string(Chain.front()) +
-              " nests too deep or refers to itself");
+              " nests too deep, refers to itself or has too many components");
+    Budget = {};
     return;
   }
+  Budget.Components -= g.Composites.size();
   Chain.push_back(Index);
   for (const TFontTrueTypeComposite& c : g.Composites) {
     TPDFMatrix m = IdentityMatrix;
@@ -206,7 +219,7 @@ void TFontTrueTypeParser::AddGlyphPath(TGenericShape& Shape, int Index, const TP
         m.d = float(c.yscale);
       }
     }
-    AddGlyphPath(Shape, c.glyphIndex, MultiplyMatrix(m, Mat), Depth + 1, Chain);
+    AddGlyphPath(Shape, c.glyphIndex, MultiplyMatrix(m, Mat), Depth + 1, Chain, Budget);
   }
   Chain.pop_back();
 }
@@ -215,7 +228,8 @@ std::unique_ptr<TGenericShape> TFontTrueTypeParser::CreateGliphShape(int Index) 
   auto shape = std::make_unique<TGenericShape>();
   const float s = 1000.0f / float(FheadTable.unitsPerEm);
   std::vector<int> chain;
-  AddGlyphPath(*shape, Index, MakeMatrix(s, 0, 0, s, 0, 0), 0, chain);
+  TOutlineBudget budget{kMaxComponents, kMaxOutlinePoints};
+  AddGlyphPath(*shape, Index, MakeMatrix(s, 0, 0, s, 0, 0), 0, chain, budget);
   return shape;
 }
 

@@ -202,7 +202,14 @@ class TFontTrueTypeParser {
   void Readhmtx(TFontReader& R);
   // The bytes of glyph Index inside glyf; empty when it has none.
   std::string_view GlyphBytes(int Index) const;
-  void AddGlyphPath(TGenericShape& Shape, int Index, const TPDFMatrix& Mat, int Depth, std::vector<int>& Chain) const;
+  // What one outline may still draw.
+  struct TOutlineBudget {
+    size_t Components = 0;
+    size_t Points = 0;
+  };
+  // Draws glyph Index through Mat; Chain holds the composites being drawn.
+  void AddGlyphPath(TGenericShape& Shape, int Index, const TPDFMatrix& Mat, int Depth, std::vector<int>& Chain,
+                    TOutlineBudget& Budget) const;
 
   std::string FData;
   std::string_view FglyfData;

@@ -152,3 +152,33 @@ TEST(TrueTypeMalformed, EveryTruncationOfASmallFontLoadsOrFailsCleanly) {
     Exercise(f);
   }
 }
+
+TEST(TrueTypeMalformed, CompositesOfCompositesAndSharedSubtablesStayBounded) {
+  // Glyph 2 draws glyph 1 a hundred times, which draws glyph 0 a hundred times.
+  auto fan = [](int Child) {
+    Be b;
+    b.u16(0xFFFF).u16(0).u16(0).u16(0).u16(0);
+    for (int i = 0; i < 100; ++i) b.u16(2 | (i < 99 ? 32 : 0)).u16(Child).u8(0).u8(0);
+    return b.s;
+  };
+  auto tables = GlyphFontTables({kSquare, fan(0), fan(1)});
+  // Many cmap records that share one subtable of 65,535 codes.
+  Be sub;
+  sub.u16(4).u16(32).u16(0).u16(4).u16(0).u16(0).u16(0);
+  sub.u16(0xFFFE).u16(0xFFFF).u16(0).u16(0).u16(0xFFFF).u16(0).u16(1).u16(0).u16(0);
+  Be cmap;
+  const int records = 1000;
+  cmap.u16(0).u16(records);
+  for (int i = 0; i < records; ++i) cmap.u16(3).u16(1).u32(4 + 8 * records);
+  tables["cmap"] = cmap.raw(sub.s).s;
+  MessageCapture messages;
+  TFontTrueTypeParser p;
+  ASSERT_TRUE(p.LoadFromString(BuildSfnt(tables)));
+  EXPECT_EQ(p.CreateGliphShape(1)->Commands().size(), 100u * 5);
+  EXPECT_LE(p.CreateGliphShape(2)->Commands().size(), 4096u * 5);
+  EXPECT_TRUE(messages.Contains("too many components"));
+  size_t codes = 0;
+  for (const auto& r : p.cmap().encodingRecords) codes += r.Codes.size();
+  EXPECT_EQ(p.Getcmap(0).Codes.size(), 65535u);
+  EXPECT_LE(codes, 8u * 65536);
+}
