@@ -47,6 +47,30 @@ TEST(FontEncodings, TheLatinTablesNameTheStandardCounts) {
   EXPECT_EQ(std::count_if(StandardEncodingNames, StandardEncodingNames + 256, [](const char* n) { return !*n; }), 107);
 }
 
+TEST(FontEncodings, CodesOfSampleGlyphsInTheFourLatinEncodings) {
+  struct Case {
+    const char* name;
+    int32_t standard, macRoman, winAnsi, pdfDoc;
+  } cases[] = {{"Euro", -1, -1, 128, 160},
+               {"bullet", 183, 165, 149, 128},
+               {"quotesingle", 169, 39, 39, 39},
+               {"minus", -1, -1, -1, 138},
+               {"space", 32, 32, 32, 32},
+               {"A", 65, 65, 65, 65}};
+  for (const Case& c : cases) {
+    const int i = FindLatinGlyph(c.name);
+    ASSERT_GE(i, 0) << c.name;
+    EXPECT_EQ(StandardEncodingCodes[i], c.standard) << c.name;
+    EXPECT_EQ(MacRomanEncodingCodes[i], c.macRoman) << c.name;
+    EXPECT_EQ(WinAnsiEncodingCodes[i], c.winAnsi) << c.name;
+    EXPECT_EQ(PDFDocEncodingCodes[i], c.pdfDoc) << c.name;
+  }
+  EXPECT_EQ(FindLatinGlyph("Alpha"), -1);
+  EXPECT_EQ(SymbolEncodingCodes[FindSymbolGlyph("Alpha")], 65);
+  EXPECT_STREQ(ZapfDingbatsEncodingNames[0x21], "a1");
+  EXPECT_STREQ(StandardEncodingNames[0xA4], "fraction");
+}
+
 TEST(FontEncodings, UnknownKindIsReported) {
   vxtest::MessageCapture messages;
   const TFontCharsetNames names = GetCharsetNames(9);
