@@ -106,6 +106,13 @@ bool TFontTrueTypeParser::LoadFromString(std::string Source) {
   return FmaxpTable.numGlyphs > 0;
 }
 
+bool TFontTrueTypeParser::LoadFromStream(TStream& Stream) {
+  const int64_t left = Stream.Size() - Stream.Position();
+  std::string data(static_cast<size_t>(std::max<int64_t>(left, 0)), '\0');
+  data.resize(static_cast<size_t>(std::max<int64_t>(Stream.Read(data.data(), int64_t(data.size())), 0)));
+  return LoadFromString(std::move(data));
+}
+
 void TFontTrueTypeParser::Readhead(TFontReader& R) {
   TFontTrueTypeheadTable& h = FheadTable;
   R.Read(h.version);

@@ -165,6 +165,8 @@ class TFontTrueTypeParser {
   // Reads a font program; True when it has glyphs. Never throws: a program that cannot be read
   // leaves the parser empty (reported).
   bool LoadFromString(std::string Source);
+  // LoadFromString of the stream's bytes from its position to its end (the stream is not kept).
+  bool LoadFromStream(TStream& Stream);
 
   int GlyphCount() const { return FmaxpTable.numGlyphs; }
   // Glyph Index decoded; an empty record outside the glyphs or for a glyph without data.

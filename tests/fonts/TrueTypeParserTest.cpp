@@ -53,6 +53,19 @@ TEST(TrueTypeParser, AcceptsTheTrueTypeVersionTagsOnly) {
   EXPECT_FALSE(p.LoadFromString(""));
 }
 
+TEST(TrueTypeParser, LoadsFromAStreamAtItsPosition) {
+  const std::string font = BuildSfnt(GlyphFontTables({kSquare}));
+  TMemoryStream s;
+  s.WriteBuffer("junk", 4);
+  s.WriteBuffer(font.data(), int64_t(font.size()));
+  s.SetPosition(4);
+  TFontTrueTypeParser p;
+  EXPECT_TRUE(p.LoadFromStream(s));
+  EXPECT_EQ(p.GlyphCount(), 1);
+  s.SetPosition(0);
+  EXPECT_FALSE(p.LoadFromStream(s));
+}
+
 TEST(TrueTypeParser, ShortLocaOffsetsGiveDataAndEmptyGlyphs) {
   // Offsets 0, 17, 17 (in words): glyph 0 holds 34 bytes, glyph 1 none.
   auto tables = GlyphFontTables({kSquare, ""});
