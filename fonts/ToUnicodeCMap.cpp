@@ -72,6 +72,20 @@ void AddEntry(TPDFCMap& CMap, uint32_t Lo, uint32_t Hi, const THexCode& Dest) {
   CMap.push_back(std::move(e));
 }
 
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
+bool IsDelimiter(char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; }
+
+// The position of the ')' that closes the literal string opening at Pos (npos when none).
+size_t SkipLiteral(std::string_view Text, size_t Pos) {
+  int depth = 0;
+  for (size_t i = Pos; i < Text.size(); ++i) {
+    if (Text[i] == '\\') ++i;
+    else if (Text[i] == '(') ++depth;
+    else if (Text[i] == ')' && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
 enum { skNone = 0, skCodeSpace = 1, skBfRange = 2, skBfChar = 3 };
 
 void ParseCMapLine(int Kind, std::string_view Text, TPDFCMap& CMap, bool& FourDigits) {
@@ -110,31 +124,38 @@ void ParseCMapLine(int Kind, std::string_view Text, TPDFCMap& CMap, bool& FourDi
 }  // namespace
 
 TPDFCMap ParseToUnicodeCMap(std::string_view Text, bool& FourDigits) {
+  // Sections are found by their keywords as PostScript words, wherever the lines break: a CMap
+  // written on one line, or with blanks after its keywords, reads like any other.
   TPDFCMap cmap;
   int kind = skNone;
   std::string_view endWord;
-  std::string section;
+  size_t sectionStart = 0;
   size_t pos = 0;
   while (pos < Text.size()) {
-    size_t eol = Text.find_first_of("\r\n", pos);
-    if (eol == std::string_view::npos) eol = Text.size();
-    const std::string_view line = Text.substr(pos, eol - pos);
-    pos = eol + (Text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
-
-    if (kind == skNone) {
-      std::string_view word = Trim(line);
-      const size_t blank = word.rfind(' ');
-      if (blank != std::string_view::npos) word = word.substr(blank + 1);
-      if (word == "begincodespacerange") kind = skCodeSpace, endWord = "endcodespacerange";
-      else if (word == "beginbfrange") kind = skBfRange, endWord = "endbfrange";
-      else if (word == "beginbfchar") kind = skBfChar, endWord = "endbfchar";
-    } else if (line == endWord) {
-      ParseCMapLine(kind, section, cmap, FourDigits);
-      section.clear();
-      kind = skNone;
+    const char c = Text[pos];
+    if (IsWhite(c)) {
+      ++pos;
+    } else if (c == '%') {
+      pos = Text.find_first_of("\r\n", pos);
+    } else if (c == '(' || c == '<') {
+      // Strings and hex strings hold no keywords.
+      pos = c == '(' ? SkipLiteral(Text, pos) : Text.find('>', pos);
+      if (pos != std::string_view::npos) ++pos;
+    } else if (IsDelimiter(c)) {
+      ++pos;
     } else {
-      if (!section.empty()) section += ' ';
-      section += line;
+      const size_t start = pos;
+      while (pos < Text.size() && !IsWhite(Text[pos]) && !IsDelimiter(Text[pos])) ++pos;
+      const std::string_view word = Text.substr(start, pos - start);
+      if (kind == skNone) {
+        if (word == "begincodespacerange") kind = skCodeSpace, endWord = "endcodespacerange";
+        else if (word == "beginbfrange") kind = skBfRange, endWord = "endbfrange";
+        else if (word == "beginbfchar") kind = skBfChar, endWord = "endbfchar";
+        sectionStart = pos;
+      } else if (word == endWord) {
+        ParseCMapLine(kind, Trim(Text.substr(sectionStart, start - sectionStart)), cmap, FourDigits);
+        kind = skNone;
+      }
     }
   }
   std::stable_sort(cmap.begin(), cmap.end(),
