@@ -15,6 +15,8 @@
 
 namespace vx {
 
+class TInstalledFontProvider;
+
 
 // A 4-byte table or version tag, as stored.
 struct TFontTag {
@@ -226,11 +228,6 @@ class TFontTrueTypeParser {
   mutable std::unordered_map<std::string_view, int> FPostIndex;  // built on first HasPostName
 };
 
-}  // namespace vx
-
-namespace vx {
-
-class TInstalledFontProvider;
 
 // The installed font chosen for a PDF font name: a family of the installed-font list (or a
 // fallback family) and the style.
