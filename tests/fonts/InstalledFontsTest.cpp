@@ -101,6 +101,15 @@ TEST(LoadInstalledFont, ChosenFaceElseArialInTheSameStyle) {
   EXPECT_EQ(p.GlyphCount(), 0);
 }
 
+TEST(FontconfigProvider, FontFilesAreReadUnderTheCap) {
+  EXPECT_EQ(kMaxInstalledFontSize, 104857600);
+  if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed";
+  const int64_t size = int64_t(std::filesystem::file_size(kDejaVu));
+  EXPECT_EQ(ReadFontFile(kDejaVu, size).size(), size_t(size));
+  EXPECT_EQ(ReadFontFile(kDejaVu, size - 1), "");
+  EXPECT_EQ(ReadFontFile("/nonexistent/font.ttf"), "");
+}
+
 TEST(FontconfigProvider, FixtureConfigurationServesTrueTypeFaces) {
   if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed";
   auto provider = CreateFontconfigProvider("tests/fonts/data/fonts.conf");
