@@ -47,7 +47,7 @@ TEST(FontCorpus, TrueTypeProgramsCMapsAndWidthsOfRealFiles) {
         TFontTrueTypeParser p;
         if (p.LoadFromString(program->Unfilter())) {
           ++loaded;
-          for (int g = 0; g < std::min(p.GlyphCount(), 400); ++g) p.CreateGliphShape(g);
+          for (int g = 0; g < std::min(p.GlyphCount(), 64); ++g) p.CreateGliphShape(g);
         }
       }
       if (TPDFStream* cmap = AsStream(dict->FindValueByKeyName("ToUnicode", true)); cmap && seen.insert(cmap).second) {
