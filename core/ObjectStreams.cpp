@@ -49,7 +49,7 @@ bool TPDFDocument::GetCompressedObjectData(TPDFIndirectObject& IndirectObject, s
   if (!stream || stream->FDictionary->DictType() != "ObjStm") return false;
   const AnsiString* decoded = nullptr;
   try {
-    decoded = &stream->Unfilter();
+    decoded = &stream->Unfilter(kMaxStructureStreamSize);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {

@@ -57,7 +57,7 @@ TLumarexStatus TPDFDocument::ReadXRefStream(int64_t Position, std::vector<int64_
       stream->SetDict(dict);
       std::string_view rows;
       try {
-        rows = stream->Unfilter();
+        rows = stream->Unfilter(kMaxStructureStreamSize);
       } catch (const std::bad_alloc&) {
         throw;
       } catch (const std::exception&) {
