@@ -12,6 +12,11 @@ bool TPDFDocument::IsEncrypted() {
       // stored, as the nested calls of IsEncrypted see the flag set.
       FEncryptChecked = true;
       TPDFObject* target = Dereference(entry);
+      // The object stream holding the dictionary has been decoded as stored: decrypting it
+      // later would empty it.
+      if (IsReference(entry))
+        if (TPDFIndirectObject* io = LookupIndirectObject(entry->FRefObjNum, entry->FRefGenNum); io && io->IsCompact())
+          if (TPDFIndirectObject* holder = LookupIndirectObject(io->FObjStrNum, 0)) holder->FUnencrypted = true;
       if (TPDFDictionary* dict = AsDictionary(target)) {
         // The dictionary's own text lets /P be read exactly, beyond single precision.
         std::string_view text;
