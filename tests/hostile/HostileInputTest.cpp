@@ -1,0 +1,94 @@
+// Every hostile file goes through load, information, rendering at 72 dpi and metadata in the
+// command-line tool, each run in a child process under a memory and a CPU-time limit. A run
+// passes when it ends with one of the tool's statuses, without a signal, a sanitizer report or
+// running out of memory.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "exports/ProgramRun.h"
+#include "hostile/HostileFiles.h"
+
+namespace vxtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the address sanitizer reserves terabytes of address space
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// What a child may cost: the address space of the release build, and CPU seconds.
+constexpr long kAddressSpaceKiB = 1L << 20;  // 1 GiB
+constexpr int kCpuSeconds = kSanitized ? 120 : 20;
+// The budget of one run's resident memory in the release build.
+constexpr long kResidentBudgetKiB = 256L << 10;
+
+ProgramRun RunLimited(const std::vector<std::string>& toolArgs) {
+  std::string limits = "ulimit -t " + std::to_string(kCpuSeconds);
+  if (!kSanitized) limits += " && ulimit -v " + std::to_string(kAddressSpaceKiB);
+  std::vector<std::string> argv = {"/bin/sh", "-c", limits + " && exec \"$0\" \"$@\"", ToolPath().string()};
+  argv.insert(argv.end(), toolArgs.begin(), toolArgs.end());
+  return RunProgram(argv);
+}
+
+class HostileInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(ToolPath())) << ToolPath();
+    dir_ = fs::temp_directory_path() / ("vx-hostile-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(HostileInput, EveryFileLoadsRendersAndReadsWithinItsLimits) {
+  const std::vector<HostileFile> files = HostileFiles();
+  // VX_HOSTILE_DIR keeps a copy of every file (for fuzz seeds and measurements by hand).
+  if (const char* keep = std::getenv("VX_HOSTILE_DIR")) {
+    fs::create_directories(keep);
+    for (const HostileFile& f : files) std::ofstream(fs::path(keep) / (f.name + ".pdf"), std::ios::binary) << f.pdf;
+  }
+  std::mutex lock;
+  std::vector<std::string> failures;
+  ParallelFor(files.size(), [&](size_t i) {
+    const HostileFile& f = files[i];
+    const fs::path pdf = dir_ / (f.name + ".pdf");
+    std::ofstream(pdf, std::ios::binary) << f.pdf;
+    const std::vector<std::vector<std::string>> runs = {
+        {"info", pdf.string()},
+        {"render", pdf.string(), "-o", (dir_ / (f.name + ".png")).string(), "--dpi", "72"},
+        {"meta", pdf.string()},
+    };
+    for (const auto& args : runs) {
+      const ProgramRun r = RunLimited(args);
+      const bool status = r.status == 0 || r.status == 1 || r.status == 3;
+      const bool memory = r.err.find("out of memory") == std::string::npos;
+      if (status && memory) continue;
+      std::lock_guard<std::mutex> g(lock);
+      failures.push_back(f.name + " " + args[0] + ": status " + std::to_string(r.status) + "\n" + r.err.substr(0, 2000));
+    }
+  });
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  for (const HostileFile& f : files) EXPECT_LT(f.pdf.size(), 100000u) << f.name;
+
+  // The largest resident set of all the runs.
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  RecordProperty("PeakResidentKiB", std::to_string(usage.ru_maxrss));
+  if (!kSanitized) {
+    EXPECT_LT(usage.ru_maxrss, kResidentBudgetKiB);
+  }
+}
+
+}  // namespace
+}  // namespace vxtest
