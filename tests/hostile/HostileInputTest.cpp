@@ -14,6 +14,8 @@
 
 #include "exports/ProgramRun.h"
 #include "hostile/HostileFiles.h"
+#include "support/BombStreams.h"
+#include "support/PdfWriter.h"
 
 namespace vxtest {
 namespace {
@@ -32,9 +34,9 @@ constexpr int kCpuSeconds = kSanitized ? 120 : 20;
 // The budget of one run's resident memory in the release build.
 constexpr long kResidentBudgetKiB = 256L << 10;
 
-ProgramRun RunLimited(const std::vector<std::string>& toolArgs) {
+ProgramRun RunLimited(const std::vector<std::string>& toolArgs, long addressSpaceKiB = kAddressSpaceKiB) {
   std::string limits = "ulimit -t " + std::to_string(kCpuSeconds);
-  if (!kSanitized) limits += " && ulimit -v " + std::to_string(kAddressSpaceKiB);
+  if (!kSanitized) limits += " && ulimit -v " + std::to_string(addressSpaceKiB);
   std::vector<std::string> argv = {"/bin/sh", "-c", limits + " && exec \"$0\" \"$@\"", ToolPath().string()};
   argv.insert(argv.end(), toolArgs.begin(), toolArgs.end());
   return RunProgram(argv);
@@ -87,6 +89,29 @@ TEST_F(HostileInput, EveryFileLoadsRendersAndReadsWithinItsLimits) {
   RecordProperty("PeakResidentKiB", std::to_string(usage.ru_maxrss));
   if (!kSanitized) {
     EXPECT_LT(usage.ru_maxrss, kResidentBudgetKiB);
+  }
+}
+
+// However little memory there is, the tool ends with one of its statuses and a message, never
+// with an abort: here a 15 MiB XMP packet, which the library returns, under tighter and tighter
+// address-space limits.
+TEST_F(HostileInput, OutOfMemoryEndsTheToolWithAStatus) {
+  if (kSanitized) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+  PdfWriter w;
+  w.Add("<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>");
+  w.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  w.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  w.AddStream("/Type /Metadata /Subtype /XML /Filter /FlateDecode",
+              DeflateRun("<?xpacket begin=\"\"?>", ' ', 15 << 20, "<?xpacket end=\"r\"?>"));
+  w.SetTrailer("/Root 1 0 R");
+  const fs::path pdf = dir_ / "metadata.pdf";
+  std::ofstream(pdf, std::ios::binary) << w.Build();
+  for (long mib = 60; mib <= 120; mib += 10) {
+    const ProgramRun r = RunLimited({"meta", pdf.string()}, mib << 10);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << mib << " MiB: status " << r.status << "\n" << r.err;
+    if (r.status == 1) {
+      EXPECT_EQ(r.err.rfind("vexlarion: ", 0), 0u) << mib << " MiB: " << r.err;
+    }
   }
 }
 
