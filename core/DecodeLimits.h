@@ -14,6 +14,9 @@ inline constexpr size_t kMaxDecodedStreamSize = size_t(1) << 30;
 // page's content as a whole: far above real pages, low enough that a decompression bomb costs
 // little memory and time.
 inline constexpr size_t kMaxContentStreamSize = size_t(64) << 20;
+// Content streams (the page's, forms, patterns, glyph procedures) newly decoded by one rendering
+// pass: the decoded bytes stay cached, so a page that draws many bombs would hold them all.
+inline constexpr size_t kMaxContentDecodedPerPass = 2 * kMaxContentStreamSize;
 // Cross-reference and object streams: millions of rows or objects fit well below this.
 inline constexpr size_t kMaxStructureStreamSize = size_t(16) << 20;
 // An XMP packet.

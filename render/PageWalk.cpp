@@ -65,6 +65,7 @@ void TPostScriptRasterizer::ProcessPDFObject(TPDFObject* Source, const TPDFMatri
     bool cut = false;
     content = PageContentOf(page, storage, &cut);
     FContentCut |= cut;
+    FContentDecoded += content.size();
     group = FPDFDocument && IsDictionary(FPDFDocument->GetInheritedObject(page, "Group"));
     if (RenderAnnotations) annots = AsArray(page->FindValueByKeyName("Annots", true));
   } else if (TPDFStream* stream = AsStream(Source)) {
@@ -73,8 +74,15 @@ void TPostScriptRasterizer::ProcessPDFObject(TPDFObject* Source, const TPDFMatri
       if (TPDFDictionary* own = AsDictionary(FPDFDocument->GetInheritedObject(dict, "Resources"))) resources = own;
       group = IsDictionary(FPDFDocument->GetInheritedObject(dict, "Group"));
     }
+    const bool cached = stream->FUnfiltred;
+    if (!cached && FContentDecoded >= kMaxContentDecodedPerPass) {
+      ShowError("Content beyond the decoding limit of a page: drawing skipped");
+      FContentCut = true;
+      return;
+    }
     content = stream->Unfilter();
     FContentCut |= stream->FDecodeCut;
+    if (!cached) FContentDecoded += content.size();
   }
 
   FGraphicsConfiguration.PTM = CanvasMat;

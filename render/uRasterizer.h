@@ -112,6 +112,7 @@ class TPostScriptRasterizer {
   TPDFBox FGlyphBBox;
   bool FGlyphCreated = false;
   bool FContentCut = false;  // content walked so far stopped at a decoding ceiling
+  size_t FContentDecoded = 0;  // bytes of content streams this pass decoded
   // Objects whose walk or scan is in progress, and the nesting of walks.
   std::shared_ptr<TWalkGuard> FWalkGuard = std::make_shared<TWalkGuard>();
 

@@ -73,7 +73,9 @@ TEST(EncryptDictionary, StoredInAnObjectStreamIsReadAsStored) {
   const int enc = w.Add(vxtest::EncryptDictText(vxtest::kR3Rc4_128));
   w.AddObjectStream({enc});
   TPDFDocument doc;
-  if (doc.LoadPDF(w.BuildWithXRefStream()) == lxOK) EXPECT_TRUE(doc.IsEncrypted());
+  if (doc.LoadPDF(w.BuildWithXRefStream()) == lxOK) {
+    EXPECT_TRUE(doc.IsEncrypted());
+  }
 }
 
 TEST(EncryptDictionary, AnEntryThatCannotDecryptFailsTheLoad) {

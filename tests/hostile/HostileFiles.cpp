@@ -119,6 +119,20 @@ void AddBombs(std::vector<HostileFile>& files) {
     files.push_back({"metadata-and-info-bombs", w.Build()});
   }
   {
+    // Sixteen forms, each a bomb of its own.
+    std::string names, draws;
+    for (int i = 0; i < 16; ++i) {
+      names += "/F" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R ";
+      draws += "/F" + std::to_string(i) + " Do ";
+    }
+    PdfWriter w = PageDoc("/Contents 4 0 R /Resources << /XObject << " + names + ">> >>");
+    w.AddStream("", draws);
+    const std::string bomb = DoubleFlateRun(kDraw, ' ', kGiB / 4);
+    for (int i = 0; i < 16; ++i)
+      w.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] " + std::string(kTwoFlates), bomb);
+    files.push_back({"forms-sixteen-bombs", w.Build()});
+  }
+  {
     // The cross-reference stream itself: rows of zeros, then the repair scan.
     PdfWriter w = PageDoc("/Contents 4 0 R");
     w.AddStream("", kDraw);
