@@ -46,7 +46,7 @@ const TObjectStreamIndex* TPDFDocument::ObjectStreamIndex(TPDFIndirectObject& Ho
   TPDFStream* stream = AsStream(Holder.GetObject());
   if (!stream || stream->FDictionary->DictType() != "ObjStm") return nullptr;
   try {
-    Decoded = &stream->Unfilter();
+    Decoded = &stream->Unfilter(kMaxStructureStreamSize);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {

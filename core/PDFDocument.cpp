@@ -16,6 +16,8 @@ void TPDFDocument::Release() { ReleaseDocument(false); }
 void TPDFDocument::ReleaseDocument(bool KeepSource) {
   FPages.reset();
   FEncryption.reset();
+  FEncryptChecked = false;
+  FEncryptUnusable.clear();
   FOCGs.clear();
   FOCLoaded = false;
   ReleaseLoading(KeepSource);

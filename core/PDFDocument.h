@@ -229,10 +229,20 @@ class TPDFDocument {
   TEncryptionScheme GetEncryptionScheme();
   TEncryptionScheme EncryptionScheme() { return GetEncryptionScheme(); }
 
+  // Why a present /Encrypt entry cannot be used to decrypt ("" when it can, or when there is
+  // none, a null or a missing object); known after the first IsEncrypted that found the entry.
+  const std::string& EncryptionUnusable() const { return FEncryptUnusable; }
+
   std::unique_ptr<TPDFEncryption> FEncryption;  // made by the first IsEncrypted
   bool FUnencrypted = false;
 
  private:
+  // The /Encrypt entry was read (FEncryption made, or the entry found unusable or empty); set
+  // while it is resolved, so that its own object stream is read as stored.
+  bool FEncryptChecked = false;
+  std::string FEncryptUnusable;
+  void CheckEncryptionUsable();
+
   // Loading steps.
   TLumarexStatus LoadSource();
   bool ReadHeader();

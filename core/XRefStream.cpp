@@ -62,7 +62,7 @@ TLumarexStatus TPDFDocument::ReadXRefStream(int64_t Position, std::vector<int64_
       stream->FDictionary->SetDict(dict);
       std::string_view rows;
       try {
-        rows = stream->Unfilter();
+        rows = stream->Unfilter(kMaxStructureStreamSize);
       } catch (const std::bad_alloc&) {
         throw;
       } catch (const std::exception&) {
