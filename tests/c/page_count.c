@@ -6,44 +6,13 @@
 
 #include <vexlarion/vexlarion.h>
 
-static int failures = 0;
-
-#define CHECK(cond)                                                              \
-  do {                                                                           \
-    if (!(cond)) {                                                               \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                                \
-    }                                                                            \
-  } while (0)
-
-static int Equal16(const char16_t* a, const char16_t* b) {
-  if (a == NULL || b == NULL) return 0;
-  while (*a != 0 && *a == *b) ++a, ++b;
-  return *a == *b;
-}
+#include "host_check.h"
 
 /* The ASCII file name as UTF-16. */
 static void Ascii16(const char* s, char16_t* out, size_t size) {
   size_t i = 0;
   for (; s[i] != 0 && i + 1 < size; ++i) out[i] = (char16_t)(unsigned char)s[i];
   out[i] = 0;
-}
-
-static char* ReadFile(const char* path, size_t* size) {
-  FILE* f = fopen(path, "rb");
-  char* data = NULL;
-  long n;
-  if (f == NULL) return NULL;
-  if (fseek(f, 0, SEEK_END) == 0 && (n = ftell(f)) > 0 && fseek(f, 0, SEEK_SET) == 0) {
-    data = malloc((size_t)n);
-    if (data != NULL && fread(data, 1, (size_t)n, f) != (size_t)n) {
-      free(data);
-      data = NULL;
-    }
-    *size = (size_t)n;
-  }
-  fclose(f);
-  return data;
 }
 
 /* A read-only stream over a host buffer, written in C against the C view of IStream. */
