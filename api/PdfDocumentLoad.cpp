@@ -9,7 +9,6 @@
 
 namespace vx {
 
-std::span<const com::TDispMember> PdfDocumentMembers();
 
 TPdfDocument::TPdfDocument() : TAutoObject(IID_IPdfDocument, kPdfDocumentProgId, PdfDocumentMembers()) {
   InstallOleExceptionConverter();

@@ -8,7 +8,6 @@
 
 namespace vx {
 
-std::span<const com::TDispMember> ServerMembers();
 
 namespace {
 

@@ -22,6 +22,9 @@ class TFonts;
 
 inline constexpr char16_t kPdfDocumentProgId[] = u"vexlarion.PdfDocument";
 
+// IPdfDocument's member table, in vtable order.
+std::span<const com::TDispMember> PdfDocumentMembers();
+
 class TPdfDocument final : public com::TAutoObject<IPdfDocument> {
  public:
   TPdfDocument();

@@ -11,6 +11,9 @@ class TPdfDocument;
 
 inline constexpr char16_t kServerProgId[] = u"vexlarion.Server";
 
+// IServer's member table, in vtable order.
+std::span<const com::TDispMember> ServerMembers();
+
 class TServer final : public com::TAutoObject<IServer> {
  public:
   TServer();
