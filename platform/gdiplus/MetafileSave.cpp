@@ -74,8 +74,10 @@ cairo_surface_t* PlayRecording(cairo_surface_t* recording, const RectF& frame, i
 }
 
 bool AppendPlusHeader(TEmfBuffer& emf, bool dual) {
-  return emf.AppendPlus(U_PMR_HEADER_set(dual ? 1 : 0, 1, U_PMF_GRAPHICSVERSION_set(2), kReferenceDpi,
-                                         kReferenceDpi));
+  U_PSEUDO_OBJ* version = U_PMF_GRAPHICSVERSION_set(2);
+  U_PSEUDO_OBJ* header = version ? U_PMR_HEADER_set(dual ? 1 : 0, 1, version, kReferenceDpi, kReferenceDpi) : nullptr;
+  U_PO_free(&version);
+  return emf.AppendPlus(header);
 }
 
 // The page as an EMF+ bitmap object 0 drawn over the frame.
