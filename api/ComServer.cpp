@@ -10,19 +10,16 @@
 namespace vx {
 namespace {
 
-template <class T>
-HRESULT CreateAndQuery(T* Object, const VxlGUID& Iid, void** Out) {
-  com::TComPtr<T> hold(Object);
-  return hold->QueryInterface(Iid, Out);
-}
-
 HRESULT CreateServer(const VxlGUID& Iid, void** Out) {
   com::TComPtr<TServer> server(new TServer);
   server->Initialize();
   return server->QueryInterface(Iid, Out);
 }
 
-HRESULT CreateDocument(const VxlGUID& Iid, void** Out) { return CreateAndQuery(CreatePdfDocument(), Iid, Out); }
+HRESULT CreateDocument(const VxlGUID& Iid, void** Out) {
+  com::TComPtr<TPdfDocument> doc(CreatePdfDocument());
+  return doc->QueryInterface(Iid, Out);
+}
 
 }  // namespace
 

@@ -59,8 +59,6 @@ class TPdfDocument final : public com::TAutoObject<IPdfDocument> {
   HRESULT SetOffsetY(LONG Value) override;
   HRESULT GetDocumentMetadata(BSTR* Text) override;
 
-  bool HasSource() const { return FStream != nullptr; }
-
  private:
   // Loads from Stream, which becomes FStream on success; on failure the document is reset and
   // the stream freed.

@@ -5,6 +5,7 @@
 #include <vexlarion/vxl_oleaut.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Guid.h"
 #include "platform/com/Bstr.h"
@@ -189,6 +190,21 @@ TEST(ErrorInfoTest, GetErrorInfoHandsTheInformationOverOnce) {
   info->Release();
   EXPECT_EQ(VxlGetErrorInfo(0, &info), VXL_S_FALSE);
   EXPECT_EQ(info, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ResourceTest, TheTypeLibraryIsResourceTypelibOne) {
+  size_t size = 0;
+  const void* data = VxlFindResource("TYPELIB", 1, &size);
+  ASSERT_NE(data, nullptr);
+  ASSERT_GT(size, 64u);
+  EXPECT_EQ(std::memcmp(data, "MSFT", 4), 0);
+  EXPECT_EQ(VxlFindResource("TYPELIB", 2, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(VxlFindResource(nullptr, 1, nullptr), nullptr);
 }
 
 }  // namespace
