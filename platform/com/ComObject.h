@@ -6,6 +6,7 @@
 #include <vexlarion/vxl_oleaut.h>
 
 #include "platform/Guid.h"
+#include "platform/com/ForeignCall.h"
 
 namespace vx::com {
 
@@ -31,7 +32,8 @@ class TComPtr {
  public:
   TComPtr() = default;
   explicit TComPtr(I* p) : FPtr(p) {}
-  ~TComPtr() {
+  // The object may be a host's (a C struct with a function table).
+  VX_FOREIGN_COM_CALL ~TComPtr() {
     if (FPtr) FPtr->Release();
   }
   TComPtr(const TComPtr&) = delete;

@@ -10,6 +10,7 @@
 #include <vexlarion/vxl_bitmap.h>
 
 #include "host_check.h"
+#include "host_stream.h"
 
 static BSTR Ascii(const char* s) {
   char16_t buf[512];
@@ -162,6 +163,34 @@ static void TestSources(IServer* srv, const char* data, size_t size) {
   CHECK(srv->lpVtbl->Load(srv, bad, NULL, &doc) == VXL_E_INVALIDARG);
   CHECK(doc == NULL && ErrorIs("Invalide stream object"));
   VxlVariantClear(&bad);
+}
+
+/* Streams the host implements in C: a source, a destination, and one that fills up. */
+static void TestHostStreams(IServer* srv, char* data, size_t size) {
+  static char out[1 << 20];
+  HostStream source, dest, small;
+  VARIANT v;
+  IPdfDocument* doc = NULL;
+  BSTR png = Ascii("image/png");
+  HostStreamInit(&source, data, size, 0);
+  VxlVariantInit(&v);
+  v.vt = VT_UNKNOWN;
+  v.punkVal = (IUnknown*)&source.base;
+  CHECK(srv->lpVtbl->Load(srv, v, NULL, &doc) == VXL_S_OK && doc != NULL);
+  CHECK(source.refs == 2); /* the document reads its source on demand */
+  if (doc) {
+    CHECK(doc->lpVtbl->put_PageIndex(doc, 1) == VXL_S_OK);
+    doc->lpVtbl->put_ZoomFactor(doc, 0.5);
+    HostStreamInit(&dest, out, 0, sizeof out);
+    CHECK(doc->lpVtbl->Render(doc, UnknownVariant(&dest.base), png) == VXL_S_OK);
+    CHECK(dest.size > 8 && memcmp(out, "\x89PNG", 4) == 0 && dest.refs == 1);
+    HostStreamInit(&small, out, 0, 100);
+    CHECK(doc->lpVtbl->Render(doc, UnknownVariant(&small.base), png) == (HRESULT)0x80030070);
+    CHECK(small.refs == 1);
+    doc->lpVtbl->Release(doc);
+  }
+  CHECK(source.refs == 1);
+  VxlSysFreeString(png);
 }
 
 static void TestGeometry(IPdfDocument* doc) {
@@ -411,6 +440,7 @@ int main(int argc, char** argv) {
     IPdfDocument* doc;
     TestLoads(srv, argv[1], argv[2]);
     TestSources(srv, data, size);
+    TestHostStreams(srv, data, size);
     doc = LoadFile(srv, argv[1], NULL, &hr);
     if (doc) {
       TestGeometry(doc);
