@@ -4,6 +4,7 @@
 
 #include <vexlarion/vxl_oleaut.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -208,3 +209,9 @@ TEST(ResourceTest, TheTypeLibraryIsResourceTypelibOne) {
 }
 
 }  // namespace
+
+// The public records have the Windows x64 layouts, so that hosts written for them agree.
+static_assert(sizeof(VARIANT) == 24 && offsetof(VARIANT, lVal) == 8);
+static_assert(sizeof(SAFEARRAY) == 32 && offsetof(SAFEARRAY, pvData) == 16);
+static_assert(sizeof(DISPPARAMS) == 24 && sizeof(EXCEPINFO) == 64 && offsetof(EXCEPINFO, scode) == 56);
+static_assert(sizeof(VxlGUID) == 16);
