@@ -140,13 +140,10 @@ void TPdfDocument::RenderInto(IStream* Stream, std::u16string_view ImageType) {
   }
 
   com::TIStreamSink sink(Stream);
-  if (kind.Encoder) {
-    const gdip::Status s = gdip::SaveImageToSink(target.get(), sink, &*kind.Encoder, nullptr);
-    CheckWritten(sink, s, "Failed to serialize Gdip image");
-  } else {
-    const gdip::Status s = gdip::SaveMetafileToSink(static_cast<gdip::Metafile&>(*target), sink);
-    CheckWritten(sink, s, "Failed to serialize Gdip image");
-  }
+  const gdip::Status s = kind.Encoder
+                             ? gdip::SaveImageToSink(target.get(), sink, &*kind.Encoder, nullptr)
+                             : gdip::SaveMetafileToSink(static_cast<gdip::Metafile&>(*target), sink);
+  CheckWritten(sink, s, "Failed to serialize Gdip image");
 }
 
 }  // namespace vx

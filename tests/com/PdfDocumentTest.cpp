@@ -289,6 +289,19 @@ TEST_F(ComTest, TextCallsHandTheHookTheFormatAndTheDelimiter) {
   VxlSysFreeString(text);
 }
 
+TEST_F(ComTest, GeometryWithoutASelectedPageIsSafe) {
+  TComPtr<IPdfDocument> doc(LoadSample(0));
+  ASSERT_TRUE(doc.Get());
+  LONG w = -1, h = -1, index = -1;
+  EXPECT_EQ(doc->get_PageWidth(&w), VXL_S_OK);
+  EXPECT_EQ(doc->get_PageHeight(&h), VXL_S_OK);
+  EXPECT_GE(w, 0);
+  EXPECT_GE(h, 0);
+  EXPECT_EQ(doc->get_PageIndex(&index), VXL_S_OK);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(DllCanUnloadNow(), VXL_S_FALSE);  // objects are alive
+}
+
 TEST_F(ComTest, DescriptionsOutsideTheEntriesAreEmpty) {
   TComPtr<IPdfDocument> doc(LoadSample());
   ASSERT_TRUE(doc.Get());
