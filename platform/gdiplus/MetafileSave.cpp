@@ -1,6 +1,6 @@
 // EMF output through libuemf. The recording is played onto a white page bitmap, which the file
 // carries as an EMF StretchDIBits record (EMF only and the dual file's EMF part) and as an EMF+
-// bitmap object drawn with DrawImage (EMF+ only and the dual file's EMF+ part).
+// PNG-compressed bitmap object drawn with DrawImage (EMF+ only and the dual file's EMF+ part).
 #include "platform/gdiplus/MetafileSave.h"
 
 #include <cairo.h>
@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "platform/gdiplus/codecs/PngEncoder.h"
 
 namespace vx::gdip {
 namespace {
@@ -80,10 +82,18 @@ bool AppendPlusHeader(TEmfBuffer& emf, bool dual) {
   return emf.AppendPlus(header);
 }
 
-// The page as an EMF+ bitmap object 0 drawn over the frame.
+// The page as an EMF+ bitmap object 0, compressed as PNG, drawn over the frame.
 bool AppendPlusImage(TEmfBuffer& emf, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
-  U_PMF_BITMAP bitmap{width, height, stride, U_PF_32bppARGB, 0};
-  U_PSEUDO_OBJ* data = U_PMF_BITMAPDATA_set(nullptr, stride * height, reinterpret_cast<const char*>(pixels));
+  codecs::ImageView view;
+  view.width = width;
+  view.height = height;
+  view.stride = stride;
+  view.format = codecs::ViewFormat::BGRA32;  // opaque over white, so premultiplied is straight
+  view.scan0 = pixels;
+  codecs::MemorySink png;
+  if (!codecs::EncodePng(view, png).ok() || png.bytes.size() > uint64_t(INT32_MAX)) return false;
+  U_PMF_BITMAP bitmap{width, height, 0, 0, U_BDT_Compressed};
+  U_PSEUDO_OBJ* data = U_PMF_COMPRESSEDIMAGE_set(int32_t(png.bytes.size()), png.bytes.data());
   U_PSEUDO_OBJ* bmp = data ? U_PMF_BITMAP_set(&bitmap, data) : nullptr;
   U_PO_free(&data);
   U_PSEUDO_OBJ* image = bmp ? U_PMF_IMAGE_set(2, bmp) : nullptr;

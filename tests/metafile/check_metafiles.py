@@ -71,8 +71,9 @@ def plus_records(records):
     return out
 
 
-def plus_picture(plus):
-    """The bitmap that the EMF+ DrawImage draws, as an RGB image over white."""
+def plus_picture(plus, work):
+    """The bitmap that the EMF+ DrawImage draws, as an RGB image over white: raw 32 bpp ARGB
+    pixels decoded here, a compressed (PNG) one drawn by mutool."""
     kinds = [p[0] for p in plus]
     if not kinds or kinds[0] != PLUS_HEADER or kinds[-1] != PLUS_EOF or PLUS_DRAWIMAGE not in kinds:
         raise Bad("EMF+ records out of order: %s" % ", ".join("0x%x" % k for k in kinds))
@@ -84,7 +85,17 @@ def plus_picture(plus):
     if len(obj) < 28:
         raise Bad("no image object")
     _, itype, width, height, stride, fmt, btype = struct.unpack_from("<IIiiiII", obj, 0)
-    if itype != 1 or fmt != PF_32BPP_ARGB or btype != 0 or stride < width * 4:
+    if itype != 1 or btype not in (0, 1):
+        raise Bad("image object is not a bitmap")
+    if btype == 1:
+        png = work + ".png"
+        with open(png, "wb") as f:
+            f.write(obj[28:])
+        image = mutool_image(png, work + ".ppm", 96)
+        if (image.width, image.height) != (width, height):
+            raise Bad("compressed bitmap is %dx%d, the object says %dx%d" % (image.width, image.height, width, height))
+        return image
+    if fmt != PF_32BPP_ARGB or stride < width * 4:
         raise Bad("image object is not a 32 bpp ARGB bitmap")
     px = obj[28:]
     if len(px) < stride * height:
@@ -127,15 +138,15 @@ def check_page(tool, work, target):
             plus = plus_records(records)
             run(["emf2svg-conv", "-p", "-i", emf, "-o", emf + ".svg"])
             if plus_only:
-                picture = plus_picture(plus)
+                picture = plus_picture(plus, emf + "-plus")
             else:
                 if name == "dual":
-                    plus_picture(plus)
+                    plus_picture(plus, emf + "-plus")
                 picture = mutool_image(emf + ".svg", emf + ".ppm", 72)
             d = compare.compare_images(picture, png)
             ok = d.figure <= compare.FAITHFUL_FIGURE and d.ink_figure <= compare.FAITHFUL_INK
-            print("%s page %s %s: %.2f%% of blocks, %.2f%% of inked blocks%s" %
-                  (path, page, name, d.figure, d.ink_figure, "" if ok else "  NOT FAITHFUL"))
+            print("%s page %s %s: %.2f%% of blocks, %.2f%% of %d inked blocks%s" %
+                  (path, page, name, d.figure, d.ink_figure, d.ink_blocks, "" if ok else "  NOT FAITHFUL"))
             if not ok:
                 failures.append(name)
         except (Bad, OSError, ValueError, subprocess.TimeoutExpired) as e:
