@@ -53,7 +53,7 @@ enum {
 #define DISPID_UNKNOWN ((DISPID)-1)
 #define DISPID_PROPERTYPUT ((DISPID)-3)
 
-/* Class context and registry roots accepted by the lookups. */
+/* Class contexts VxlCoCreateInstance accepts. */
 enum { CLSCTX_INPROC_SERVER = 1, CLSCTX_ALL = 0x17 };
 
 typedef struct SAFEARRAYBOUND {
