@@ -6,17 +6,17 @@ namespace vx {
 void TGDIPRendering::BeginSubPath(float NewX, float NewY) {
   FX = FStartX = NewX;
   FY = FStartY = NewY;
-  FPath.StartFigure();
+  EditPath().StartFigure();
 }
 
 void TGDIPRendering::AddLineToPath(float EndX, float EndY) {
-  FPath.AddLine(FX, FY, EndX, EndY);
+  EditPath().AddLine(FX, FY, EndX, EndY);
   FX = EndX;
   FY = EndY;
 }
 
 void TGDIPRendering::AddBezierToPath(float CtAX, float CtAY, float CtBX, float CtBY, float EndX, float EndY) {
-  FPath.AddBezier(FX, FY, CtAX, CtAY, CtBX, CtBY, EndX, EndY);
+  EditPath().AddBezier(FX, FY, CtAX, CtAY, CtBX, CtBY, EndX, EndY);
   FX = EndX;
   FY = EndY;
 }
@@ -31,39 +31,56 @@ void TGDIPRendering::AddQBezierToPath(float QX, float QY, float EndX, float EndY
 }
 
 void TGDIPRendering::AddRectangleToPath(float ALeft, float ATop, float AWidth, float AHeight) {
-  FPath.AddRectangle(TGPRectF(ALeft, ATop, AWidth, AHeight));
+  EditPath().AddRectangle(TGPRectF(ALeft, ATop, AWidth, AHeight));
 }
 
 void TGDIPRendering::AddEllipseToPath(float X, float Y, float Width, float Height) {
-  FPath.AddEllipse(X, Y, Width, Height);
+  EditPath().AddEllipse(X, Y, Width, Height);
   FX = X + Width;
   FY = Y + Height;
 }
 
 // A line after the close starts where the figure started, as the content's current point does.
 void TGDIPRendering::ClosePath() {
-  FPath.CloseFigure();
+  EditPath().CloseFigure();
   FX = FStartX;
   FY = FStartY;
 }
 
-void TGDIPRendering::CloseSubPaths() { FPath.CloseAllFigures(); }
+void TGDIPRendering::CloseSubPaths() { EditPath().CloseAllFigures(); }
 
 void TGDIPRendering::ResetPath() {
   if (FClipOnReset) {
     FClipOnReset = false;
-    FPath.SetFillMode(FClippingRule);
+    if (FPath->GetFillMode() != FClippingRule) EditPath().SetFillMode(FClippingRule);
     IntersectClipWithPath();
   }
-  FPath.Reset();
+  // A path a saved state shares stays as it is; this one starts afresh.
+  if (FPath.use_count() > 1)
+    FPath = std::make_shared<TGPGraphicsPath>();
+  else
+    EditPath().Reset();
+}
+
+TGPGraphicsPath& TGDIPRendering::EditPath() {
+  if (FPath.use_count() > 1) FPath = std::make_shared<TGPGraphicsPath>(*FPath);
+  // Every path held here was made non-const; this one is no longer shared.
+  return const_cast<TGPGraphicsPath&>(*FPath);
 }
 
 std::shared_ptr<const TGPGraphicsPath> TGDIPRendering::CopyCurrentPath() {
-  if (FPath.GetPointCount() > 0) return std::make_shared<const TGPGraphicsPath>(FPath);
-  if (!FEmptyPath) FEmptyPath = std::make_shared<const TGPGraphicsPath>();
+  if (FPath->GetPointCount() > 0) return FPath;
+  if (!FEmptyPath) FEmptyPath = std::make_shared<TGPGraphicsPath>();
   return FEmptyPath;
 }
 
-void TGDIPRendering::SetCurrentPath(const TGPGraphicsPath& Path) { FPath = Path; }
+void TGDIPRendering::SetCurrentPath(const TGPGraphicsPath& Path) { FPath = std::make_shared<TGPGraphicsPath>(Path); }
+
+void TGDIPRendering::SetCurrentPath(std::shared_ptr<const TGPGraphicsPath> Path) {
+  if (Path)
+    FPath = std::move(Path);
+  else
+    FPath = std::make_shared<TGPGraphicsPath>();
+}
 
 }  // namespace vx

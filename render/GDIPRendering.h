@@ -52,7 +52,9 @@ class TGDIPRendering : public TShapeCanvas {
   void SetLineDash(const TSingleDynArray& DashArray, float Phase, float Scale);
   // Stops using the dash; the stored array stays.
   void ClearLineDash() { FHasDashArray = false; }
-  void SetFillMode(gdip::FillMode Mode) { FPath.SetFillMode(Mode); }
+  void SetFillMode(gdip::FillMode Mode) {
+    if (FPath->GetFillMode() != Mode) EditPath().SetFillMode(Mode);
+  }
   // The current path becomes a clip with this rule when the path is next ended.
   void SetClippingPath(gdip::FillMode Rule) {
     FClippingRule = Rule;
@@ -85,11 +87,14 @@ class TGDIPRendering : public TShapeCanvas {
   void CloseSubPaths();
   // Applies a pending clip (intersected with the clip in force), then empties the path.
   void ResetPath() override;
-  const TGPGraphicsPath& CurrentPath() const { return FPath; }
-  // A copy of the current path for a saved state; empty paths share one object.
+  const TGPGraphicsPath& CurrentPath() const { return *FPath; }
+  // The current path for a saved state, shared until either side changes it (the back end
+  // copies before its first change); empty paths share one object.
   std::shared_ptr<const TGPGraphicsPath> CopyCurrentPath();
-  // Replaces the current path by a copy of Path (a saved state coming back).
+  // Replaces the current path by a copy of Path, or by the shared Path itself (a saved state
+  // coming back; null: an empty path).
   void SetCurrentPath(const TGPGraphicsPath& Path);
+  void SetCurrentPath(std::shared_ptr<const TGPGraphicsPath> Path);
 
   // ---- painting ----
   // The current path with its own fill mode, in the fill colour.
@@ -164,6 +169,8 @@ class TGDIPRendering : public TShapeCanvas {
   bool CanDraw() const { return FGPGraphics != nullptr && FWorldUsable; }
   void AfterInit();
   void IntersectClipWithPath();
+  // The current path for a change, copied first when a saved state shares it.
+  TGPGraphicsPath& EditPath();
   void StrokeWithPen(const gdip::Affine& PenShape);
   gdip::SolidBrush& SolidBrushOf(TARGBColorByte Color);
 
@@ -183,7 +190,8 @@ class TGDIPRendering : public TShapeCanvas {
   int32_t FOverPrintMode = 0;
   TGPGraphics* FGPGraphics = nullptr;
   std::unique_ptr<TGPGraphics> FOwnGraphics;
-  TGPGraphicsPath FPath{gdip::FillModeAlternate};
+  // The current path, possibly shared with saved states: changed only through EditPath.
+  std::shared_ptr<const TGPGraphicsPath> FPath = std::make_shared<TGPGraphicsPath>(gdip::FillModeAlternate);
   std::unique_ptr<TGPRegion> FInitClipRegion;
   std::shared_ptr<const TGPRegion> FClipSnapshot;  // the last snapshot handed out
   std::shared_ptr<const TGPGraphicsPath> FEmptyPath;

@@ -70,7 +70,7 @@ void TGDIPRendering::StrokeWithPen(const gdip::Affine& PenShape) {
     case 2: pen.SetLineCap(gdip::LineCapSquare, gdip::LineCapSquare, gdip::DashCapFlat); break;
     default: pen.SetLineCap(gdip::LineCapFlat, gdip::LineCapFlat, gdip::DashCapFlat); break;
   }
-  FGPGraphics->DrawPath(&pen, &FPath);
+  FGPGraphics->DrawPath(&pen, FPath.get());
 }
 
 }  // namespace vx

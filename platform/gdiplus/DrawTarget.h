@@ -14,6 +14,14 @@
 
 namespace vx::gdip {
 
+// Widest and tallest target drawn on; targets beyond cairo's own limit are drawn in tiles.
+inline constexpr int32_t kMaxTargetSide = 1 << 18;
+
+// Whether a target of Width x Height pixels can be drawn on (sides from 1 to kMaxTargetSide).
+inline bool IsDrawableSize(int64_t Width, int64_t Height) {
+  return Width >= 1 && Height >= 1 && Width <= kMaxTargetSide && Height <= kMaxTargetSide;
+}
+
 class DrawTarget {
  public:
   virtual ~DrawTarget();

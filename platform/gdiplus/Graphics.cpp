@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gdiplus/ClipCollapse.h"
 #include "platform/gdiplus/FaultInjection.h"
 
 namespace vx::gdip {
@@ -220,17 +221,22 @@ Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, Poin
 Status Graphics::CombineClip(ClipList list, CombineMode mode) {
   if (mode == CombineModeReplace) {
     clip_ = std::move(list);
-    return Ok;
-  }
-  if (mode != CombineModeIntersect) return Report(NotImplemented);
-  if (!list) return Ok;
-  if (!clip_) {
+  } else if (mode != CombineModeIntersect) {
+    return Report(NotImplemented);
+  } else if (!clip_) {
     clip_ = std::move(list);
-    return Ok;
+  } else if (list) {
+    std::vector<const ClipNode*> nodes;
+    for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get()) nodes.push_back(n);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) clip_ = PushClip(clip_, (*it)->path);
   }
-  std::vector<const ClipNode*> nodes;
-  for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get()) nodes.push_back(n);
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) clip_ = PushClip(clip_, (*it)->path);
+  // A deep chain on pixels becomes one node of pixel boxes: what cairo holds and re-applies
+  // stays small however many clips the content nests.
+  if (clip_ && clip_->depth > kMaxClipDepth && target_ && !target_->IsVector()) {
+    bool bounded = false;
+    const DBox area = target_->Area(&bounded);
+    if (bounded) clip_ = CollapseClip(clip_, area);
+  }
   return Ok;
 }
 
