@@ -48,8 +48,15 @@ class TGDIPRendering : public TShapeCanvas {
   void SetLineJoinStyle(int32_t Style) { FLineJoinStyle = Style; }
   void SetMiterLimit(float Limit) { FMiterLimit = Limit; }
   void SetOverPrintMode(int32_t Style) { FOverPrintMode = Style; }
-  // Entries and phase are stored times Scale (pen widths, see StrokePath).
+  // Entries and phase are stored times Scale: DashScaleFor(line width) turns user-space
+  // lengths into the line widths StrokePath counts in.
   void SetLineDash(const TSingleDynArray& DashArray, float Phase, float Scale);
+  // 1 / |LineWidth|, or 1 for a line of no width (or one too thin to invert).
+  static float DashScaleFor(float LineWidth);
+  // The one thin-line test: the line width through the pen's shape and the world transform
+  // covers less than a device pixel (or the shape has no area). Such a line is drawn one device
+  // pixel wide.
+  bool IsThinLine(const TPDFMatrix& PenMatrix) const;
   // Stops using the dash; the stored array stays.
   void ClearLineDash() { FHasDashArray = false; }
   void SetFillMode(gdip::FillMode Mode) {
@@ -103,8 +110,9 @@ class TGDIPRendering : public TShapeCanvas {
   void StrokePath(float PenScaleX, float PenScaleY) override;
   // Strokes the current path with a pen of the line width in user space, shaped by the linear
   // part of PenMatrix (the content's CTM): a rotated or skewed CTM keeps the width it gives.
-  // Dash entries count in line widths of world length; a pen narrower than one device pixel is
-  // one device pixel wide and its dashes count in device pixels. The path is not emptied.
+  // Dash entries count in line widths measured in the pen's space (user space); a thin line
+  // (IsThinLine) is one device pixel wide and its dashes are laid out in device pixels at the
+  // pen's mean stretch. The path is not emptied.
   void StrokePath(const TPDFMatrix& PenMatrix);
   void FillPath(const TGPBrush& Brush, const TGPGraphicsPath& Dest);
   void FillPath(TARGBColorByte Color, const TGPGraphicsPath& Dest);
@@ -172,6 +180,7 @@ class TGDIPRendering : public TShapeCanvas {
   // The current path for a change, copied first when a saved state shares it.
   TGPGraphicsPath& EditPath();
   void StrokeWithPen(const gdip::Affine& PenShape);
+  bool IsThinLine(const gdip::Affine& PenShape) const;
   gdip::SolidBrush& SolidBrushOf(TARGBColorByte Color);
 
   bool FExtGraphics = false;
