@@ -1,6 +1,9 @@
 // The back end's current path and point, and the clip deferred to the end of the path.
 #include "render/GDIPRendering.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace vx {
 
 void TGDIPRendering::BeginSubPath(float NewX, float NewY) {
@@ -56,20 +59,38 @@ void TGDIPRendering::ResetPath() {
     IntersectClipWithPath();
   }
   // A path a saved state shares stays as it is; this one starts afresh.
+  ReleaseUnheldSnapshot();
   if (FPath.use_count() > 1)
     FPath = std::make_shared<TGPGraphicsPath>();
   else
     EditPath().Reset();
 }
 
+void TGDIPRendering::ReleaseUnheldSnapshot() {
+  if (FPathSnapshot.use_count() == 1) FPathSnapshot.reset();  // no saved state holds it any more
+}
+
 TGPGraphicsPath& TGDIPRendering::EditPath() {
+  ReleaseUnheldSnapshot();
   if (FPath.use_count() > 1) FPath = std::make_shared<TGPGraphicsPath>(*FPath);
   // Every path held here was made non-const; this one is no longer shared.
   return const_cast<TGPGraphicsPath&>(*FPath);
 }
 
 std::shared_ptr<const TGPGraphicsPath> TGDIPRendering::CopyCurrentPath() {
-  if (FPath->GetPointCount() > 0) return FPath;
+  const int64_t points = FPath->GetPointCount();
+  if (points == 0) return CopyEmptyPath();
+  // Saves with no change of the path in between hand out the same snapshot.
+  if (FPathSnapshot && FPathSnapshot.get() == FPath.get()) return FPathSnapshot;
+  // Each other snapshot may come to hold a copy of its own: past the budget a save keeps none.
+  if (*FSavedPathPoints + points > kMaxSavedPathPoints) return CopyEmptyPath();
+  *FSavedPathPoints += points;
+  FPathSnapshot = std::shared_ptr<const TGPGraphicsPath>(
+      FPath.get(), [path = FPath, ledger = FSavedPathPoints, points](const TGPGraphicsPath*) { *ledger -= points; });
+  return FPathSnapshot;
+}
+
+std::shared_ptr<const TGPGraphicsPath> TGDIPRendering::CopyEmptyPath() {
   if (!FEmptyPath) FEmptyPath = std::make_shared<TGPGraphicsPath>();
   return FEmptyPath;
 }

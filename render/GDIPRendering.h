@@ -96,7 +96,10 @@ class TGDIPRendering : public TShapeCanvas {
   void ResetPath() override;
   const TGPGraphicsPath& CurrentPath() const { return *FPath; }
   // The current path for a saved state, shared until either side changes it (the back end
-  // copies before its first change); empty paths share one object.
+  // copies before its first change); empty paths share one object. Snapshots that may come to
+  // hold copies of their own hold at most kMaxSavedPathPoints points together: past that a save
+  // keeps an empty path.
+  static constexpr int64_t kMaxSavedPathPoints = int64_t(1) << 22;
   std::shared_ptr<const TGPGraphicsPath> CopyCurrentPath();
   // Replaces the current path by a copy of Path, or by the shared Path itself (a saved state
   // coming back; null: an empty path).
@@ -179,6 +182,8 @@ class TGDIPRendering : public TShapeCanvas {
   void IntersectClipWithPath();
   // The current path for a change, copied first when a saved state shares it.
   TGPGraphicsPath& EditPath();
+  std::shared_ptr<const TGPGraphicsPath> CopyEmptyPath();
+  void ReleaseUnheldSnapshot();
   void StrokeWithPen(const gdip::Affine& PenShape);
   bool IsThinLine(const gdip::Affine& PenShape) const;
   gdip::SolidBrush& SolidBrushOf(TARGBColorByte Color);
@@ -204,6 +209,9 @@ class TGDIPRendering : public TShapeCanvas {
   std::unique_ptr<TGPRegion> FInitClipRegion;
   std::shared_ptr<const TGPRegion> FClipSnapshot;  // the last snapshot handed out
   std::shared_ptr<const TGPGraphicsPath> FEmptyPath;
+  // The last snapshot of a non-empty path handed out, and the points all such snapshots hold.
+  std::shared_ptr<const TGPGraphicsPath> FPathSnapshot;
+  std::shared_ptr<int64_t> FSavedPathPoints = std::make_shared<int64_t>(0);
   float FPageHeight = 0, FPageWidth = 0;
   float FScaleX = 1, FScaleY = 1, FRotateX = 0, FRotateY = 0, FOriginX = 0, FOriginY = 0;
   int32_t FRotation = 0;

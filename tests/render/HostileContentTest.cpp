@@ -29,6 +29,7 @@ TEST_F(HostileContent, SavesShareTheStateTheyCopy) {
     std::string content;
   } cases[] = {
       {"open path of 100,000 points", "0 0 m " + Repeat("1 1 l ", 100000) + Repeat("q ", 4096) + Repeat("Q ", 4096)},
+      {"path extended between saves", "0 0 m " + Repeat("1 1 l ", 100000) + Repeat("q 1 1 l ", 1000)},
       {"dash of 200,000 entries", "[" + Repeat("3 ", 200000) + "] 0 d " + Repeat("q ", 4096) + "0 0 m 90 90 l S"},
       {"rendering intent of 1 MB", "/" + std::string(1 << 20, 'A') + " ri " + Repeat("q ", 4096)},
   };
