@@ -99,7 +99,7 @@ class TGDIPRendering : public TShapeCanvas {
   // copies before its first change); empty paths share one object. Snapshots that may come to
   // hold copies of their own hold at most kMaxSavedPathPoints points together: past that a save
   // keeps an empty path.
-  static constexpr int64_t kMaxSavedPathPoints = int64_t(1) << 22;
+  static constexpr int64_t kMaxSavedPathPoints = int64_t(1) << 21;
   std::shared_ptr<const TGPGraphicsPath> CopyCurrentPath();
   // Replaces the current path by a copy of Path, or by the shared Path itself (a saved state
   // coming back; null: an empty path).

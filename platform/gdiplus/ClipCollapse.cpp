@@ -196,18 +196,11 @@ std::vector<DPoint> ClipConvex(std::vector<DPoint> subject, const std::vector<DP
   return subject;
 }
 
-// The intersection of the chain as one convex polygon, when every path of it is one.
-bool IntersectConvex(const ClipList& list, DevicePath& out) {
-  std::vector<DPoint> shape, poly;
-  bool first = true;
-  for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get()) {
-    if (!ConvexPolygonOf(n->path, poly)) return false;
-    shape = first ? std::move(poly) : ClipConvex(std::move(shape), poly);
-    first = false;
-  }
-  out = DevicePath{};
+// A closed polygon as a path; fewer than three corners enclose nothing (an empty path).
+DevicePath PolygonPath(const std::vector<DPoint>& shape) {
+  DevicePath out;
   out.fillMode = FillModeWinding;
-  if (shape.size() < 3) return true;  // nothing is left
+  if (shape.size() < 3) return out;
   for (const DPoint& p : shape) {
     out.pts.push_back(p);
     out.types.push_back(out.types.empty() ? uint8_t(PathPointTypeStart) : uint8_t(PathPointTypeLine));
@@ -217,10 +210,34 @@ bool IntersectConvex(const ClipList& list, DevicePath& out) {
   for (const DPoint& p : shape)
     out.bounds = {std::min(out.bounds.x0, p.x), std::min(out.bounds.y0, p.y), std::max(out.bounds.x1, p.x),
                   std::max(out.bounds.y1, p.y)};
+  return out;
+}
+
+// The intersection of the chain as one convex polygon, when every path of it is one.
+bool IntersectConvex(const ClipList& list, DevicePath& out) {
+  std::vector<DPoint> shape, poly;
+  bool first = true;
+  for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get()) {
+    if (!ConvexPolygonOf(n->path, poly)) return false;
+    shape = first ? std::move(poly) : ClipConvex(std::move(shape), poly);
+    first = false;
+  }
+  out = PolygonPath(shape);
   return true;
 }
 
 }  // namespace
+
+ClipList CollapseConvexClip(const ClipList& list) {
+  // The convex paths at the head of the chain (the newest), folded onto the rest.
+  std::vector<DPoint> shape, poly;
+  const ClipList* rest = &list;  // the first node not folded
+  size_t folded = 0;
+  for (; *rest && folded <= kMaxClipDepth && ConvexPolygonOf((*rest)->path, poly); rest = &(*rest)->next, ++folded)
+    shape = folded == 0 ? std::move(poly) : ClipConvex(std::move(shape), poly);
+  if (folded < 2) return list;
+  return PushClip(*rest, PolygonPath(shape));
+}
 
 ClipList CollapseClip(const ClipList& list, const DBox& area) {
   if (!list) return list;

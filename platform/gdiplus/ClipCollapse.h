@@ -25,5 +25,8 @@ inline constexpr size_t kMaxClipDepth = 16;
 
 // The chain `list` as one node; pixel boxes are made within the device area `area` (whole pixels).
 ClipList CollapseClip(const ClipList& list, const DBox& area);
+// The chain as one convex path when every path of it is convex (exact: for targets without
+// pixels too); otherwise `list` itself.
+ClipList CollapseConvexClip(const ClipList& list);
 
 }  // namespace vx::gdip

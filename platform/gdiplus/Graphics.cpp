@@ -244,10 +244,10 @@ Status Graphics::CombineClip(ClipList list, CombineMode mode) {
   }
   // A deep chain on pixels becomes one node of pixel boxes: what cairo holds and re-applies
   // stays small however many clips the content nests.
-  if (clip_ && clip_->depth > kMaxClipDepth && target_ && !target_->IsVector()) {
+  if (clip_ && clip_->depth > kMaxClipDepth && target_) {
     bool bounded = false;
     const DBox area = target_->Area(&bounded);
-    if (bounded) clip_ = CollapseClip(clip_, area);
+    clip_ = bounded && !target_->IsVector() ? CollapseClip(clip_, area) : CollapseConvexClip(clip_);
   }
   return Ok;
 }

@@ -156,12 +156,13 @@ TEST_F(RenderExports, TooLargeABitmapGivesZero) {
   EXPECT_EQ(VEXLARION_Rasterize2(h.get(), 72, 0, &b, 1 << 30, 1 << 30, 0, 0), 0);
   EXPECT_EQ(b, nullptr);
   // Within the byte limit but far too wide to draw on: refused before anything is allocated.
+  const double idle = ChildPeakMiB([] {});
   const double peak = ChildPeakMiB([&] {
     GpBitmap* wide = nullptr;
     if (VEXLARION_Rasterize2(h.get(), 72, 0, &wide, 268435456, 1, 0, 0) != 0 || wide != nullptr) std::_Exit(3);
   });
   EXPECT_GE(peak, 0);
-  EXPECT_LT(peak, 100);
+  EXPECT_LT(peak - idle, 100) << idle;
 }
 
 TEST_F(RenderExports, ResolutionsThatFitNoPageGiveZero) {

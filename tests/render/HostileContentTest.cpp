@@ -38,9 +38,11 @@ TEST_F(HostileContent, SavesShareTheStateTheyCopy) {
     PageSetup setup;
     setup.contents = {c.content};
     auto doc = MakePageDocument(setup);
+    // What the rendering adds to a child that does nothing.
+    const double idle = ChildPeakMiB([] {});
     const double peak = ChildPeakMiB([&] { Render(*doc, {}); });
     EXPECT_GE(peak, 0);
-    EXPECT_LT(peak, 100);
+    EXPECT_LT(peak - idle, 100) << idle;
   }
 }
 
