@@ -193,8 +193,22 @@ std::vector<DPoint> ClipConvex(std::vector<DPoint> subject, const std::vector<DP
     }
     subject.swap(next);
   }
-  return subject;
+  // Corners the cuts repeat or leave on a straight edge are dropped, so that the corners stay
+  // as many as the shape has.
+  std::vector<DPoint> out;
+  for (size_t j = 0; j < subject.size(); ++j) {
+    const DPoint& p = subject[j];
+    const DPoint& prev = out.empty() ? subject.back() : out.back();
+    const DPoint& nextPt = subject[(j + 1) % subject.size()];
+    const double cross = (p.x - prev.x) * (nextPt.y - p.y) - (p.y - prev.y) * (nextPt.x - p.x);
+    if (std::abs(p.x - prev.x) + std::abs(p.y - prev.y) < 1e-9 || std::abs(cross) < 1e-12) continue;
+    out.push_back(p);
+  }
+  return out;
 }
+
+// Most corners a folded convex path keeps; beyond, the chain is folded into pixels (or left).
+constexpr size_t kMaxCorners = 256;
 
 // A closed polygon as a path; fewer than three corners enclose nothing (an empty path).
 DevicePath PolygonPath(const std::vector<DPoint>& shape) {
@@ -221,6 +235,7 @@ bool IntersectConvex(const ClipList& list, DevicePath& out) {
     if (!ConvexPolygonOf(n->path, poly)) return false;
     shape = first ? std::move(poly) : ClipConvex(std::move(shape), poly);
     first = false;
+    if (shape.size() > kMaxCorners) return false;
   }
   out = PolygonPath(shape);
   return true;
@@ -235,7 +250,7 @@ ClipList CollapseConvexClip(const ClipList& list) {
   size_t folded = 0;
   for (; *rest && folded <= kMaxClipDepth && ConvexPolygonOf((*rest)->path, poly); rest = &(*rest)->next, ++folded)
     shape = folded == 0 ? std::move(poly) : ClipConvex(std::move(shape), poly);
-  if (folded < 2) return list;
+  if (folded < 2 || shape.size() > kMaxCorners) return list;
   return PushClip(*rest, PolygonPath(shape));
 }
 

@@ -242,9 +242,9 @@ Status Graphics::CombineClip(ClipList list, CombineMode mode) {
     for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get()) nodes.push_back(n);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) clip_ = PushClip(clip_, (*it)->path);
   }
-  // A deep chain on pixels becomes one node of pixel boxes: what cairo holds and re-applies
-  // stays small however many clips the content nests.
-  if (clip_ && clip_->depth > kMaxClipDepth && target_) {
+  // A deep chain becomes one node (on recordings, its convex head does), once every so many
+  // clips: what cairo holds and re-applies stays small however many clips the content nests.
+  if (clip_ && clip_->depth > kMaxClipDepth && (clip_->depth - 1) % kMaxClipDepth == 0 && target_) {
     bool bounded = false;
     const DBox area = target_->Area(&bounded);
     clip_ = bounded && !target_->IsVector() ? CollapseClip(clip_, area) : CollapseConvexClip(clip_);

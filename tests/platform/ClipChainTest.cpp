@@ -101,6 +101,34 @@ TEST_F(ClipChain, DeepChainsFoldAndKeepTheirPixels) {
   }
 }
 
+TEST_F(ClipChain, ConvexClipsFoldOnARecordingToo) {
+  // No pixels to fold into: convex paths meet exactly; a star (not convex) stays as it is.
+  Metafile mf(nullptr, RectF(0, 0, 64, 64), MetafileFrameUnitPixel);
+  auto rec = Graphics::FromImage(&mf);
+  ASSERT_NE(rec, nullptr);
+  // Triangles in five turns, shrinking a little each time: their intersection keeps few corners.
+  std::vector<GraphicsPath> convex;
+  for (int i = 0; i < 5000; ++i) {
+    std::vector<PointF> tri;
+    for (int k = 0; k < 3; ++k) {
+      const double t = (i % 5) * 0.2 + k * 2 * std::numbers::pi / 3, radius = 40 - i * 0.001;
+      tri.emplace_back(float(32 + radius * std::cos(t)), float(32 + radius * std::sin(t)));
+    }
+    convex.push_back(Polygon(tri));
+  }
+  const std::vector<GraphicsPath> mixed = Clips(14, false);
+  for (const GraphicsPath& c : convex) ASSERT_EQ(rec->SetClip(&c, CombineModeIntersect), Ok);
+  Region r;
+  ASSERT_EQ(rec->GetClip(&r), Ok);
+  ASSERT_NE(r.List(), nullptr);
+  EXPECT_LE(r.List()->depth, kMaxClipDepth + 1);
+  EXPECT_TRUE(r.IsVisible(PointF(32, 32)));
+  EXPECT_FALSE(r.IsVisible(PointF(2, 2)));
+  for (const GraphicsPath& c : mixed) ASSERT_EQ(rec->SetClip(&c, CombineModeIntersect), Ok);
+  ASSERT_EQ(rec->GetClip(&r), Ok);
+  EXPECT_GE(r.List()->depth, 3u);  // the star and the ring are kept
+}
+
 TEST_F(ClipChain, FoldedClipIsHandedBackWhole) {
   // A snapshot of a folded clip restores exactly that clip, and further clips fold again.
   Make(64, 64);
