@@ -119,21 +119,23 @@ VXL_API GpBitmap* VXL_CALL VEXLARION_GetImage(VXL_HANDLE h, int32_t Index);
 VXL_API void VXL_CALL VEXLARION_GetImageResolution(VXL_HANDLE h, int32_t Index, float* ResX, float* ResY);
 
 /* ---- Rendering --------------------------------------------------------------------------- */
-/* Both draw the selected page, page 1 when none is selected, at Dpi dots per inch (a positive
-   number; 72 draws one pixel per point), turned clockwise by Rotate degrees on top of the
+/* Both draw the selected page, page 1 when none is selected, at Dpi dots per inch (at least
+   0.01; 72 draws one pixel per point), turned clockwise by Rotate degrees on top of the
    page's own /Rotate (each taken to a multiple of 90 toward zero); with RenderAnnotations the
    page's annotations are drawn after its content. The handle's rendering mode and offsets
    apply. The drawing layer must be started (VEXLARION_StartupGdip). Failures of a pass are
    reported through the error reporter and give 0. Unused is ignored (any value). */
 
 /* Renders into a new Width x Height bitmap in 32 bpp premultiplied ARGB, cleared to opaque
-   white, the page's top-left corner at the bitmap's; the page is Ceil(width * Dpi / 72) by
+   white (in the printer's rendering mode it stays transparent black where the page draws
+   nothing), the page's top-left corner at the bitmap's; the page is Ceil(width * Dpi / 72) by
    Ceil(height * Dpi / 72) pixels (exchanged for 90 and 270). *Bitmap receives the bitmap as
    soon as it exists, and from then on it is the caller's (VxlDisposeImage), also when the
-   result is 0; it is NULL when none was made (a size below 1 or too large, a resolution that
-   is not a positive number, the drawing layer not started, no page tree). 1 when the page was
-   rendered; 0 also when its content was cut at the decoding ceiling (64 MiB per stream and per
-   page), after drawing what was decoded. */
+   result is 0; it is NULL when none was made (a side below 1 or above 262144 pixels, a bitmap
+   above the byte limit, a resolution that is not a number of at least 0.01 in single precision,
+   the drawing layer not started, no page tree). 1 when the page was rendered; 0 also when its
+   content was cut at the decoding ceiling (64 MiB per stream and per page), after drawing what
+   was decoded. */
 VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dpi, int32_t Unused, GpBitmap** Bitmap,
                                               int32_t Width, int32_t Height, int32_t Rotate,
                                               VXL_BOOL32 RenderAnnotations);
@@ -147,7 +149,8 @@ VXL_API int32_t VXL_CALL VEXLARION_RasterizeToDC2(VXL_HANDLE h, double Dpi, int3
 /* The device renderings are meant for: 0 any, 1 screen (the default), 2 printer; other
    values are ignored. */
 VXL_API void VXL_CALL VEXLARION_SetRenderingMode2(VXL_HANDLE h, int32_t Mode);
-/* Render offsets in pixels (0 by default). */
+/* Render offsets in points (0 by default): the page moves right and down by Value * Dpi / 72
+   pixels. */
 VXL_API void VXL_CALL VEXLARION_SetOffsetX2(VXL_HANDLE h, int32_t Value);
 VXL_API void VXL_CALL VEXLARION_SetOffsetY2(VXL_HANDLE h, int32_t Value);
 /* The separator between the fields of the text formats with positions ("|||" by default);
