@@ -15,6 +15,7 @@
 #include "render/WalkGuard.h"
 #include "render/uGraphics.h"
 #include "platform/gdiplus/DeviceContext.h"
+#include "platform/gdiplus/GdiPlusTypes.h"
 
 namespace vx {
 
@@ -28,6 +29,7 @@ namespace gdip {
 class Image;
 class Bitmap;
 class Graphics;
+class TextureBrush;
 }  // namespace gdip
 
 // A page's /Contents decoded: one stream as it is, an array of streams joined by line feeds into
@@ -74,6 +76,10 @@ class TPostScriptRasterizer {
   // Transparency-group scan of the printer detour.
   bool ObjectHasTransparencyGroup(TPDFObject* Obj);
   bool ContentHasTransparencyGroup(std::string_view Content);
+
+  // Paints a shading dictionary (axial and radial; the other types are reported) under the
+  // walk's CTM and the current clip. With an infinite clip the current path becomes the clip.
+  void DrawShading(TContentWalk& Walk, TPDFDictionary* Shading);
 
   // ---- fields the callers set between construction and the walk, and the walk's state ----
   float FPageWidth = 0;
@@ -151,8 +157,17 @@ class TPostScriptRasterizer {
   void InvokeXObject(TContentWalk& Walk, const AnsiString& Name);
   void InlineImage(TContentWalk& Walk);
   void PaintShading(TContentWalk& Walk, const AnsiString& Name);
-  // Paints the named pattern of the resources over the current path; False when it could not.
-  bool ApplyPattern(TContentWalk& Walk, const AnsiString& Name);
+  // Paints the named pattern of the resources over the current path (Stroke: the stroke's
+  // pattern, whose base colour is the stroke colour); False when it could not.
+  bool ApplyPattern(TContentWalk& Walk, const AnsiString& Name, bool Stroke = false);
+  // One tile of a tiling pattern's cell, as a brush placed in page space; nil when none can be
+  // made.
+  std::unique_ptr<gdip::TextureBrush> RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell, const TPattern& Pattern,
+                                                       TARGBColorByte BaseColor);
+  // Pattern space to device pixels.
+  TPDFMatrix TransformPatternPoint(const TPattern& Pattern) const;
+  // The clip bounds a shading is drawn in (page space); see DrawShading.
+  gdip::Rect ShadingClipBounds();
   void SetUpGlyphSurface(TContentOperator Op, TContentWalk& Walk);
   void RenderAnnotationList(TContentWalk& Walk);
 };
