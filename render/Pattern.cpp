@@ -29,6 +29,17 @@ class TBackEndSwap {
 
 gdip::Matrix ToGPMatrix(const TPDFMatrix& M) { return gdip::Matrix(M.a, M.b, M.c, M.d, M.e, M.f); }
 
+// Tile pixels map onto device pixels one to one (up to a flip).
+bool TileMeetsDeviceGrid(const gdip::TextureBrush& Brush, const TPDFMatrix& Device) {
+  gdip::Matrix place;
+  Brush.GetTransform(&place);
+  const gdip::Affine& m = place.Value();
+  const TPDFMatrix t = MultiplyMatrix(MakeMatrix(float(m.a), float(m.b), float(m.c), float(m.d), 0, 0), Device);
+  auto unit = [](float v) { return std::abs(std::abs(v) - 1.0f) < 1e-3f; };
+  auto zero = [](float v) { return std::abs(v) < 1e-3f; };
+  return (unit(t.a) && unit(t.d) && zero(t.b) && zero(t.c)) || (unit(t.b) && unit(t.c) && zero(t.a) && zero(t.d));
+}
+
 bool Invert(const TPDFMatrix& M, TPDFMatrix& Result) {
   const double det = double(M.a) * M.d - double(M.b) * M.c;
   if (det == 0 || !std::isfinite(det)) return false;
@@ -77,7 +88,10 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
       ShowError("Pattern bitmap generation failure!");
       return true;
     }
-    be.SetInterpolationMode(kInterpolationNearestNeighbor);
+    // Pixel for pixel when the tile meets the device grid unscaled; smoothed otherwise.
+    be.SetInterpolationMode(TileMeetsDeviceGrid(*brush, be.GetTransformationMatrix())
+                                ? kInterpolationNearestNeighbor
+                                : gdip::InterpolationModeBilinear);
     be.FillPath(*brush, be.CurrentPath());
     be.SetInterpolationMode(gdip::InterpolationModeDefault);
     return true;

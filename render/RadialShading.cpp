@@ -11,11 +11,11 @@ namespace vx {
 namespace {
 
 constexpr int32_t N = 1024;
-// Rings of one extension at most, and how far (device pixels) one extension ring reaches.
+// Pieces of one extension at most, how far (device pixels) one piece reaches, and the radius
+// (device pixels) past which a growing extension is not followed further.
 constexpr int32_t kMaxExtensionRings = 1 << 16;
 constexpr double kExtensionAdvance = 4.0;
-// Control distance of a quarter circle drawn as one cubic Bézier.
-constexpr double kKappa = 0.55228474983079339840;
+constexpr double kMaxDeviceRadius = double(1 << 21);
 
 struct TStretch {
   double Min = 0, Max = 0;
@@ -66,49 +66,82 @@ class TRadialRings {
     }
   }
 
-  // The circles beyond the end (End) or before the start, in the end's colour, until they no
-  // longer meet the clip bounds and never will again, or their radius is no longer positive.
-  // One ring covers kExtensionAdvance device pixels of the extension at a time.
+  // The circles beyond the end (End) or before the start, all in the end's colour. The area
+  // their outlines sweep between two of them is the even-odd fill of the two discs, so one fill
+  // serves a whole extension whose circles nest, and pieces of kExtensionAdvance device pixels
+  // serve circles that move faster than they grow, until they no longer meet the clip bounds.
   void DrawExtension(bool End) {
     FColor = FDraw.Colors.GetShadingColor(End ? 1.0f : 0.0f);
     const double sign = End ? 1.0 : -1.0;
     const double base = End ? N : 0;
+    const double growth = sign * FDeltaR;  // radius change per circle in the extension's direction
+    const double move = std::hypot(FStepX, FStepY);
+    const double baseR = RadiusAt(base);
+    if (growth < 0 && -growth >= move * (1 - 1e-4)) {
+      // Shrinking inside one another down to nothing: the base disc.
+      if (baseR > 0) FillSwept(base, base, false);
+      return;
+    }
+    // Circles that touch one another (one growing exactly as fast as it moves) count as nested.
+    if (growth > 0 && growth >= move * (1 - 1e-4)) {
+      // Growing around one another: up to the first circle that holds the bounds, or one so large
+      // that the rest is a straight line across them.
+      double k = 1;
+      while (k < 1e15 && !HoldsBounds(base + sign * k) && DeviceRadius(base + sign * k) < kMaxDeviceRadius) k *= 2;
+      FillSwept(base, base + sign * k, baseR > 0);
+      return;
+    }
     const double advanceDevice = FAdvance * FDeviceStretch;
     if (!(advanceDevice > 0) || !std::isfinite(advanceDevice)) {
-      // Every circle of the extension is the end circle itself.
+      // Every circle of the extension is the base circle itself.
       SetPenWidth(2.0 / N);
       DrawRadialCircle(base, FHalfWidth);
       return;
     }
     const double k = std::max(1.0, std::min(1e12, kExtensionAdvance / advanceDevice));
-    const double pixel = FDeviceStretch > 0 ? 1.0 / FDeviceStretch : 0.0;
-    SetPenWidth(k * FAdvance + pixel);
-    const double growth = sign * FDeltaR;  // radius change per circle in the extension's direction
-    const bool nesting = growth >= std::hypot(FStepX, FStepY);
     bool met = false;
-    double lastR = 0, lastS = 0;
     for (int32_t j = 0; j < kMaxExtensionRings; ++j) {
-      const double s = base + sign * (j * k + k / 2);
-      const double r = FR0 + s * FDeltaR;
-      if (!(r > 0)) {
-        // The last ring may leave a small disc at the centre.
-        if (met && lastR > 0) FillDisc(lastS, lastR);
+      const double s0 = base + sign * j * k, s1 = s0 + sign * k;
+      if (!(RadiusAt(s0) > 0) || DeviceRadius(s0) > kMaxDeviceRadius) break;
+      if (!(RadiusAt(s1) > 0)) {
+        FillSwept(s0, s0, false);
         break;
       }
-      double nearest = 0, farthest = 0;
-      Distances(s, nearest, farthest);
-      if (DrawRadialCircle(s, FHalfWidth)) {
+      if (ReachesBounds(s0) || ReachesBounds(s1)) {
+        FillSwept(s0, s1, true);
         met = true;
-        lastR = r;
-        lastS = s;
-        continue;
+      } else if (met) {
+        break;  // moved off the bounds for good
       }
-      if (met && FStretch.Max * r + FHalfWidth < nearest) break;        // moved off for good
-      if (nesting && FStretch.Min * r - FHalfWidth > farthest) break;  // encloses the bounds for good
     }
   }
 
  private:
+  double RadiusAt(double S) const { return FR0 + S * FDeltaR; }
+  double DeviceRadius(double S) const { return RadiusAt(S) * FStretch.Max * FDeviceStretch; }
+
+  // Whether disc S reaches into the clip bounds, and whether it holds them whole.
+  bool ReachesBounds(double S) const {
+    double nearest = 0, farthest = 0;
+    Distances(S, nearest, farthest);
+    return FStretch.Max * RadiusAt(S) >= nearest;
+  }
+  bool HoldsBounds(double S) const {
+    double nearest = 0, farthest = 0;
+    Distances(S, nearest, farthest);
+    return FStretch.Min * RadiusAt(S) > farthest;
+  }
+
+  // Disc B, or the even-odd fill of discs A and B (WithA), in the current colour.
+  void FillSwept(double A, double B, bool WithA) {
+    if (WithA) AddCircle(A, RadiusAt(A));
+    AddCircle(B, RadiusAt(B));
+    FBE.SetFillMode(gdip::FillModeAlternate);
+    FBE.SetFillColor(FColor);
+    FBE.FillPath();
+    FBE.ResetPath();
+  }
+
   void SetPenWidth(double Width) {
     FBE.SetLineWidth(float(Width));
     FHalfWidth = Width / 2;
@@ -141,24 +174,24 @@ class TRadialRings {
     return true;
   }
 
-  void FillDisc(double S, double R) {
-    AddCircle(S, R);
-    FBE.SetFillColor(FColor);
-    FBE.FillPath();
-    FBE.ResetPath();
-  }
-
-  // Four cubic Béziers through the CTM, so that any CTM gives the right ellipse.
+  // Cubic Béziers through the CTM, so that any CTM gives the right ellipse: four for a small
+  // circle, more for a large one, so that the curve stays within a tenth of a pixel.
   void AddCircle(double S, double R) {
     const TPointF c = CentreAt(S);
     auto at = [&](double dx, double dy) { return TransformPoint(FDraw.CTM, TPointF{float(c.X + dx), float(c.Y + dy)}); };
-    const double q = kKappa * R;
+    int32_t n = 4;
+    for (double error = 2.7e-4 * R * FStretch.Max * FDeviceStretch; error > 0.1 && n < 256; error /= 64) n *= 2;
+    const double step = 2 * M_PI / n;
+    const double h = 4.0 / 3.0 * std::tan(step / 4) * R;
     const TPointF start = at(R, 0);
     FBE.BeginSubPath(start.X, start.Y);
-    const double pts[4][6] = {{R, q, q, R, 0, R}, {-q, R, -R, q, -R, 0}, {-R, -q, -q, -R, 0, -R}, {q, -R, R, -q, R, 0}};
-    for (const auto& p : pts) {
-      const TPointF c1 = at(p[0], p[1]), c2 = at(p[2], p[3]), e = at(p[4], p[5]);
-      FBE.AddBezierToPath(c1.X, c1.Y, c2.X, c2.Y, e.X, e.Y);
+    for (int32_t i = 0; i < n; ++i) {
+      const double a0 = i * step, a1 = (i + 1) * step;
+      const double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+      const TPointF p1 = at(R * c0 - h * s0, R * s0 + h * c0);
+      const TPointF p2 = at(R * c1 + h * s1, R * s1 - h * c1);
+      const TPointF e = i + 1 == n ? start : at(R * c1, R * s1);
+      FBE.AddBezierToPath(p1.X, p1.Y, p2.X, p2.Y, e.X, e.Y);
     }
     FBE.ClosePath();
   }
