@@ -3,6 +3,7 @@
 #include "core/PDFObjects.h"
 #include "render/ShadingEntries.h"
 #include "render/TileLayout.h"
+#include "render/TileSampling.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
 
@@ -82,6 +83,7 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
     if (ReadNumberArray(dict, "BBox", box, 4)) record.FBBox = TRectF{box[0], box[1], box[2], box[3]};
     if (record.FPatternType == 2) return true;
     if (record.FPatternType != 1) return false;
+    // The base colour and the alpha of the paint: the stroke's for a stroke.
     const TARGBColorByte base = Stroke ? gc.StrokeColor : gc.FillColor;
     std::unique_ptr<gdip::TextureBrush> brush = RenderTilingCell(Walk, cell, record, base);
     if (!brush) {
@@ -107,6 +109,7 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
   // The pattern's space is that of the content it is painted in, as for tiling patterns.
   Walk.CTM = MultiplyMatrix(record.FXForm, gc.PTM);
   gc.CTM = Walk.CTM;
+  if (Stroke) gc.FillColor.Alpha = gc.StrokeColor.Alpha;  // the shading's colours take the paint's alpha
   if (FRasterizerMode == TRasterizerMode::rmRendering) DrawShading(Walk, shading);
   return true;
 }
@@ -119,18 +122,19 @@ std::unique_ptr<gdip::TextureBrush> TPostScriptRasterizer::RenderTilingCell(TCon
   if (!TTileLayoutMaker::Make(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, TransformPatternPoint(Pattern), layout) ||
       !Invert(layout.TileToPattern, toTile))
     return nullptr;
-  gdip::Bitmap tile(layout.Width, layout.Height, gdip::PixelFormat32bppPARGB);
-  if (tile.GetLastStatus() != gdip::Ok || tile.GetWidth() != uint32_t(layout.Width)) return nullptr;
+  const int32_t f = layout.Oversample;
+  gdip::Bitmap tile(layout.Width * f, layout.Height * f, gdip::PixelFormat32bppPARGB);
+  if (tile.GetLastStatus() != gdip::Ok || tile.GetWidth() != uint32_t(layout.Width * f)) return nullptr;
+  toTile = MultiplyMatrix(toTile, MakeMatrix(float(f), 0, 0, float(f), 0, 0));
 
   PushGraphicsConfiguration(Walk);
   TGraphicsConfiguration& gc = FGraphicsConfiguration;
   // The cell's spaces are never patterns: an uncoloured cell paints in the base colour, a
-  // coloured one starts in black like any content.
+  // coloured one starts in black like any content; both with the alpha of the paint.
   const TARGBColorByte start = Pattern.FPaintType == 2 ? BaseColor : TARGBColorByte{255, 0, 0, 0};
   gc.FillColorSpace = gc.StrokeColorSpace = TGenericColorSpace{
       Pattern.FPaintType == 2 ? TPdfColorSpace::csDeviceRGB : TPdfColorSpace::csDeviceGray, nullptr};
-  gc.FillColor = TARGBColorByte{gc.FillColor.Alpha, start.Red, start.Green, start.Blue};
-  gc.StrokeColor = TARGBColorByte{gc.StrokeColor.Alpha, start.Red, start.Green, start.Blue};
+  gc.FillColor = gc.StrokeColor = TARGBColorByte{BaseColor.Alpha, start.Red, start.Green, start.Blue};
   {
     auto cellBackEnd = std::make_unique<TGDIPRendering>();
     cellBackEnd->INITGdipGraphicWithGPImage(&tile);
@@ -150,7 +154,9 @@ std::unique_ptr<gdip::TextureBrush> TPostScriptRasterizer::RenderTilingCell(TCon
   }
   PopGraphicsConfiguration(Walk);
 
-  auto brush = std::make_unique<gdip::TextureBrush>(&tile, gdip::WrapModeTile);
+  std::unique_ptr<gdip::Bitmap> shrunk;
+  if (f > 1 && !(shrunk = ShrinkTile(tile, f))) return nullptr;
+  auto brush = std::make_unique<gdip::TextureBrush>(shrunk ? shrunk.get() : &tile, gdip::WrapModeTile);
   const gdip::Matrix place = ToGPMatrix(MultiplyMatrix(layout.TileToPattern, MultiplyMatrix(Pattern.FXForm, gc.PTM)));
   if (brush->GetLastStatus() != gdip::Ok || brush->SetTransform(&place) != gdip::Ok) return nullptr;
   return brush;

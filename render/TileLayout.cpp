@@ -26,6 +26,8 @@ bool TTileLayoutMaker::Make(float XStep, float YStep, const TRectF& BBox, const 
     h = std::max(1.0, std::floor(h * scale));
     Layout.Reduced = true;
   }
+  const double side = std::max(w, h);
+  Layout.Oversample = side <= SmallSide ? 4 : side <= 2 * SmallSide ? 2 : 1;
   Layout.Width = int32_t(w);
   Layout.Height = int32_t(h);
   Layout.TileToPattern = MakeMatrix(float(xs / w), 0, 0, float(ys / h), float(bx0), float(by0));

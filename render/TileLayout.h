@@ -17,6 +17,9 @@ struct TTileLayout {
   // FirstX .. 0 and FirstY .. 0.
   int32_t FirstX = 0, FirstY = 0;
   bool Reduced = false;  // the device resolution would have exceeded the budget
+  // Small tiles are drawn this many times larger in each direction and then averaged down, so
+  // that lines thinner than a pixel keep their weight.
+  int32_t Oversample = 1;
 };
 
 class TTileLayoutMaker {
@@ -26,6 +29,8 @@ class TTileLayoutMaker {
   // Pixels of a tile side at most, and cell copies per direction at most.
   static constexpr int32_t MaxSide = 16384;
   static constexpr int32_t MaxCopies = 8;
+  // Oversampling: 4 for tiles up to this side, 2 up to twice it.
+  static constexpr int32_t SmallSide = 64;
 
   // False when a step is 0 or not finite, the box is empty or the matrix collapses the cell.
   static bool Make(float XStep, float YStep, const TRectF& BBox, const TPDFMatrix& PatternToDevice,

@@ -59,6 +59,27 @@ TEST_F(Patterns, TilesSitOnThePatternLattice) {
   EXPECT_EQ(At(*moved, 2, 2.5), kWhite);
 }
 
+TEST_F(Patterns, ThinLinesInSmallCellsKeepTheirWeight) {
+  // Quarter-unit lines every 4 units are light grey, not the one-pixel black of a pen drawn at
+  // the tile's own size; the space names its family through a reference.
+  PageSetup setup;
+  setup.contents = {"/CS0 cs /P scn 0 0 100 100 re f"};
+  setup.resources = "<< /Pattern << /P 50 0 R >> /ColorSpace << /CS0 [51 0 R] >> >>";
+  setup.streams[50] = {Tiling("/BBox [0 0 4 4] /XStep 4 /YStep 4"), "0.25 w 0 2 m 4 2 l S"};
+  setup.objects[51] = "/Pattern";
+  auto doc = MakePageDocument(setup);
+  auto bmp = Render(*doc, {});
+  int light = 0, dark = 0;
+  for (int y = 40; y < 60; ++y) {
+    const gdip::ARGB c = Probe(*bmp, 50, y);
+    const int grey = int(c & 0xFF);
+    if (grey > 128 && grey < 250) ++light;
+    if (grey < 64) ++dark;
+  }
+  EXPECT_GE(light, 4);
+  EXPECT_EQ(dark, 0);
+}
+
 TEST_F(Patterns, RotatedAndFractionalLatticesStayInPlace) {
   // Stripes 4 units wide every 7.3 units, turned by 45 degrees: the colour at a pattern point
   // depends only on its place in its cell, far from the origin too.
