@@ -3,14 +3,13 @@
 #include "core/PDFObjects.h"
 #include "render/ShadingEntries.h"
 #include "render/TileLayout.h"
+#include "render/TilePainting.h"
 #include "render/TileSampling.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
 
 namespace vx {
 namespace {
-
-constexpr int32_t kInterpolationNearestNeighbor = 5;
 
 // Holds another back end in the rasterizer's place for its lifetime.
 class TBackEndSwap {
@@ -27,27 +26,6 @@ class TBackEndSwap {
   std::unique_ptr<TGDIPRendering>& FSlot;
   std::unique_ptr<TGDIPRendering>& FOther;
 };
-
-gdip::Matrix ToGPMatrix(const TPDFMatrix& M) { return gdip::Matrix(M.a, M.b, M.c, M.d, M.e, M.f); }
-
-// Tile pixels map onto device pixels one to one (up to a flip).
-bool TileMeetsDeviceGrid(const gdip::TextureBrush& Brush, const TPDFMatrix& Device) {
-  gdip::Matrix place;
-  Brush.GetTransform(&place);
-  const gdip::Affine& m = place.Value();
-  const TPDFMatrix t = MultiplyMatrix(MakeMatrix(float(m.a), float(m.b), float(m.c), float(m.d), 0, 0), Device);
-  auto unit = [](float v) { return std::abs(std::abs(v) - 1.0f) < 1e-3f; };
-  auto zero = [](float v) { return std::abs(v) < 1e-3f; };
-  return (unit(t.a) && unit(t.d) && zero(t.b) && zero(t.c)) || (unit(t.b) && unit(t.c) && zero(t.a) && zero(t.d));
-}
-
-bool Invert(const TPDFMatrix& M, TPDFMatrix& Result) {
-  const double det = double(M.a) * M.d - double(M.b) * M.c;
-  if (det == 0 || !std::isfinite(det)) return false;
-  const double a = M.d / det, b = -M.b / det, c = -M.c / det, d = M.a / det;
-  Result = MakeMatrix(float(a), float(b), float(c), float(d), float(-(M.e * a + M.f * c)), float(-(M.e * b + M.f * d)));
-  return true;
-}
 
 }  // namespace
 
@@ -85,17 +63,8 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
     if (record.FPatternType != 1) return false;
     // The base colour and the alpha of the paint: the stroke's for a stroke.
     const TARGBColorByte base = Stroke ? gc.StrokeColor : gc.FillColor;
-    std::unique_ptr<gdip::TextureBrush> brush = RenderTilingCell(Walk, cell, record, base);
-    if (!brush) {
-      ShowError("Pattern bitmap generation failure!");
-      return true;
-    }
-    // Pixel for pixel when the tile meets the device grid unscaled; smoothed otherwise.
-    be.SetInterpolationMode(TileMeetsDeviceGrid(*brush, be.GetTransformationMatrix())
-                                ? kInterpolationNearestNeighbor
-                                : gdip::InterpolationModeBilinear);
-    be.FillPath(*brush, be.CurrentPath());
-    be.SetInterpolationMode(gdip::InterpolationModeDefault);
+    std::unique_ptr<TTile> tile = RenderTilingCell(Walk, cell, record, base);
+    if (!tile || !FillWithTile(be, *tile, be.CurrentPath())) ShowError("Pattern bitmap generation failure!");
     return true;
   }
 
@@ -114,17 +83,16 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
   return true;
 }
 
-std::unique_ptr<gdip::TextureBrush> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell,
-                                                                            const TPattern& Pattern,
-                                                                            TARGBColorByte BaseColor) {
+std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell,
+                                                              const TPattern& Pattern, TARGBColorByte BaseColor) {
   TTileLayout layout;
   TPDFMatrix toTile;
   if (!TTileLayoutMaker::Make(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, TransformPatternPoint(Pattern), layout) ||
-      !Invert(layout.TileToPattern, toTile))
+      !InvertMatrix(layout.TileToPattern, toTile))
     return nullptr;
   const int32_t f = layout.Oversample;
-  gdip::Bitmap tile(layout.Width * f, layout.Height * f, gdip::PixelFormat32bppPARGB);
-  if (tile.GetLastStatus() != gdip::Ok || tile.GetWidth() != uint32_t(layout.Width * f)) return nullptr;
+  auto tile = std::make_unique<gdip::Bitmap>(layout.Width * f, layout.Height * f, gdip::PixelFormat32bppPARGB);
+  if (tile->GetLastStatus() != gdip::Ok || tile->GetWidth() != uint32_t(layout.Width * f)) return nullptr;
   toTile = MultiplyMatrix(toTile, MakeMatrix(float(f), 0, 0, float(f), 0, 0));
 
   PushGraphicsConfiguration(Walk);
@@ -137,7 +105,7 @@ std::unique_ptr<gdip::TextureBrush> TPostScriptRasterizer::RenderTilingCell(TCon
   gc.FillColor = gc.StrokeColor = TARGBColorByte{BaseColor.Alpha, start.Red, start.Green, start.Blue};
   {
     auto cellBackEnd = std::make_unique<TGDIPRendering>();
-    cellBackEnd->INITGdipGraphicWithGPImage(&tile);
+    cellBackEnd->INITGdipGraphicWithGPImage(tile.get());
     cellBackEnd->SetTransformationMatrix(toTile);
     TBackEndSwap swap(FGDIPRendering, cellBackEnd);
     const float xs = std::abs(Pattern.FXStep), ys = std::abs(Pattern.FYStep);
@@ -154,12 +122,11 @@ std::unique_ptr<gdip::TextureBrush> TPostScriptRasterizer::RenderTilingCell(TCon
   }
   PopGraphicsConfiguration(Walk);
 
-  std::unique_ptr<gdip::Bitmap> shrunk;
-  if (f > 1 && !(shrunk = ShrinkTile(tile, f))) return nullptr;
-  auto brush = std::make_unique<gdip::TextureBrush>(shrunk ? shrunk.get() : &tile, gdip::WrapModeTile);
-  const gdip::Matrix place = ToGPMatrix(MultiplyMatrix(layout.TileToPattern, MultiplyMatrix(Pattern.FXForm, gc.PTM)));
-  if (brush->GetLastStatus() != gdip::Ok || brush->SetTransform(&place) != gdip::Ok) return nullptr;
-  return brush;
+  auto result = std::make_unique<TTile>();
+  result->TileToWorld = MultiplyMatrix(layout.TileToPattern, MultiplyMatrix(Pattern.FXForm, gc.PTM));
+  result->Bitmap = f > 1 ? ShrinkTile(*tile, f) : std::move(tile);
+  if (!result->Bitmap) return nullptr;
+  return result;
 }
 
 }  // namespace vx

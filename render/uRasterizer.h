@@ -29,8 +29,8 @@ namespace gdip {
 class Image;
 class Bitmap;
 class Graphics;
-class TextureBrush;
 }  // namespace gdip
+struct TTile;
 
 // A page's /Contents decoded: one stream as it is, an array of streams joined by line feeds into
 // Storage (other elements skipped).
@@ -160,10 +160,9 @@ class TPostScriptRasterizer {
   // Paints the named pattern of the resources over the current path (Stroke: the stroke's
   // pattern, whose base colour is the stroke colour); False when it could not.
   bool ApplyPattern(TContentWalk& Walk, const AnsiString& Name, bool Stroke = false);
-  // One tile of a tiling pattern's cell, as a brush placed in page space; nil when none can be
-  // made.
-  std::unique_ptr<gdip::TextureBrush> RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell, const TPattern& Pattern,
-                                                       TARGBColorByte BaseColor);
+  // One tile of a tiling pattern's cell, placed in page space; nil when none can be made.
+  std::unique_ptr<TTile> RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell, const TPattern& Pattern,
+                                          TARGBColorByte BaseColor);
   // Pattern space to device pixels.
   TPDFMatrix TransformPatternPoint(const TPattern& Pattern) const;
   // The clip bounds a shading is drawn in (page space); see DrawShading.
