@@ -1,5 +1,5 @@
-// Radial shadings: 1,024 rings stroked from the start circle to the end circle, each in the
-// colour of its place between them, and the extensions beyond both circles in the end colours.
+// Radial shadings: the area swept by 1,024 circles from the start circle to the end circle, each
+// step in the colour of its place between them, and the extensions beyond both in the end colours.
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +16,8 @@ constexpr int32_t N = 1024;
 constexpr int32_t kMaxExtensionRings = 1 << 16;
 constexpr double kExtensionAdvance = 4.0;
 constexpr double kMaxDeviceRadius = double(1 << 21);
+// Steps of one colour filled together at most.
+constexpr int32_t kMaxRun = 16;
 
 struct TStretch {
   double Min = 0, Max = 0;
@@ -55,15 +57,34 @@ class TRadialRings {
     FBE.SetLineJoinStyle(1);
   }
 
+  // The circles from the start circle to the end circle, 1,024 steps apart: the area each step
+  // sweeps is the even-odd fill of its two discs, in the colour half way along it. Steps of one
+  // colour are filled together, up to kMaxRun of them.
   void DrawMainSequence() {
-    // Wide enough to close the gap to the next ring.
-    const double width = 2 * FAdvance;
-    SetPenWidth(width > 0 ? width : 2.0 / N);
-    FBE.ResetPath();
-    for (int32_t i = 1; i <= N - 1; ++i) {
-      FColor = FDraw.Colors.GetShadingColor(float(i) / N);
-      DrawRadialCircle(i, FHalfWidth);
+    int32_t first = 1;
+    TARGBColorByte colour = FDraw.Colors.GetShadingColor(0.5f / N);
+    for (int32_t i = 1; i <= N; ++i) {
+      const TARGBColorByte next = i < N ? FDraw.Colors.GetShadingColor((i + 0.5f) / N) : colour;
+      const bool same = next.Alpha == colour.Alpha && next.Red == colour.Red && next.Green == colour.Green &&
+                        next.Blue == colour.Blue;
+      if (i == N || !same || i - first + 1 >= kMaxRun) {
+        FColor = colour;
+        FillStep(first - 1, i);
+        first = i + 1;
+        colour = next;
+      }
     }
+  }
+
+  // The area swept from circle A to circle B, when it reaches the clip bounds.
+  void FillStep(double A, double B) {
+    const bool hasA = RadiusAt(A) > 0, hasB = RadiusAt(B) > 0;
+    if (!hasA && !hasB) return;
+    if (!(hasA && ReachesBounds(A)) && !(hasB && ReachesBounds(B))) return;
+    if (hasB)
+      FillSwept(A, B, hasA);
+    else
+      FillSwept(B, A, false);
   }
 
   // The circles beyond the end (End) or before the start, all in the end's colour. The area

@@ -83,12 +83,16 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
   // of every fill; sampling the painted area once and filling pixel for pixel is far cheaper.
   const gdip::Rect area = PaintedArea(BE, device, Path);
   if (area.Width <= 0 || area.Height <= 0) return true;
-  TPDFMatrix deviceToTile, worldFromDevice;
-  if (int64_t(area.Width) * area.Height <= kMaxSampledPixels && InvertMatrix(tileToDevice, deviceToTile) &&
-      InvertMatrix(device, worldFromDevice)) {
+  TPDFMatrix deviceToTile;
+  if (int64_t(area.Width) * area.Height <= kMaxSampledPixels && InvertMatrix(tileToDevice, deviceToTile)) {
     if (std::unique_ptr<gdip::Bitmap> sampled = SampleTileArea(*Tile.Bitmap, deviceToTile, area)) {
-      const TPDFMatrix place = MultiplyMatrix(MakeMatrix(1, 0, 0, 1, float(area.X), float(area.Y)), worldFromDevice);
-      return FillWithBrush(BE, *sampled, place, Path, kInterpolationNearestNeighbor);
+      // Drawn as it is through the path as a clip (the painting operator restores the clip).
+      const TGPRegion region(&Path);
+      BE.SetClippingRegion(region, gdip::CombineModeIntersect);
+      const float x = float(area.X), y = float(area.Y), w = float(area.Width), h = float(area.Height);
+      BE.DrawGPBitmapNoScale(sampled.get(), TRectF{x, y, x + w, y + h}, TRectF{0, 0, w, h},
+                             kInterpolationNearestNeighbor);
+      return true;
     }
   }
   return FillWithBrush(BE, *Tile.Bitmap, Tile.TileToWorld, Path, gdip::InterpolationModeBilinear);
