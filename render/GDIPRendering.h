@@ -52,6 +52,9 @@ class TGDIPRendering : public TShapeCanvas {
   void SetLineDash(const TSingleDynArray& DashArray, float Phase, float Scale);
   // Stops using the dash; the stored array stays.
   void ClearLineDash() { FHasDashArray = false; }
+  // Strokes paint with Brush instead of the stroke colour until it is reset to nil (the brush
+  // must outlive the strokes).
+  void SetStrokeBrush(const TGPBrush* Brush) { FStrokeBrush = Brush; }
   void SetFillMode(gdip::FillMode Mode) { FPath.SetFillMode(Mode); }
   // The current path becomes a clip with this rule when the path is next ended.
   void SetClippingPath(gdip::FillMode Rule) {
@@ -192,6 +195,7 @@ class TGDIPRendering : public TShapeCanvas {
   int32_t FRotation = 0;
   bool FClipOnReset = false;
   gdip::FillMode FClippingRule = gdip::FillModeAlternate;
+  const TGPBrush* FStrokeBrush = nullptr;
 
   gdip::Affine FWorld;       // the world transform asked for
   bool FWorldUsable = true;  // FWorld could be handed to the graphics

@@ -1,5 +1,8 @@
 // Painting with a pattern: a tiling pattern's cell rendered once into a tile that repeats over
 // the path under the pattern's full matrix, or a shading pattern's shading clipped to the path.
+#include <algorithm>
+#include <cmath>
+
 #include "core/PDFObjects.h"
 #include "render/ShadingEntries.h"
 #include "render/TileLayout.h"
@@ -63,8 +66,11 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
     if (record.FPatternType != 1) return false;
     // The base colour and the alpha of the paint: the stroke's for a stroke.
     const TARGBColorByte base = Stroke ? gc.StrokeColor : gc.FillColor;
+    const TPDFMatrix penMatrix = Walk.CTM;
     std::unique_ptr<TTile> tile = RenderTilingCell(Walk, cell, record, base);
-    if (!tile || !FillWithTile(be, *tile, be.CurrentPath())) ShowError("Pattern bitmap generation failure!");
+    const bool painted = tile && (Stroke ? StrokeWithTile(be, *tile, penMatrix, StrokeReach(penMatrix))
+                                         : FillWithTile(be, *tile, be.CurrentPath()));
+    if (!painted) ShowError("Pattern bitmap generation failure!");
     return true;
   }
 
@@ -72,15 +78,68 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
   if (!dict) return false;
   TPDFDictionary* shading = AsDictionary(dict->FindValueByKeyName("Shading", true));
   if (!shading) return false;
-  const TGPRegion region(&be.CurrentPath());
-  be.SetClippingRegion(region, gdip::CombineModeIntersect);
+  if (FRasterizerMode != TRasterizerMode::rmRendering) return true;
   record.FXForm = ReadMatrixEntry(dict);
+  const TPDFMatrix penMatrix = Walk.CTM;
   // The pattern's space is that of the content it is painted in, as for tiling patterns.
   Walk.CTM = MultiplyMatrix(record.FXForm, gc.PTM);
   gc.CTM = Walk.CTM;
-  if (Stroke) gc.FillColor.Alpha = gc.StrokeColor.Alpha;  // the shading's colours take the paint's alpha
-  if (FRasterizerMode == TRasterizerMode::rmRendering) DrawShading(Walk, shading);
+  if (Stroke) {
+    gc.FillColor.Alpha = gc.StrokeColor.Alpha;  // the shading's colours take the paint's alpha
+    StrokeWithShading(Walk, shading, penMatrix);
+    return true;
+  }
+  const TGPRegion region(&be.CurrentPath());
+  be.SetClippingRegion(region, gdip::CombineModeIntersect);
+  DrawShading(Walk, shading);
   return true;
+}
+
+double TPostScriptRasterizer::StrokeReach(const TPDFMatrix& PenMatrix) const {
+  const TGraphicsConfiguration& gc = FGraphicsConfiguration;
+  auto stretch = [](const TPDFMatrix& m) {
+    return std::max(std::hypot(double(m.a), double(m.b)), std::hypot(double(m.c), double(m.d)));
+  };
+  const double half = std::abs(double(gc.LineWidth)) * stretch(PenMatrix) * stretch(FGDIPRendering->GetTransformationMatrix()) / 2;
+  const double joins = gc.LineJoin == 0 ? std::max(1.0, double(gc.MiterLimit)) : 1.5;
+  const double reach = half * joins + 2;
+  return std::isfinite(reach) ? std::min(reach, 1e6) : 1e6;
+}
+
+void TPostScriptRasterizer::StrokeWithShading(TContentWalk& Walk, TPDFDictionary* Shading, const TPDFMatrix& PenMatrix) {
+  // The shading is drawn into the device pixels the stroke can reach, which then paint the stroke.
+  TGDIPRendering& be = *FGDIPRendering;
+  const gdip::Rect area = PaintedArea(be, be.CurrentPath(), StrokeReach(PenMatrix));
+  if (area.Width <= 0 || area.Height <= 0 || int64_t(area.Width) * area.Height > TTileLayoutMaker::PixelBudget * 2)
+    return;
+  gdip::Bitmap pixels(area.Width, area.Height, gdip::PixelFormat32bppPARGB);
+  if (pixels.GetLastStatus() != gdip::Ok || pixels.GetWidth() != uint32_t(area.Width)) return;
+  const TPDFMatrix device = be.GetTransformationMatrix();
+  TPDFMatrix worldFromDevice;
+  if (!InvertMatrix(device, worldFromDevice)) return;
+  {
+    auto areaBackEnd = std::make_unique<TGDIPRendering>();
+    areaBackEnd->INITGdipGraphicWithGPImage(&pixels);
+    areaBackEnd->SetTransformationMatrix(
+        MultiplyMatrix(device, MakeMatrix(1, 0, 0, 1, -float(area.X), -float(area.Y))));
+    // The area as the clip, in page space.
+    const float x0 = float(area.X), y0 = float(area.Y), x1 = x0 + float(area.Width), y1 = y0 + float(area.Height);
+    const TPointF corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int32_t i = 0; i < 4; ++i) {
+      const TPointF p = TransformPoint(worldFromDevice, corners[i]);
+      if (i == 0)
+        areaBackEnd->BeginSubPath(p.X, p.Y);
+      else
+        areaBackEnd->AddLineToPath(p.X, p.Y);
+    }
+    areaBackEnd->ClosePath();
+    const TGPRegion clip(&areaBackEnd->CurrentPath());
+    areaBackEnd->SetClippingRegion(clip, gdip::CombineModeReplace);
+    areaBackEnd->ResetPath();
+    TBackEndSwap swap(FGDIPRendering, areaBackEnd);
+    DrawShading(Walk, Shading);
+  }
+  StrokeWithDeviceImage(be, pixels, area, PenMatrix);
 }
 
 std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell,

@@ -34,12 +34,15 @@ bool FillWithBrush(TGDIPRendering& BE, gdip::Image& Image, const TPDFMatrix& Ima
   return true;
 }
 
-// The device pixels that the path and the clip share; empty when there are none.
-gdip::Rect PaintedArea(TGDIPRendering& BE, const TPDFMatrix& Device, const TGPGraphicsPath& Path) {
+}  // namespace
+
+gdip::Rect PaintedArea(TGDIPRendering& BE, const TGPGraphicsPath& Path, double Reach) {
+  const TPDFMatrix Device = BE.GetTransformationMatrix();
   gdip::RectF path;
   const gdip::Matrix toDevice = ToGPMatrix(Device);
   if (Path.GetBounds(&path, &toDevice) != gdip::Ok) return {};
-  double l = path.X, t = path.Y, r = double(path.X) + path.Width, b = double(path.Y) + path.Height;
+  double l = path.X - Reach, t = path.Y - Reach, r = double(path.X) + path.Width + Reach,
+         b = double(path.Y) + path.Height + Reach;
   TRectF clip;
   if (BE.GetCurrentClipRect(clip)) {
     double cl = 1e300, ct = 1e300, cr = -1e300, cb = -1e300;
@@ -63,8 +66,6 @@ gdip::Rect PaintedArea(TGDIPRendering& BE, const TPDFMatrix& Device, const TGPGr
   return gdip::Rect(int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0));
 }
 
-}  // namespace
-
 bool InvertMatrix(const TPDFMatrix& M, TPDFMatrix& Result) {
   const double det = double(M.a) * M.d - double(M.b) * M.c;
   if (det == 0 || !std::isfinite(det)) return false;
@@ -81,7 +82,7 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
     return FillWithBrush(BE, *Tile.Bitmap, Tile.TileToWorld, Path, kInterpolationNearestNeighbor);
   // A turned, skewed or scaled lattice: the drawing layer would resample the tile at every pixel
   // of every fill; sampling the painted area once and filling pixel for pixel is far cheaper.
-  const gdip::Rect area = PaintedArea(BE, device, Path);
+  const gdip::Rect area = PaintedArea(BE, Path);
   if (area.Width <= 0 || area.Height <= 0) return true;
   TPDFMatrix deviceToTile;
   if (int64_t(area.Width) * area.Height <= kMaxSampledPixels && InvertMatrix(tileToDevice, deviceToTile)) {
@@ -96,6 +97,47 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
     }
   }
   return FillWithBrush(BE, *Tile.Bitmap, Tile.TileToWorld, Path, gdip::InterpolationModeBilinear);
+}
+
+void StrokeWithDeviceImage(TGDIPRendering& BE, gdip::Bitmap& Bitmap, const gdip::Rect& Area,
+                           const TPDFMatrix& PenMatrix) {
+  TPDFMatrix worldFromDevice;
+  if (!InvertMatrix(BE.GetTransformationMatrix(), worldFromDevice)) return;
+  gdip::TextureBrush brush(&Bitmap, gdip::WrapModeClamp);
+  const gdip::Matrix place =
+      ToGPMatrix(MultiplyMatrix(MakeMatrix(1, 0, 0, 1, float(Area.X), float(Area.Y)), worldFromDevice));
+  if (brush.GetLastStatus() != gdip::Ok || brush.SetTransform(&place) != gdip::Ok) return;
+  BE.SetInterpolationMode(kInterpolationNearestNeighbor);
+  BE.SetStrokeBrush(&brush);
+  BE.StrokePath(PenMatrix);
+  BE.SetStrokeBrush(nullptr);
+  BE.SetInterpolationMode(gdip::InterpolationModeDefault);
+}
+
+bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& PenMatrix, double Reach) {
+  if (!Tile.Bitmap) return false;
+  const TPDFMatrix tileToDevice = MultiplyMatrix(Tile.TileToWorld, BE.GetTransformationMatrix());
+  const bool aligned = MeetsDeviceGrid(tileToDevice);
+  TPDFMatrix deviceToTile;
+  if (!aligned && InvertMatrix(tileToDevice, deviceToTile)) {
+    const gdip::Rect area = PaintedArea(BE, BE.CurrentPath(), Reach);
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    if (int64_t(area.Width) * area.Height <= kMaxSampledPixels) {
+      if (std::unique_ptr<gdip::Bitmap> sampled = SampleTileArea(*Tile.Bitmap, deviceToTile, area)) {
+        StrokeWithDeviceImage(BE, *sampled, area, PenMatrix);
+        return true;
+      }
+    }
+  }
+  gdip::TextureBrush brush(Tile.Bitmap.get(), gdip::WrapModeTile);
+  const gdip::Matrix place = ToGPMatrix(Tile.TileToWorld);
+  if (brush.GetLastStatus() != gdip::Ok || brush.SetTransform(&place) != gdip::Ok) return false;
+  BE.SetInterpolationMode(aligned ? kInterpolationNearestNeighbor : gdip::InterpolationModeBilinear);
+  BE.SetStrokeBrush(&brush);
+  BE.StrokePath(PenMatrix);
+  BE.SetStrokeBrush(nullptr);
+  BE.SetInterpolationMode(gdip::InterpolationModeDefault);
+  return true;
 }
 
 }  // namespace vx

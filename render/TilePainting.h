@@ -1,5 +1,6 @@
-// Painting a path with a tile repeated over the plane: pixel for pixel when the tile meets the
-// device grid unscaled, otherwise through the area to paint sampled once in device pixels.
+// Painting a path, or its stroke, with a tile repeated over the plane: pixel for pixel when the
+// tile meets the device grid unscaled, otherwise through the area to paint sampled once in device
+// pixels.
 #pragma once
 
 #include <memory>
@@ -23,5 +24,15 @@ bool InvertMatrix(const TPDFMatrix& M, TPDFMatrix& Result);
 // Fills Path (page space, its own fill rule) of the back end with the tile. False when no brush
 // could be made.
 bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& Path);
+// Strokes the back end's current path with its line style, shaped by PenMatrix, painting the
+// tile; Reach: how far (device pixels) the stroke reaches beyond the path.
+bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& PenMatrix, double Reach);
+
+// The device pixels that Path, grown by Reach device pixels, and the clip share; empty when none.
+gdip::Rect PaintedArea(TGDIPRendering& BE, const TGPGraphicsPath& Path, double Reach = 0);
+// Strokes the back end's current path shaped by PenMatrix with Bitmap, whose pixels are the
+// device pixels of Area.
+void StrokeWithDeviceImage(TGDIPRendering& BE, gdip::Bitmap& Bitmap, const gdip::Rect& Area,
+                           const TPDFMatrix& PenMatrix);
 
 }  // namespace vx

@@ -165,6 +165,10 @@ class TPostScriptRasterizer {
                                           TARGBColorByte BaseColor);
   // Pattern space to device pixels.
   TPDFMatrix TransformPatternPoint(const TPattern& Pattern) const;
+  // A shading pattern painted through the stroke of the current path; how far (device pixels)
+  // a stroke with the pen of PenMatrix reaches beyond its path.
+  void StrokeWithShading(TContentWalk& Walk, TPDFDictionary* Shading, const TPDFMatrix& PenMatrix);
+  double StrokeReach(const TPDFMatrix& PenMatrix) const;
   // The clip bounds a shading is drawn in (page space); see DrawShading.
   gdip::Rect ShadingClipBounds();
   void SetUpGlyphSurface(TContentOperator Op, TContentWalk& Walk);

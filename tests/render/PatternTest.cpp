@@ -116,11 +116,19 @@ TEST_F(Patterns, UncolouredCellsPaintInTheBaseColour) {
   auto bmp = RenderPattern(*this, page);
   EXPECT_EQ(At(*bmp, 42.5, 42.5), kRed);
   EXPECT_EQ(At(*bmp, 47.5, 42.5), kWhite);
-  // Strokes take the stroke's base colour; a pattern stroke paints the path's area.
-  page.content = "/U CS 0 0 1 /P SCN 20 20 60 60 re S";
-  auto stroked = RenderPattern(*this, page);
-  EXPECT_EQ(At(*stroked, 42.5, 42.5), kBlue);
-  EXPECT_EQ(At(*stroked, 2.5, 2.5), kWhite);
+  // Strokes take the stroke's base colour and paint the stroke only.
+  PatternPage solid{"/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10", "0 0 10 10 re f"};
+  solid.content = "/U CS 0 0 1 /P SCN 8 w 20 20 60 60 re S";
+  auto stroked = RenderPattern(*this, solid);
+  EXPECT_EQ(At(*stroked, 20.5, 50.5), kBlue);
+  EXPECT_EQ(At(*stroked, 50.5, 78.5), kBlue);
+  EXPECT_EQ(At(*stroked, 50.5, 50.5), kWhite);
+  EXPECT_EQ(At(*stroked, 12.5, 50.5), kWhite);
+  // The same through a turned lattice, which is sampled over the stroke's reach.
+  solid.dict += " /Matrix [0.8 0.6 -0.6 0.8 0 0]";
+  auto turned = RenderPattern(*this, solid);
+  EXPECT_EQ(At(*turned, 20.5, 50.5), kBlue);
+  EXPECT_EQ(At(*turned, 50.5, 50.5), kWhite);
 }
 
 TEST_F(Patterns, CellsThatReachThemselvesStop) {
@@ -178,6 +186,12 @@ TEST_F(Patterns, ShadingPatternsFillThePath) {
   EXPECT_EQ(At(*bmp, 80, 30), kWhite);                    // not extended
   EXPECT_EQ(At(*bmp, 25, 70), kWhite);                    // outside the path
   EXPECT_EQ(At(*bmp, 10, 90), kGreen);                    // the CTM and clip as before
+  // A stroke paints the gradient along the stroke only.
+  page.content = "/Pattern CS /P SCN 10 w 0 30 m 100 30 l S";
+  auto stroked = RenderPattern(*this, page);
+  EXPECT_TRUE(Near(At(*stroked, 25.5, 30), 0xFF800080, 8));
+  EXPECT_EQ(At(*stroked, 25.5, 40), kWhite);
+  EXPECT_EQ(At(*stroked, 25.5, 20), kWhite);
   // A mesh shading is a stream: the path takes the plain fill colour.
   PageSetup setup;
   setup.contents = {"/Pattern cs /P scn 0 0 100 100 re f"};
