@@ -61,6 +61,13 @@ class TGDIPRendering : public TShapeCanvas {
     FClippingRule = Rule;
     FClipOnReset = true;
   }
+  // Whether a clip waits for the path to end (and with which rule); cancelling it leaves the
+  // path alone.
+  bool ClipPending(gdip::FillMode& Rule) const {
+    Rule = FClippingRule;
+    return FClipOnReset;
+  }
+  void CancelPendingClip() { FClipOnReset = false; }
   void SetInterpolationMode(int32_t InterpolationMode);
   void SetSmoothingMode(int32_t SmoothingMode);
 

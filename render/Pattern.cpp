@@ -91,7 +91,12 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
   }
   const TGPRegion region(&be.CurrentPath());
   be.SetClippingRegion(region, gdip::CombineModeIntersect);
+  // A clip the fill's path is to become (W f) waits for the painting operator, not the shading.
+  gdip::FillMode rule;
+  const bool clipPending = be.ClipPending(rule);
+  be.CancelPendingClip();
   DrawShading(Walk, shading);
+  if (clipPending) be.SetClippingPath(rule);
   return true;
 }
 

@@ -186,6 +186,11 @@ TEST_F(Patterns, ShadingPatternsFillThePath) {
   EXPECT_EQ(At(*bmp, 80, 30), kWhite);                    // not extended
   EXPECT_EQ(At(*bmp, 25, 70), kWhite);                    // outside the path
   EXPECT_EQ(At(*bmp, 10, 90), kGreen);                    // the CTM and clip as before
+  // W f: the path still becomes the clip after the patterned fill.
+  page.content = "0 0 50 100 re W /Pattern cs /P scn f 0 1 0 rg 0 0 100 100 re f";
+  auto clipped = RenderPattern(*this, page);
+  EXPECT_EQ(At(*clipped, 25, 50), kGreen);
+  EXPECT_EQ(At(*clipped, 75, 50), kWhite);
   // A stroke paints the gradient along the stroke only.
   page.content = "/Pattern CS /P SCN 10 w 0 30 m 100 30 l S";
   auto stroked = RenderPattern(*this, page);
