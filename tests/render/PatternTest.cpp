@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "render/TileLayout.h"
+#include "render/uGDIPDrawing.h"
 #include "support/MessageCapture.h"
 #include "tests/platform/GdipProbe.h"
 #include "tests/render/RasterizerFixture.h"
@@ -206,6 +207,26 @@ TEST_F(Patterns, ShadingPatternsFillThePath) {
   auto doc = MakePageDocument(setup);
   auto mesh = Render(*doc, {});
   EXPECT_EQ(Probe(*mesh, 50, 50), kBlack);
+}
+
+TEST_F(Patterns, ShadingPatternsFollowTheSpaceOfTheirContent) {
+  // Content drawn under a matrix of its own (a form's) places the pattern in that space, as a
+  // tiling pattern's: the axis 0..50 of the content is page x 50..100.
+  PageSetup setup;
+  setup.contents = {"% none"};
+  setup.streams[60] = {"/Resources << /Pattern << /P 61 0 R >> >>", "/Pattern cs /P scn 0 0 50 100 re f"};
+  setup.objects[61] = "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 50 0] "
+                      "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>";
+  auto doc = MakePageDocument(setup);
+  gdip::Bitmap bmp(100, 100, gdip::PixelFormat32bppPARGB);
+  TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmRendering);
+  r.Rendering()->INITGdipGraphicWithGPImage(&bmp);
+  r.Rendering()->SetTransformationMatrix(1, 0, 0, 1, 0, 0);
+  r.Rendering()->SetClippingRegion(TRectF{0, 0, 100, 100}, gdip::CombineModeReplace);
+  r.ProcessPDFObject(doc->ResolveReference(60, 0), MakeMatrix(1, 0, 0, 1, 50, 0), false, false);
+  r.Rendering()->Graphics()->Flush();
+  EXPECT_TRUE(Near(Probe(bmp, 75, 50), 0xFF800080, 8));
+  EXPECT_EQ(Probe(bmp, 25, 50), kNone);  // the surface was not cleared
 }
 
 }  // namespace
