@@ -149,9 +149,15 @@ void TPostScriptRasterizer::StrokeWithShading(TContentWalk& Walk, TPDFDictionary
 
 std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell,
                                                               const TPattern& Pattern, TARGBColorByte BaseColor) {
+  // Cells inside cells: a few levels, each with a quarter of the pixels of the one around it, so
+  // that the tiles alive at once stay within about 4/3 of one budget.
+  constexpr int32_t kMaxTilingDepth = 8;
+  if (FTilingDepth >= kMaxTilingDepth) return nullptr;
   TTileLayout layout;
   TPDFMatrix toTile;
-  if (!TTileLayoutMaker::Make(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, TransformPatternPoint(Pattern), layout) ||
+  const int64_t budget = std::max<int64_t>(TTileLayoutMaker::PixelBudget >> (2 * FTilingDepth), 1 << 12);
+  if (!TTileLayoutMaker::Make(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, TransformPatternPoint(Pattern), layout,
+                              budget) ||
       !InvertMatrix(layout.TileToPattern, toTile))
     return nullptr;
   const int32_t f = layout.Oversample;
@@ -168,6 +174,10 @@ std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Wal
       Pattern.FPaintType == 2 ? TPdfColorSpace::csDeviceRGB : TPdfColorSpace::csDeviceGray, nullptr};
   gc.FillColor = gc.StrokeColor = TARGBColorByte{BaseColor.Alpha, start.Red, start.Green, start.Blue};
   {
+    struct TDepth {
+      int32_t& Depth;
+      ~TDepth() { --Depth; }
+    } depth{++FTilingDepth};
     auto cellBackEnd = std::make_unique<TGDIPRendering>();
     cellBackEnd->INITGdipGraphicWithGPImage(tile.get());
     cellBackEnd->SetTransformationMatrix(toTile);

@@ -6,7 +6,7 @@
 namespace vx {
 
 bool TTileLayoutMaker::Make(float XStep, float YStep, const TRectF& BBox, const TPDFMatrix& PatternToDevice,
-                            TTileLayout& Layout) {
+                            TTileLayout& Layout, int64_t Budget) {
   const double xs = std::abs(double(XStep)), ys = std::abs(double(YStep));
   if (!(xs > 0) || !(ys > 0) || !std::isfinite(xs) || !std::isfinite(ys)) return false;
   const double bx0 = std::min(BBox.Left, BBox.Right), bx1 = std::max(BBox.Left, BBox.Right);
@@ -20,7 +20,7 @@ bool TTileLayoutMaker::Make(float XStep, float YStep, const TRectF& BBox, const 
 
   double w = std::max(1.0, std::round(xs * ux)), h = std::max(1.0, std::round(ys * uy));
   Layout.Reduced = false;
-  const double scale = std::min({1.0, std::sqrt(double(PixelBudget) / (w * h)), MaxSide / w, MaxSide / h});
+  const double scale = std::min({1.0, std::sqrt(double(std::max<int64_t>(Budget, 1)) / (w * h)), MaxSide / w, MaxSide / h});
   if (scale < 1.0) {
     w = std::max(1.0, std::floor(w * scale));
     h = std::max(1.0, std::floor(h * scale));

@@ -33,8 +33,9 @@ class TTileLayoutMaker {
   static constexpr int32_t SmallSide = 64;
 
   // False when a step is 0 or not finite, the box is empty or the matrix collapses the cell.
+  // Budget: the tile pixels allowed (a cell inside a cell gets less).
   static bool Make(float XStep, float YStep, const TRectF& BBox, const TPDFMatrix& PatternToDevice,
-                   TTileLayout& Layout);
+                   TTileLayout& Layout, int64_t Budget = PixelBudget);
 };
 
 }  // namespace vx

@@ -123,6 +123,7 @@ class TPostScriptRasterizer {
   const TRasterizerMode FRasterizerMode;
   std::unique_ptr<TGDIPRendering> FGDIPRendering;  // rendering mode only
   TContentWalk* FWalk = nullptr;
+  int32_t FTilingDepth = 0;  // tiling cells being rendered, one inside the other
 
   // Page set-up.
   bool RenderThroughPrinterBitmap(bool RenderAnnotations);

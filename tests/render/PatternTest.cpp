@@ -158,6 +158,24 @@ TEST_F(Patterns, UnbalancedStatesInACellStayInTheCell) {
   EXPECT_EQ(At(*next, 55, 55), kWhite);
 }
 
+TEST_F(Patterns, CellsInsideCellsAreBounded) {
+  // Twelve huge cells, each filled with the next: the chain stops after a few levels, the tiles
+  // of the inner ones get ever fewer pixels, and the outer ones are drawn.
+  PageSetup setup;
+  setup.contents = {"/Pattern cs /P50 scn 0 0 100 100 re f"};
+  std::string names;
+  for (int i = 50; i < 62; ++i) names += "/P" + std::to_string(i) + " " + std::to_string(i) + " 0 R ";
+  setup.resources = "<< /Pattern << " + names + ">> >>";
+  for (int i = 50; i < 62; ++i)
+    setup.streams[i] = {Tiling("/BBox [0 0 30000 30000] /XStep 30000 /YStep 30000"),
+                        "0 1 0 rg 0 0 30000 30000 re f /Pattern cs /P" + std::to_string(i + 1) + " scn 0 0 30000 30000 re f"};
+  auto doc = MakePageDocument(setup);
+  MessageCapture messages;
+  auto bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 50, 50), kGreen);
+  EXPECT_TRUE(messages.Contains("Pattern bitmap generation failure!"));
+}
+
 TEST_F(Patterns, TilesThatCannotBeMadeAreReported) {
   MessageCapture messages;
   auto bmp = RenderPattern(*this, {Tiling("/BBox [0 0 10 10] /XStep 0 /YStep 10"), "0 0 10 10 re f"});
