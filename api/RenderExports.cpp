@@ -61,6 +61,10 @@ int32_t RenderSelectedPage(TQORVA& q, double Dpi, int32_t Rotate, bool RenderAnn
     ShowError(std::string(Messages.Pass) + e.what());
     return 0;
   }
+  if (rasterizer->FContentCut) {
+    ShowError(std::string(Messages.Pass) + "the page content exceeds the size limit and is drawn cut");
+    return 0;
+  }
   return 1;
 }
 

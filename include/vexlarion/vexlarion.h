@@ -55,8 +55,9 @@ VXL_API void VXL_CALL VEXLARION_ShutdownGdip(void);
 /* ---- Loading ----------------------------------------------------------------------------- */
 
 /* A new handle for the PDF file FileName, or NULL: no such file, a file that is not a PDF
-   that can be read (both without a message), or a file that cannot be opened. An encrypted
-   document loads without its password (see VEXLARION_SetPasswordW2). */
+   that can be read (both without a message), a file that cannot be opened, or encryption
+   that cannot be undone (an /Encrypt entry that is not a dictionary, an unknown crypt
+   method). An encrypted document loads without its password (see VEXLARION_SetPasswordW2). */
 VXL_API VXL_HANDLE VXL_CALL VEXLARION_LoadFromFileW2(const char16_t* FileName);
 /* The same from a stream (vxl_com.h). The library holds its own reference for as long as the
    handle lives (large sources are read on demand), so the caller may release its reference
@@ -99,9 +100,11 @@ VXL_API int32_t VXL_CALL VEXLARION_PageRotation2(VXL_HANDLE h);
 
 /* Index 0: the header version ("1.7"); 1 Author, 2 Title, 3 Subject, 4 Keywords, 5 Creator,
    6 Producer, 7 CreationDate, 8 ModDate (as written, such as "D:20240102..."); any other
-   index: "". Empty while an encrypted document awaits its password. */
+   index: "". Empty while an encrypted document awaits its password, and for an entry of
+   more than 1 MiB (reported). */
 VXL_API const char16_t* VXL_CALL VEXLARION_GetDescriptionW2(VXL_HANDLE h, int32_t Index);
-/* (*) The XMP metadata packet of the catalogue, "" when there is none. */
+/* (*) The XMP metadata packet of the catalogue, "" when there is none or when it is larger
+   than 16 MiB (reported). */
 VXL_API const char16_t* VXL_CALL VEXLARION_GetMetadataW2(VXL_HANDLE h);
 
 /* ---- Images of the selected page --------------------------------------------------------- */
@@ -129,7 +132,8 @@ VXL_API void VXL_CALL VEXLARION_GetImageResolution(VXL_HANDLE h, int32_t Index, 
    soon as it exists, and from then on it is the caller's (VxlDisposeImage), also when the
    result is 0; it is NULL when none was made (a size below 1 or too large, a resolution that
    is not a positive number, the drawing layer not started, no page tree). 1 when the page was
-   rendered. */
+   rendered; 0 also when its content was cut at the decoding ceiling (64 MiB per stream and per
+   page), after drawing what was decoded. */
 VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dpi, int32_t Unused, GpBitmap** Bitmap,
                                               int32_t Width, int32_t Height, int32_t Rotate,
                                               VXL_BOOL32 RenderAnnotations);
