@@ -1,6 +1,6 @@
 // Rendering at 300 dpi a letter page filled by a radial shading, one filled by a tiling pattern
-// of small cells, and one of axial bands. VX_BENCH_PDF_OUT=DIR/%s.pdf writes the pages (radial,
-// tiling, axial) for timing the peers on them.
+// of small cells (turned and not), and one of axial bands. VX_BENCH_PDF_OUT=DIR/%s.pdf writes the
+// pages (radial, tiling, tiling-aligned, axial) for timing the peers on them.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,15 +21,14 @@ std::string RadialPage() {
                                    "/Extend [true true] /Function " + kRainbow + " >>"});
 }
 
-std::string TilingPage() {
-  // Cells of 6 points: a disc and a diagonal, on a slightly turned lattice.
+std::string TilingPage(const std::string& matrix) {
+  // Cells of 6 points: a disc and a diagonal.
   const std::string cell =
       "0.2 0.4 0.8 rg 3 3 m 4.66 3 4.66 5.4 3 5.4 c 1.34 5.4 1.34 3 3 3 c f 0.8 0.1 0.1 RG 0.5 w 0 0 m 6 6 l S";
   return vxbench::OnePageDocument(
       "/Pattern cs /P scn 0 0 612 792 re f", "<< /Pattern << /P 5 0 R >> >>",
-      {"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 6 6] /XStep 6 /YStep 6 /Matrix [0.996 0.087 "
-       "-0.087 0.996 0 0] /Resources << >> /Length " + std::to_string(cell.size()) + " >>\nstream\n" + cell +
-       "\nendstream"});
+      {"<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 6 6] /XStep 6 /YStep 6 /Matrix [" + matrix +
+       "] /Resources << >> /Length " + std::to_string(cell.size()) + " >>\nstream\n" + cell + "\nendstream"});
 }
 
 std::string AxialPage() {
@@ -59,11 +58,18 @@ void BM_RadialShadingPage300dpi(benchmark::State& state) {
 }
 BENCHMARK(BM_RadialShadingPage300dpi)->Unit(benchmark::kMillisecond);
 
+// On a lattice turned by 5 degrees, and on the page's own axes.
 void BM_SmallCellTilingPage300dpi(benchmark::State& state) {
-  static vxbench::Session s(TilingPage(), "tiling");
+  static vxbench::Session s(TilingPage("0.996 0.087 -0.087 0.996 0 0"), "tiling");
   Render300dpi(state, s);
 }
 BENCHMARK(BM_SmallCellTilingPage300dpi)->Unit(benchmark::kMillisecond);
+
+void BM_SmallCellTilingAlignedPage300dpi(benchmark::State& state) {
+  static vxbench::Session s(TilingPage("1 0 0 1 0 0"), "tiling-aligned");
+  Render300dpi(state, s);
+}
+BENCHMARK(BM_SmallCellTilingAlignedPage300dpi)->Unit(benchmark::kMillisecond);
 
 void BM_AxialBandsPage300dpi(benchmark::State& state) {
   static vxbench::Session s(AxialPage(), "axial");
