@@ -2,16 +2,10 @@
 // alone (text extraction: no drawing), to separate interpreting from painting.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
-#include "core/PDFDocument.h"
-#include "core/uPages.h"
-#include "platform/gdiplus/GdiPlus.h"
+#include "bench/BenchDocument.h"
 #include "render/uRasterizer.h"
 
 namespace {
@@ -48,63 +42,13 @@ std::string PathContent() {
   return s;
 }
 
-// A one-page file with a classic cross-reference table.
-std::string PathDocument() {
-  const std::string content = PathContent();
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-  };
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    std::string num = std::to_string(off);
-    pdf += std::string(10 - num.size(), '0') + num + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
-}
-
-// With VX_BENCH_PDF_OUT set, the page is also written there, so that peers can be timed on it.
-void WriteDocumentForPeers(const std::string& pdf) {
-  const char* path = std::getenv("VX_BENCH_PDF_OUT");
-  if (!path || !*path) return;
-  if (std::FILE* f = std::fopen(path, "wb")) {
-    std::fwrite(pdf.data(), 1, pdf.size(), f);
-    std::fclose(f);
-  }
-}
-
-struct Session {
-  Session() {
-    vx::gdip::GdiplusStartupInput in;
-    vx::gdip::GdiplusStartup(&token, &in, nullptr);
-    const std::string pdf = PathDocument();
-    WriteDocumentForPeers(pdf);
-    doc.LoadPDF(pdf);
-    doc.Pages()->SelectPage(1);
-  }
-  ~Session() { vx::gdip::GdiplusShutdown(token); }
-  uintptr_t token = 0;
-  vx::TPDFDocument doc;
-};
-
-Session& Shared() {
-  static Session s;
+vxbench::Session& Shared() {
+  static vxbench::Session s(vxbench::OnePageDocument(PathContent()));
   return s;
 }
 
 void BM_RenderPathPage150dpi(benchmark::State& state) {
-  Session& s = Shared();
+  vxbench::Session& s = Shared();
   vx::gdip::Bitmap bitmap(1275, 1650, vx::gdip::PixelFormat32bppPARGB);
   for (auto _ : state) {
     vx::TPostScriptRasterizer r(&s.doc, vx::TRasterizerMode::rmRendering);
@@ -118,7 +62,7 @@ void BM_RenderPathPage150dpi(benchmark::State& state) {
 BENCHMARK(BM_RenderPathPage150dpi)->Unit(benchmark::kMillisecond);
 
 void BM_WalkPathPageWithoutDrawing(benchmark::State& state) {
-  Session& s = Shared();
+  vxbench::Session& s = Shared();
   for (auto _ : state) {
     vx::TPostScriptRasterizer r(&s.doc, vx::TRasterizerMode::rmTextExtraction);
     r.ProcessCurrentPage(1, false);

@@ -101,7 +101,7 @@ TGenericColorSpace TColorSpaceManager::ParseColorSpaceArray(TPDFArray* ColorSpac
 
 TGenericColorSpace TColorSpaceManager::ParseFamily(TPDFArray* ColorSpace, const AnsiString& CS) {
   TGenericColorSpace result;
-  TPDFObject* first = ColorSpace->GetArrayItem(0);
+  TPDFObject* first = Dereference(ColorSpace->GetArrayItem(0));
   if (!IsName(first)) return result;
   const AnsiString& family = first->StrValue();
   TPDFDocument* pdf = FPDFDocument;

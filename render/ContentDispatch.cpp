@@ -1,5 +1,5 @@
-// The operators whose handlers draw text, XObjects, inline images, shadings, patterns, glyph
-// surfaces and annotations. Until a handler is present its operator takes its operands and
+// The operators whose handlers draw text, XObjects, inline images, glyph surfaces and
+// annotations. Until a handler is present its operator takes its operands and
 // draws nothing.
 #include "render/InlineImageSkip.h"
 #include "render/uRasterizer.h"
@@ -37,10 +37,6 @@ void TPostScriptRasterizer::InlineImage(TContentWalk& Walk) {
   // Read and dropped; the EI that ends it is the walk's next token.
   SkipInlineImage(Walk.Tokenizer);
 }
-
-void TPostScriptRasterizer::PaintShading(TContentWalk& /*Walk*/, const AnsiString& /*Name*/) {}
-
-bool TPostScriptRasterizer::ApplyPattern(TContentWalk& /*Walk*/, const AnsiString& /*Name*/) { return false; }
 
 void TPostScriptRasterizer::SetUpGlyphSurface(TContentOperator Op, TContentWalk& Walk) {
   // Only the first d0 or d1 of a glyph procedure counts; a later one leaves its operands.

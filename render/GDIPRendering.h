@@ -59,6 +59,9 @@ class TGDIPRendering : public TShapeCanvas {
   bool IsThinLine(const TPDFMatrix& PenMatrix) const;
   // Stops using the dash; the stored array stays.
   void ClearLineDash() { FHasDashArray = false; }
+  // Strokes paint with Brush instead of the stroke colour until it is reset to nil (the brush
+  // must outlive the strokes).
+  void SetStrokeBrush(const TGPBrush* Brush) { FStrokeBrush = Brush; }
   void SetFillMode(gdip::FillMode Mode) {
     if (FPath->GetFillMode() != Mode) EditPath().SetFillMode(Mode);
   }
@@ -67,6 +70,13 @@ class TGDIPRendering : public TShapeCanvas {
     FClippingRule = Rule;
     FClipOnReset = true;
   }
+  // Whether a clip waits for the path to end (and with which rule); cancelling it leaves the
+  // path alone.
+  bool ClipPending(gdip::FillMode& Rule) const {
+    Rule = FClippingRule;
+    return FClipOnReset;
+  }
+  void CancelPendingClip() { FClipOnReset = false; }
   void SetInterpolationMode(int32_t InterpolationMode);
   void SetSmoothingMode(int32_t SmoothingMode);
 
@@ -217,6 +227,7 @@ class TGDIPRendering : public TShapeCanvas {
   int32_t FRotation = 0;
   bool FClipOnReset = false;
   gdip::FillMode FClippingRule = gdip::FillModeAlternate;
+  const TGPBrush* FStrokeBrush = nullptr;
 
   gdip::Affine FWorld;       // the world transform asked for
   bool FWorldUsable = true;  // FWorld could be handed to the graphics

@@ -43,6 +43,7 @@ void TGDIPRendering::StrokeWithPen(const gdip::Affine& PenShape) {
   if (!CanDraw()) return;
   gdip::Pen& pen = FPen;
   pen.SetColor(ToGPColor(FStrokeColor));
+  pen.SetBrush(FStrokeBrush);
   pen.ResetTransform();
   pen.SetDashStyle(gdip::DashStyleSolid);
   pen.SetDashOffset(0);

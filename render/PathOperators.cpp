@@ -158,6 +158,7 @@ void TPostScriptRasterizer::EndPath() { FGDIPRendering->ResetPath(); }
 
 void TPostScriptRasterizer::FillCurrentPath(TContentWalk& Walk, int32_t FillMode) {
   TGraphicsConfiguration& gc = FGraphicsConfiguration;
+  FGDIPRendering->SetFillMode(static_cast<gdip::FillMode>(FillMode));
   if (gc.FillColorSpace.ColorSpace == TPdfColorSpace::csPattern) {
     const AnsiString name = gc.FillPattern.FName;
     PushGraphicsConfiguration(Walk);
@@ -166,7 +167,6 @@ void TPostScriptRasterizer::FillCurrentPath(TContentWalk& Walk, int32_t FillMode
     if (painted) return;
   }
   FGDIPRendering->SetFillColor(FGraphicsConfiguration.FillColor);
-  FGDIPRendering->SetFillMode(static_cast<gdip::FillMode>(FillMode));
   FGDIPRendering->FillPath();
 }
 
@@ -197,7 +197,7 @@ void TPostScriptRasterizer::StrokeCurrentPath(TContentWalk& Walk) {
   if (gc.StrokeColorSpace.ColorSpace == TPdfColorSpace::csPattern) {
     const AnsiString name = gc.StrokePattern.FName;
     PushGraphicsConfiguration(Walk);
-    painted = ApplyPattern(Walk, name);
+    painted = ApplyPattern(Walk, name, true);
     PopGraphicsConfiguration(Walk);
   }
   // The pen is shaped by the whole CTM, so a rotated or skewed CTM keeps the width it gives.

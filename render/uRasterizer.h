@@ -15,6 +15,7 @@
 #include "render/WalkGuard.h"
 #include "render/uGraphics.h"
 #include "platform/gdiplus/DeviceContext.h"
+#include "platform/gdiplus/GdiPlusTypes.h"
 
 namespace vx {
 
@@ -29,6 +30,7 @@ class Image;
 class Bitmap;
 class Graphics;
 }  // namespace gdip
+struct TTile;
 
 // A page's /Contents decoded: one stream as it is, an array of streams joined by line feeds into
 // Storage (other elements skipped) up to the ceiling of a page's content. Cut, when given, tells
@@ -76,6 +78,10 @@ class TPostScriptRasterizer {
   bool ObjectHasTransparencyGroup(TPDFObject* Obj);
   bool ContentHasTransparencyGroup(std::string_view Content);
 
+  // Paints a shading dictionary (axial and radial; the other types are reported) under the
+  // walk's CTM and the current clip. With an infinite clip the current path becomes the clip.
+  void DrawShading(TContentWalk& Walk, TPDFDictionary* Shading);
+
   // ---- fields the callers set between construction and the walk, and the walk's state ----
   float FPageWidth = 0;
   float FPageHeight = 0;
@@ -120,6 +126,7 @@ class TPostScriptRasterizer {
   const TRasterizerMode FRasterizerMode;
   std::unique_ptr<TGDIPRendering> FGDIPRendering;  // rendering mode only
   TContentWalk* FWalk = nullptr;
+  int32_t FTilingDepth = 0;  // tiling cells being rendered, one inside the other
 
   // Page set-up.
   bool RenderThroughPrinterBitmap(bool RenderAnnotations);
@@ -154,8 +161,20 @@ class TPostScriptRasterizer {
   void InvokeXObject(TContentWalk& Walk, const AnsiString& Name);
   void InlineImage(TContentWalk& Walk);
   void PaintShading(TContentWalk& Walk, const AnsiString& Name);
-  // Paints the named pattern of the resources over the current path; False when it could not.
-  bool ApplyPattern(TContentWalk& Walk, const AnsiString& Name);
+  // Paints the named pattern of the resources over the current path (Stroke: the stroke's
+  // pattern, whose base colour is the stroke colour); False when it could not.
+  bool ApplyPattern(TContentWalk& Walk, const AnsiString& Name, bool Stroke = false);
+  // One tile of a tiling pattern's cell, placed in page space; nil when none can be made.
+  std::unique_ptr<TTile> RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell, const TPattern& Pattern,
+                                          TARGBColorByte BaseColor);
+  // Pattern space to device pixels.
+  TPDFMatrix TransformPatternPoint(const TPattern& Pattern) const;
+  // A shading pattern painted through the stroke of the current path; how far (device pixels)
+  // a stroke with the pen of PenMatrix reaches beyond its path.
+  void StrokeWithShading(TContentWalk& Walk, TPDFDictionary* Shading, const TPDFMatrix& PenMatrix);
+  double StrokeReach(const TPDFMatrix& PenMatrix) const;
+  // The clip bounds a shading is drawn in (page space); see DrawShading.
+  gdip::Rect ShadingClipBounds();
   void SetUpGlyphSurface(TContentOperator Op, TContentWalk& Walk);
   void RenderAnnotationList(TContentWalk& Walk);
 };

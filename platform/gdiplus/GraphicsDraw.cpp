@@ -163,7 +163,15 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   return Report(Draw(true, [&] {
     if (dp.Empty()) return Ok;
     ApplyCommonState(Antialias());
-    cairo_set_source_rgba(cr_, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    if (const Brush* brush = pen->GetBrush()) {
+      Status ps;
+      cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
+      if (pattern == nullptr) return ps;
+      cairo_set_source(cr_, pattern);  // placed in device space: the matrix below shapes the pen only
+      cairo_pattern_destroy(pattern);
+    } else {
+      cairo_set_source_rgba(cr_, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    }
     EmitDevicePath(cr_, dp, true);  // the path is fixed in device space; the matrix below shapes the pen
     cairo_matrix_t m{penToDevice.a, penToDevice.b, penToDevice.c, penToDevice.d, 0, 0};
     cairo_set_matrix(cr_, &m);

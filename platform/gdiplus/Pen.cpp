@@ -25,6 +25,11 @@ Status Pen::GetColor(Color* color) const {
   return Ok;
 }
 
+Status Pen::SetBrush(const Brush* brush) {
+  brush_ = brush ? std::shared_ptr<const Brush>(brush->Clone()) : nullptr;
+  return Ok;
+}
+
 Status Pen::SetWidth(float width) {
   if (!(width >= 0) || !std::isfinite(width)) return Report(InvalidParameter);
   width_ = width;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/LastStatus.h"
@@ -22,6 +23,10 @@ class Pen : public TransformOps<Pen>, public LastStatus {
 
   Status SetColor(const Color& color);
   Status GetColor(Color* color) const;
+  // A brush that paints the stroke instead of the colour (the pen keeps a copy); null returns
+  // to the colour.
+  Status SetBrush(const Brush* brush);
+  const Brush* GetBrush() const { return brush_.get(); }
   // Negative or non-finite widths are refused.
   Status SetWidth(float width);
   float GetWidth() const { return width_; }
@@ -59,6 +64,7 @@ class Pen : public TransformOps<Pen>, public LastStatus {
   Status SetTransformValue(const Affine& m);
 
   Color color_;
+  std::shared_ptr<const Brush> brush_;
   float width_ = 1.0f;
   LineCap startCap_ = LineCapFlat;
   LineCap endCap_ = LineCapFlat;

@@ -1,0 +1,40 @@
+// The colours of a shading: its function evaluated at a parameter of the shading's axis and
+// converted through the shading's colour space.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/uGlobals.h"
+#include "render/GenericColorSpace.h"
+#include "render/uPDFFunctions.h"
+
+namespace vx {
+
+class TShadingColor {
+ public:
+  // Functions: the shading's function, or one function per colour component; T0, T1: the domain
+  // along the axis; Alpha: the alpha of every colour.
+  TShadingColor(std::vector<std::unique_ptr<TPDFFunction>> Functions, TGenericColorSpace ColorSpace, float T0,
+                float T1, uint8_t Alpha);
+
+  // The functions of a "Function" value: one function, or an array of them (all or none).
+  static std::vector<std::unique_ptr<TPDFFunction>> MakeFunctions(TPDFObject* Function);
+  bool HasFunction() const { return !FFunctions.empty(); }
+
+  // The colour at S (0 at the start of the axis, 1 at its end). A colour space without a
+  // conversion gives white and "Shading error, Undefined Colorspace: " with its name.
+  TARGBColorByte GetShadingColor(float S);
+
+ private:
+  std::vector<std::unique_ptr<TPDFFunction>> FFunctions;
+  TGenericColorSpace FColorSpace;
+  float FT0, FT1;
+  uint8_t FAlpha;
+  std::array<float, TPDFFunction::MaxValues> FOut{};
+  std::array<float, TPDFFunction::MaxValues> FPart{};
+};
+
+}  // namespace vx

@@ -1,0 +1,28 @@
+// What the axial and radial shading routines share while one shading is drawn.
+#pragma once
+
+#include "core/uPDFMatrix.h"
+#include "render/GDIPTypes.h"
+#include "render/ShadingColor.h"
+
+namespace vx {
+
+class TGDIPRendering;
+class TPDFDictionary;
+
+struct TShadingDraw {
+  TGDIPRendering& BE;
+  TPDFDictionary* Shading;
+  TPDFMatrix CTM;         // shading space to page space
+  TShadingColor& Colors;  // the function through the colour space
+  TGPRect Bounds;         // the clip bounds in page space
+  bool ExtendStart = false;
+  bool ExtendEnd = false;
+};
+
+// Axial (type 2): three polygon fills, the middle one with a 100-stop linear gradient.
+void DrawAxialShading(TShadingDraw& Draw);
+// Radial (type 3): rings stroked from the start circle to the end circle.
+void DrawRadialShading(TShadingDraw& Draw);
+
+}  // namespace vx

@@ -1,0 +1,143 @@
+#include "render/TilePainting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/TileSampling.h"
+#include "render/uGDIPDrawing.h"
+
+namespace vx {
+namespace {
+
+constexpr int32_t kInterpolationNearestNeighbor = 5;
+// Device pixels sampled at most; larger areas are painted through the transformed tile.
+constexpr int64_t kMaxSampledPixels = int64_t(1) << 25;
+
+gdip::Matrix ToGPMatrix(const TPDFMatrix& M) { return gdip::Matrix(M.a, M.b, M.c, M.d, M.e, M.f); }
+
+// Tile pixels map onto device pixels one to one (up to a flip).
+bool MeetsDeviceGrid(const TPDFMatrix& TileToDevice) {
+  auto unit = [](float v) { return std::abs(std::abs(v) - 1.0f) < 1e-3f; };
+  auto zero = [](float v) { return std::abs(v) < 1e-3f; };
+  const TPDFMatrix& t = TileToDevice;
+  return (unit(t.a) && unit(t.d) && zero(t.b) && zero(t.c)) || (unit(t.b) && unit(t.c) && zero(t.a) && zero(t.d));
+}
+
+bool FillWithBrush(TGDIPRendering& BE, gdip::Image& Image, const TPDFMatrix& ImageToWorld, const TGPGraphicsPath& Path,
+                   int32_t Interpolation) {
+  gdip::TextureBrush brush(&Image, gdip::WrapModeTile);
+  const gdip::Matrix place = ToGPMatrix(ImageToWorld);
+  if (brush.GetLastStatus() != gdip::Ok || brush.SetTransform(&place) != gdip::Ok) return false;
+  BE.SetInterpolationMode(Interpolation);
+  BE.FillPath(brush, Path);
+  BE.SetInterpolationMode(gdip::InterpolationModeDefault);
+  return true;
+}
+
+}  // namespace
+
+gdip::Rect PaintedArea(TGDIPRendering& BE, const TGPGraphicsPath& Path, double Reach) {
+  const TPDFMatrix Device = BE.GetTransformationMatrix();
+  gdip::RectF path;
+  const gdip::Matrix toDevice = ToGPMatrix(Device);
+  if (Path.GetBounds(&path, &toDevice) != gdip::Ok) return {};
+  double l = path.X - Reach, t = path.Y - Reach, r = double(path.X) + path.Width + Reach,
+         b = double(path.Y) + path.Height + Reach;
+  TRectF clip;
+  if (BE.GetCurrentClipRect(clip)) {
+    double cl = 1e300, ct = 1e300, cr = -1e300, cb = -1e300;
+    for (const TPointF& corner : {TPointF{clip.Left, clip.Top}, TPointF{clip.Right, clip.Top},
+                                  TPointF{clip.Left, clip.Bottom}, TPointF{clip.Right, clip.Bottom}}) {
+      const TPointF p = TransformPoint(Device, corner);
+      cl = std::min(cl, double(p.X));
+      cr = std::max(cr, double(p.X));
+      ct = std::min(ct, double(p.Y));
+      cb = std::max(cb, double(p.Y));
+    }
+    l = std::max(l, cl);
+    t = std::max(t, ct);
+    r = std::min(r, cr);
+    b = std::min(b, cb);
+  }
+  if (!(r > l) || !(b > t) || !std::isfinite(r - l) || !std::isfinite(b - t)) return {};
+  constexpr double kMax = 1 << 24;
+  const double x0 = std::floor(std::max(-kMax, l)), y0 = std::floor(std::max(-kMax, t));
+  const double x1 = std::ceil(std::min(kMax, r)), y1 = std::ceil(std::min(kMax, b));
+  return gdip::Rect(int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0));
+}
+
+bool InvertMatrix(const TPDFMatrix& M, TPDFMatrix& Result) {
+  const double det = double(M.a) * M.d - double(M.b) * M.c;
+  if (det == 0 || !std::isfinite(det)) return false;
+  const double a = M.d / det, b = -M.b / det, c = -M.c / det, d = M.a / det;
+  Result = MakeMatrix(float(a), float(b), float(c), float(d), float(-(M.e * a + M.f * c)), float(-(M.e * b + M.f * d)));
+  return true;
+}
+
+bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& Path) {
+  if (!Tile.Bitmap) return false;
+  const TPDFMatrix device = BE.GetTransformationMatrix();
+  const TPDFMatrix tileToDevice = MultiplyMatrix(Tile.TileToWorld, device);
+  if (MeetsDeviceGrid(tileToDevice))
+    return FillWithBrush(BE, *Tile.Bitmap, Tile.TileToWorld, Path, kInterpolationNearestNeighbor);
+  // A turned, skewed or scaled lattice: the drawing layer would resample the tile at every pixel
+  // of every fill; sampling the painted area once and filling pixel for pixel is far cheaper.
+  const gdip::Rect area = PaintedArea(BE, Path);
+  if (area.Width <= 0 || area.Height <= 0) return true;
+  TPDFMatrix deviceToTile;
+  if (int64_t(area.Width) * area.Height <= kMaxSampledPixels && InvertMatrix(tileToDevice, deviceToTile)) {
+    if (std::unique_ptr<gdip::Bitmap> sampled = SampleTileArea(*Tile.Bitmap, deviceToTile, area)) {
+      // Drawn as it is through the path as a clip (the painting operator restores the clip).
+      const TGPRegion region(&Path);
+      BE.SetClippingRegion(region, gdip::CombineModeIntersect);
+      const float x = float(area.X), y = float(area.Y), w = float(area.Width), h = float(area.Height);
+      BE.DrawGPBitmapNoScale(sampled.get(), TRectF{x, y, x + w, y + h}, TRectF{0, 0, w, h},
+                             kInterpolationNearestNeighbor);
+      return true;
+    }
+  }
+  return FillWithBrush(BE, *Tile.Bitmap, Tile.TileToWorld, Path, gdip::InterpolationModeBilinear);
+}
+
+void StrokeWithDeviceImage(TGDIPRendering& BE, gdip::Bitmap& Bitmap, const gdip::Rect& Area,
+                           const TPDFMatrix& PenMatrix) {
+  TPDFMatrix worldFromDevice;
+  if (!InvertMatrix(BE.GetTransformationMatrix(), worldFromDevice)) return;
+  gdip::TextureBrush brush(&Bitmap, gdip::WrapModeClamp);
+  const gdip::Matrix place =
+      ToGPMatrix(MultiplyMatrix(MakeMatrix(1, 0, 0, 1, float(Area.X), float(Area.Y)), worldFromDevice));
+  if (brush.GetLastStatus() != gdip::Ok || brush.SetTransform(&place) != gdip::Ok) return;
+  BE.SetInterpolationMode(kInterpolationNearestNeighbor);
+  BE.SetStrokeBrush(&brush);
+  BE.StrokePath(PenMatrix);
+  BE.SetStrokeBrush(nullptr);
+  BE.SetInterpolationMode(gdip::InterpolationModeDefault);
+}
+
+bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& PenMatrix, double Reach) {
+  if (!Tile.Bitmap) return false;
+  const TPDFMatrix tileToDevice = MultiplyMatrix(Tile.TileToWorld, BE.GetTransformationMatrix());
+  const bool aligned = MeetsDeviceGrid(tileToDevice);
+  TPDFMatrix deviceToTile;
+  if (!aligned && InvertMatrix(tileToDevice, deviceToTile)) {
+    const gdip::Rect area = PaintedArea(BE, BE.CurrentPath(), Reach);
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    if (int64_t(area.Width) * area.Height <= kMaxSampledPixels) {
+      if (std::unique_ptr<gdip::Bitmap> sampled = SampleTileArea(*Tile.Bitmap, deviceToTile, area)) {
+        StrokeWithDeviceImage(BE, *sampled, area, PenMatrix);
+        return true;
+      }
+    }
+  }
+  gdip::TextureBrush brush(Tile.Bitmap.get(), gdip::WrapModeTile);
+  const gdip::Matrix place = ToGPMatrix(Tile.TileToWorld);
+  if (brush.GetLastStatus() != gdip::Ok || brush.SetTransform(&place) != gdip::Ok) return false;
+  BE.SetInterpolationMode(aligned ? kInterpolationNearestNeighbor : gdip::InterpolationModeBilinear);
+  BE.SetStrokeBrush(&brush);
+  BE.StrokePath(PenMatrix);
+  BE.SetStrokeBrush(nullptr);
+  BE.SetInterpolationMode(gdip::InterpolationModeDefault);
+  return true;
+}
+
+}  // namespace vx

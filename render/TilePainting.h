@@ -1,0 +1,38 @@
+// Painting a path, or its stroke, with a tile repeated over the plane: pixel for pixel when the
+// tile meets the device grid unscaled, otherwise through the area to paint sampled once in device
+// pixels.
+#pragma once
+
+#include <memory>
+
+#include "core/uPDFMatrix.h"
+#include "render/GDIPTypes.h"
+
+namespace vx {
+
+class TGDIPRendering;
+
+// One step of a tiling pattern's lattice, ready to repeat.
+struct TTile {
+  std::unique_ptr<gdip::Bitmap> Bitmap;  // premultiplied ARGB
+  TPDFMatrix TileToWorld;                // tile pixels to page space
+};
+
+// False when M cannot be inverted.
+bool InvertMatrix(const TPDFMatrix& M, TPDFMatrix& Result);
+
+// Fills Path (page space, its own fill rule) of the back end with the tile. False when no brush
+// could be made.
+bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& Path);
+// Strokes the back end's current path with its line style, shaped by PenMatrix, painting the
+// tile; Reach: how far (device pixels) the stroke reaches beyond the path.
+bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& PenMatrix, double Reach);
+
+// The device pixels that Path, grown by Reach device pixels, and the clip share; empty when none.
+gdip::Rect PaintedArea(TGDIPRendering& BE, const TGPGraphicsPath& Path, double Reach = 0);
+// Strokes the back end's current path shaped by PenMatrix with Bitmap, whose pixels are the
+// device pixels of Area.
+void StrokeWithDeviceImage(TGDIPRendering& BE, gdip::Bitmap& Bitmap, const gdip::Rect& Area,
+                           const TPDFMatrix& PenMatrix);
+
+}  // namespace vx

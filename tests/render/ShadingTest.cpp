@@ -1,0 +1,231 @@
+// Axial and radial shadings through `sh`: bands, extensions, domains, colour spaces, the
+// unsupported types, and the bounds on extensions, line style and clips.
+#include <gtest/gtest.h>
+
+#include "support/MessageCapture.h"
+#include "tests/platform/GdipProbe.h"
+#include "render/uGDIPDrawing.h"
+#include "tests/render/RasterizerFixture.h"
+
+using namespace vx;
+using namespace vxtest;
+
+namespace {
+
+using Shadings = RasterizerTest;
+
+constexpr gdip::ARGB kMid = 0xFF800080;  // half way from red to blue
+
+// A page of 100 x 100 points painting shading /Sh (object 50) with Content.
+std::unique_ptr<gdip::Bitmap> RenderShading(RasterizerTest& t, const std::string& shading,
+                                            const std::string& content = "/Sh sh", float dpi = 72) {
+  PageSetup setup;
+  setup.contents = {content};
+  setup.resources = "<< /Shading << /Sh 50 0 R >> >>";
+  setup.objects[50] = shading;
+  auto doc = MakePageDocument(setup);
+  RasterizerTest::RenderOptions o;
+  o.dpi = dpi;
+  return t.Render(*doc, o);
+}
+
+const std::string kRedToBlue = "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
+
+std::string Axial(const std::string& coords, const std::string& extra = "") {
+  return "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + coords + "] " + kRedToBlue + " " + extra + " >>";
+}
+
+std::string Radial(const std::string& coords, const std::string& extra = "") {
+  return "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [" + coords + "] " + kRedToBlue + " " + extra + " >>";
+}
+
+TEST_F(Shadings, AxialBandAndItsExtensions) {
+  // Page y runs up, the bitmap's rows down: page point (x, y) is pixel (x, 100 - y).
+  struct Case {
+    std::string extend;
+    gdip::ARGB before, after;
+  };
+  const Case cases[] = {
+      {"", kWhite, kWhite},
+      {"/Extend [true true]", kRed, kBlue},
+      {"/Extend [false true]", kWhite, kBlue},
+      {"/Extend [true]", kWhite, kWhite},  // not a pair: no extension
+  };
+  for (const Case& c : cases) {
+    auto bmp = RenderShading(*this, Axial("20 0 80 0", c.extend));
+    EXPECT_EQ(Probe(*bmp, 10, 50), c.before) << c.extend;
+    EXPECT_EQ(Probe(*bmp, 90, 50), c.after) << c.extend;
+    EXPECT_TRUE(Near(Probe(*bmp, 50, 50), kMid, 6)) << c.extend;
+    EXPECT_TRUE(Near(Probe(*bmp, 21, 10), kRed, 8)) << c.extend;
+    EXPECT_TRUE(Near(Probe(*bmp, 79, 90), kBlue, 8)) << c.extend;
+  }
+}
+
+TEST_F(Shadings, AxialBandOutsideTheClipPaintsOnlyAnExtendedSide) {
+  for (const std::string extend : {"/Extend [true true]", "/Extend [false true]"}) {
+    MessageCapture messages;
+    auto bmp = RenderShading(*this, Axial("200 0 300 0", extend));
+    EXPECT_TRUE(messages.Contains("DrawShading error: CurRgn not assigned"));
+    // The page lies before the axis start.
+    EXPECT_EQ(Probe(*bmp, 50, 50), extend == "/Extend [true true]" ? kRed : kWhite) << extend;
+  }
+}
+
+TEST_F(Shadings, VerticalAndDiagonalAxes) {
+  // A vertical axis splits the page by horizontal lines.
+  auto vertical = RenderShading(*this, Axial("0 20 0 80", "/Extend [true true]"));
+  EXPECT_EQ(Probe(*vertical, 50, 90), kRed);  // page y = 10
+  EXPECT_EQ(Probe(*vertical, 50, 10), kBlue);
+  EXPECT_TRUE(Near(Probe(*vertical, 10, 50), kMid, 6));
+  // A 45-degree axis in a tall clip: the lines through the ends leave by the sides, and the band
+  // between them is still painted.
+  auto diagonal = RenderShading(*this, Axial("0 30 40 70", "/Extend [true true]"), "0 0 30 100 re W n /Sh sh");
+  EXPECT_EQ(Probe(*diagonal, 5, 95), kRed);   // page (5, 5): before the start line x + y = 30
+  EXPECT_EQ(Probe(*diagonal, 25, 5), kBlue);  // page (25, 95): after the end line x + y = 110
+  EXPECT_TRUE(Near(Probe(*diagonal, 20, 50), kMid, 8));  // page (20, 50): half way, x + y = 70
+}
+
+TEST_F(Shadings, DomainSpansTheFunctionsRange) {
+  const std::string gray = "/Function << /FunctionType 2 /Domain [0 10] /C0 [0] /C1 [0.1] /N 1 >>";
+  const std::string base = "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] " + gray;
+  auto whole = RenderShading(*this, base + " /Domain [0 10] >>");
+  auto first = RenderShading(*this, base + " >>");
+  EXPECT_TRUE(Near(Probe(*whole, 99, 50), 0xFFFFFFFF, 8));
+  EXPECT_TRUE(Near(Probe(*whole, 50, 50), 0xFF808080, 6));
+  // Without it only [0 1] of the function's domain is used.
+  EXPECT_TRUE(Near(Probe(*first, 99, 50), 0xFF1A1A1A, 6));
+}
+
+TEST_F(Shadings, ExtendedEndsTakeTheEndColours) {
+  // t^10000: the colour at 0.9999 is far from the end colour.
+  const std::string steep = "/Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 10000 >>";
+  auto axial = RenderShading(*this, "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 50 0] " + steep +
+                                        " /Extend [true true] >>");
+  EXPECT_EQ(Probe(*axial, 80, 50), kWhite);
+  auto radial = RenderShading(*this, "<< /ShadingType 3 /ColorSpace /DeviceGray /Coords [50 50 0 50 50 20] " +
+                                         steep + " /Extend [true true] >>");
+  EXPECT_EQ(Probe(*radial, 5, 5), kWhite);
+  EXPECT_EQ(Probe(*radial, 95, 50), kWhite);
+}
+
+TEST_F(Shadings, ConcentricRadialAndItsExtensions) {
+  auto plain = RenderShading(*this, Radial("50 50 0 50 50 40"));
+  EXPECT_TRUE(Near(Probe(*plain, 70, 50), kMid, 8));
+  EXPECT_TRUE(Near(Probe(*plain, 51, 50), kRed, 16));
+  EXPECT_EQ(Probe(*plain, 5, 5), kWhite);  // outside the end circle
+  // Rings without gaps, also when one step is wider than a pixel (here 1.3 pixels).
+  auto large = RenderShading(*this, Radial("50 50 0 50 50 45"), "30 0 0 30 -1450 -1450 cm /Sh sh");
+  for (int x = 52; x < 99; ++x) EXPECT_NE(Probe(*large, x, 50), kWhite) << x;
+
+  // The end extension grows until the circles pass the clip's corners.
+  auto end = RenderShading(*this, Radial("50 50 0 50 50 40", "/Extend [false true]"));
+  EXPECT_EQ(Probe(*end, 1, 1), kBlue);
+  EXPECT_EQ(Probe(*end, 98, 98), kBlue);
+  // The start extension shrinks inside the start circle down to its centre.
+  auto start = RenderShading(*this, Radial("50 50 20 50 50 40", "/Extend [true false]"));
+  EXPECT_EQ(Probe(*start, 50, 50), kRed);
+  EXPECT_EQ(Probe(*start, 60, 50), kRed);
+  EXPECT_EQ(Probe(*start, 5, 5), kWhite);
+}
+
+TEST_F(Shadings, RadialExtensionsEndForCylindersAndNearCylinders) {
+  // Circles that neither shrink to nothing nor outgrow the clip: each run must end.
+  struct Case {
+    const char* coords;
+    bool centrePainted;  // one circle repeated paints its ring only
+  };
+  const Case cases[] = {{"50 50 30 50 50 30", false},
+                        {"50 50 30 50 50 30.0001", true},
+                        {"30 50 20 70 50 20", true},
+                        {"30 50 20 70 50 20.00001", true},
+                        {"50 50 30 50.0001 50 30", true}};
+  for (const Case& c : cases) {
+    auto bmp = RenderShading(*this, Radial(c.coords, "/Extend [true true]"), "/Sh sh", 150);
+    EXPECT_EQ(Probe(*bmp, 104, 104) != kWhite, c.centrePainted) << c.coords;  // the page centre
+  }
+  // A cylinder moving along x paints its extensions out to the clip's sides.
+  auto moving = RenderShading(*this, Radial("40 50 10 60 50 10", "/Extend [true true]"));
+  EXPECT_EQ(Probe(*moving, 2, 50), kRed);
+  EXPECT_EQ(Probe(*moving, 97, 50), kBlue);
+  EXPECT_EQ(Probe(*moving, 50, 2), kWhite);
+}
+
+TEST_F(Shadings, RingsIgnoreThePagesDashAndCaps) {
+  auto bmp = RenderShading(*this, Radial("50 50 0 50 50 45"),
+                           "0 0 0 RG 20 w [1 30] 0 d 2 J 5 5 m 6 6 l S /Sh sh");
+  for (int x = 52; x < 94; ++x) EXPECT_NE(Probe(*bmp, x, 50), kWhite) << x;
+}
+
+TEST_F(Shadings, ColourSpacesAndFunctionArrays) {
+  // Indexed: the function's output is the palette index.
+  auto indexed = RenderShading(*this,
+                               "<< /ShadingType 2 /ColorSpace [/Indexed /DeviceRGB 1 <FF0000 0000FF>] "
+                               "/Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>");
+  EXPECT_EQ(Probe(*indexed, 10, 50), kRed);
+  EXPECT_EQ(Probe(*indexed, 90, 50), kBlue);
+  // One function per component.
+  auto split = RenderShading(*this,
+                             "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function ["
+                             "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> "
+                             "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> "
+                             "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> ] >>");
+  EXPECT_TRUE(Near(Probe(*split, 50, 50), kMid, 6));
+  // A space the shading cannot convert: white, reported.
+  MessageCapture messages;
+  auto pattern = RenderShading(*this, "<< /ShadingType 2 /ColorSpace /Pattern /Coords [0 0 100 0] " + kRedToBlue + " >>");
+  EXPECT_EQ(Probe(*pattern, 50, 50), kWhite);
+  EXPECT_TRUE(messages.Contains("Shading error, Undefined Colorspace: Pattern"));
+}
+
+TEST_F(Shadings, BackgroundFillsThePathAndStaysTheFillColour) {
+  auto bmp = RenderShading(*this, Axial("20 0 30 0", "/Background [0 1 0]"), "/Sh sh 60 60 20 20 re f");
+  EXPECT_EQ(Probe(*bmp, 70, 30), kGreen);
+  EXPECT_EQ(Probe(*bmp, 10, 50), kWhite);
+}
+
+TEST_F(Shadings, UnsupportedTypesAreReportedAndSkipped) {
+  for (const std::string type : {"1", "0", "4"}) {
+    MessageCapture messages;
+    auto bmp = RenderShading(*this, "<< /ShadingType " + type + " /ColorSpace /DeviceRGB " + kRedToBlue + " >>");
+    EXPECT_TRUE(messages.Contains("DrawShading Error: Type of shading not implemented.")) << type;
+    EXPECT_EQ(Probe(*bmp, 50, 50), kWhite);
+  }
+  // A mesh is a stream.
+  PageSetup setup;
+  setup.contents = {"/Sh sh"};
+  setup.resources = "<< /Shading << /Sh 50 0 R >> >>";
+  setup.streams[50] = {"/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+                       "/BitsPerFlag 8 /Decode [0 100 0 100 0 1 0 1 0 1]",
+                       std::string(12, '\0')};
+  auto doc = MakePageDocument(setup);
+  MessageCapture messages;
+  auto bmp = Render(*doc, {});
+  EXPECT_TRUE(messages.Contains("DrawShading Error: Type of shading not implemented."));
+  EXPECT_EQ(Probe(*bmp, 50, 50), kWhite);
+  // Coincident axis ends.
+  MessageCapture coords;
+  RenderShading(*this, Axial("50 50 50 50"));
+  EXPECT_TRUE(coords.Contains("DrawShading Error: bad Coords values"));
+}
+
+TEST_F(Shadings, WithoutAClipAnEmptyPathPaintsTheSurfaceAndLeavesNoClip) {
+  PageSetup setup;
+  setup.resources = "<< /Shading << /Sh 50 0 R >> >>";
+  setup.objects[50] = Axial("0 0 100 0", "/Extend [true true]");
+  setup.contents = {"% none"};
+  auto doc = MakePageDocument(setup);
+  gdip::Bitmap bmp(100, 100, gdip::PixelFormat32bppPARGB);
+  TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmRendering);
+  r.FCanvasWidth = r.FCanvasHeight = 100;
+  r.Rendering()->INITGdipGraphicWithGPImage(&bmp);
+  r.Rendering()->SetTransformationMatrix(1, 0, 0, 1, 0, 0);
+  auto* resources = AsDictionary(doc->Pages()->PageDict()->FindValueByKeyName("Resources", true));
+  // Device space with y down: the shading runs left to right over the whole surface.
+  r.ProcessData("/Sh sh 0 1 0 rg 90 90 10 10 re f", false, resources, IdentityMatrix, nullptr, false);
+  r.Rendering()->Graphics()->Flush();
+  EXPECT_TRUE(Near(Probe(bmp, 1, 1), kRed, 8));
+  EXPECT_TRUE(Near(Probe(bmp, 50, 5), kMid, 6));
+  EXPECT_EQ(Probe(bmp, 95, 95), kGreen);
+}
+
+}  // namespace
