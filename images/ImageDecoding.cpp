@@ -141,7 +141,8 @@ void TImageParser::AdoptSamples(int32_t Width, int32_t Height, int32_t Component
   FBitmapHeight = Height;
   FBitsPerComponent = Bits;
   FData = FImageData;
-  if (Components == FComponents || FOwnMaskType == TMaskType::mtStencil) return;
+  if (FOwnMaskType == TMaskType::mtStencil) return;
+  if (Components == FComponents && FColorSpace.ColorSpace != csUnknown) return;
   // The codestream's own colours when the dictionary's space does not fit them.
   FComponents = Components;
   const TPdfColorSpace family = FColorSpace.ColorSpace;
