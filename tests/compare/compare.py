@@ -3,8 +3,11 @@
 
 For every (file, page, dpi) both commands write a PPM; the figure is the share of
 2 x 2 pixel blocks whose mean grey values differ by more than 64 (pages whose sizes
-differ by more than 2 pixels in either direction count as 100%). Writes a TSV of
-figures, one PNG strip per page (ours | peer | difference) and an HTML index.
+differ by more than 2 pixels in either direction count as 100%), and the ink figure the
+same share over the blocks that hold ink (mean grey below 250) in either picture, so that
+a sparse page cannot pass with its text missing. A page is faithful when the figure is at
+most 2% and the ink figure at most 15%. Writes a TSV of figures, one PNG strip per page
+(ours | peer | difference) and an HTML index.
 
 Only the standard library is used; pixel work is done on whole byte strings and
 big integers (one 32-bit lane per block), so a page costs a few tens of milliseconds.
@@ -32,6 +35,9 @@ PRESETS = {
 }
 
 GREY_LIMIT = 64          # block means must differ by more than this
+INK_GREY = 250           # a block whose mean grey is below this holds ink
+FAITHFUL_FIGURE = 2.0    # a faithful page: figure at most this ...
+FAITHFUL_INK = 15.0      # ... and ink figure at most this
 SIZE_SLACK = 2           # pixels of size difference tolerated before a page counts as 100%
 # Grey = (77 R + 150 G + 29 B) / 256; a block sum holds four pixels, so one grey level is 1024.
 W_R, W_G, W_B = 77, 150, 29
@@ -156,11 +162,18 @@ def block_sums(image, bw, bh):
 class Difference:
     """Figure, block counts and a block-level map of one comparison."""
 
-    __slots__ = ("figure", "blocks", "differing", "bw", "bh", "classes", "grey")
+    __slots__ = ("figure", "blocks", "differing", "ink_figure", "ink_blocks", "ink_differing",
+                 "bw", "bh", "classes", "grey")
 
-    def __init__(self, figure, blocks, differing, bw=0, bh=0, classes=b"", grey=b""):
+    def __init__(self, figure, blocks, differing, bw=0, bh=0, classes=b"", grey=b"",
+                 ink_blocks=0, ink_differing=0):
         self.figure, self.blocks, self.differing = figure, blocks, differing
         self.bw, self.bh, self.classes, self.grey = bw, bh, classes, grey
+        self.ink_blocks, self.ink_differing = ink_blocks, ink_differing
+        if ink_blocks:
+            self.ink_figure = 100.0 * ink_differing / ink_blocks
+        else:
+            self.ink_figure = figure  # no ink anywhere: nothing differs, or the sizes do
 
 
 def sizes_compatible(a, b):
@@ -187,7 +200,14 @@ def compare_images(ours, peer):
     classes = _lane_bytes(lighter + 2 * darker, n)
     differing = n - classes.count(0)
     grey = _lane_bytes((b >> 10) & (255 * ones), n)
-    return Difference(100.0 * differing / n, n, differing, bw, bh, classes, grey)
+    # Ink: block sum below INK_GREY * BLOCK_UNIT, i.e. (threshold - sum) > 0.
+    threshold = INK_GREY * BLOCK_UNIT * ones
+    zero_bias = ((1 << 31) - 1) * ones
+    ink = (((threshold - a + zero_bias) >> 31) | ((threshold - b + zero_bias) >> 31)) & ones
+    ink_blocks = n - _lane_bytes(ink, n).count(0)
+    ink_differing = n - _lane_bytes(ink & (lighter | darker), n).count(0)
+    return Difference(100.0 * differing / n, n, differing, bw, bh, classes, grey,
+                      ink_blocks, ink_differing)
 
 
 # ---------------------------------------------------------------------------
@@ -291,7 +311,8 @@ def compare_job(job):
     fields = dict(file=path, page=page, dpi=("%g" % dpi), vexlarion=opts["vexlarion"])
     name = slug(path, page, dpi)
     work = tempfile.mkdtemp(prefix="vxcmp-", dir=opts["tmp"])
-    result = dict(path=path, page=page, dpi=dpi, figure=None, status="ok", ours_size="",
+    result = dict(path=path, page=page, dpi=dpi, figure=None, ink_figure=None, status="ok",
+                  ours_size="",
                   peer_size="", ours_seconds=0.0, peer_seconds=0.0, note="", image="")
     try:
         ours, result["ours_seconds"], ours_note, ours_rc = run_renderer(
@@ -313,11 +334,11 @@ def compare_job(job):
             return result
         if ours is None:
             result["status"] = "ours-failed"
-            result["figure"] = 100.0
+            result["figure"] = result["ink_figure"] = 100.0
             diff = None
         else:
             diff = compare_images(ours, peer)
-            result["figure"] = diff.figure
+            result["figure"], result["ink_figure"] = diff.figure, diff.ink_figure
             if not sizes_compatible(ours, peer):
                 result["status"] = "size-differs"
             elif ours_rc:
@@ -356,8 +377,12 @@ def parse_target(text):
     return text, 1
 
 
+_LIMITS_AT_END = re.compile(r"^(.*?\S)\s+(\d+(?:\.\d+)?)%(?:\s+(\d+(?:\.\d+)?)%)?$")
+
+
 def read_list(path, root, limits=None):
-    """(file, page) of every 'PATH [PAGE [LIMIT%]]' line; LIMIT goes to limits[(file, page)]."""
+    """(file, page) of every 'PATH [PAGE [LIMIT% [INK%]]]' line; (LIMIT, INK or None) goes to
+    limits[(file, page)]."""
     targets = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
@@ -365,9 +390,10 @@ def read_list(path, root, limits=None):
             if not line:
                 continue
             limit = None
-            m = re.match(r"^(.*\S)\s+(\d+(?:\.\d+)?)%$", line)
+            m = _LIMITS_AT_END.match(line)
             if m:
-                line, limit = m.group(1), float(m.group(2))
+                line = m.group(1)
+                limit = (float(m.group(2)), float(m.group(3)) if m.group(3) else None)
             parts = line.rsplit(None, 1)
             if len(parts) == 2 and parts[1].isdigit():
                 file, page = parts[0], int(parts[1])
@@ -383,19 +409,26 @@ def read_list(path, root, limits=None):
     return targets
 
 
-TSV_FIELDS = ("path", "page", "dpi", "figure", "status", "ours_size", "peer_size",
-              "ours_seconds", "peer_seconds", "note")
+TSV_FIELDS = ("path", "page", "dpi", "figure", "ink_figure", "status", "faithful", "ours_size",
+              "peer_size", "ours_seconds", "peer_seconds", "note")
 
 
 def format_figure(value):
     return "" if value is None else "%.2f" % value
 
 
+def is_faithful(r):
+    return (r["status"] == "ok" and r["figure"] is not None and r["figure"] <= FAITHFUL_FIGURE
+            and r["ink_figure"] <= FAITHFUL_INK)
+
+
 def write_tsv(path, results):
     with open(path, "w", encoding="utf-8") as f:
         f.write("\t".join(TSV_FIELDS) + "\n")
         for r in results:
+            faithful = "" if r["figure"] is None else ("yes" if is_faithful(r) else "no")
             row = dict(r, figure=format_figure(r["figure"]), dpi="%g" % r["dpi"],
+                       ink_figure=format_figure(r["ink_figure"]), faithful=faithful,
                        ours_seconds="%.3f" % r["ours_seconds"],
                        peer_seconds="%.3f" % r["peer_seconds"],
                        note=r["note"].replace("\t", " "))
@@ -407,6 +440,7 @@ def summary_lines(results):
     for dpi in sorted({r["dpi"] for r in results}):
         rows = [r for r in results if r["dpi"] == dpi]
         figures = [r["figure"] for r in rows if r["figure"] is not None]
+        inks = [r["ink_figure"] for r in rows if r["ink_figure"] is not None]
         counts = {}
         for r in rows:
             counts[r["status"]] = counts.get(r["status"], 0) + 1
@@ -415,6 +449,10 @@ def summary_lines(results):
             text += ", mean %.2f%%, median %.2f%%, max %.2f%%, %d above 1%%" % (
                 statistics.fmean(figures), statistics.median(figures), max(figures),
                 sum(1 for v in figures if v > 1.0))
+            text += "; ink mean %.2f%%, median %.2f%%; faithful %d of %d (%.0f%%)" % (
+                statistics.fmean(inks), statistics.median(inks),
+                sum(1 for r in rows if is_faithful(r)), len(figures),
+                100.0 * sum(1 for r in rows if is_faithful(r)) / len(figures))
         text += "; " + ", ".join("%s %d" % kv for kv in sorted(counts.items()))
         text += "; time ours %.1fs, peer %.1fs" % (sum(r["ours_seconds"] for r in rows),
                                                   sum(r["peer_seconds"] for r in rows))
@@ -424,7 +462,8 @@ def summary_lines(results):
 
 def write_html(path, results, opts):
     ordered = sorted(results, key=lambda r: (-(r["figure"] if r["figure"] is not None else -1),
-                                             r["path"], r["page"], r["dpi"]))
+                                             -(r["ink_figure"] or 0), r["path"], r["page"],
+                                             r["dpi"]))
     out = ["<!doctype html><meta charset=utf-8><title>render comparison</title>",
            "<style>body{font:14px sans-serif}td,th{padding:2px 8px;text-align:left;"
            "vertical-align:top}tr:nth-child(even){background:#f3f3f3}"
@@ -433,31 +472,36 @@ def write_html(path, results, opts):
            "<p>ours: <code>%s</code><br>peer: <code>%s</code></p>" % (
                html.escape(opts["ours"]), html.escape(opts["peer"])),
            "<p>Figure: share of 2&times;2 blocks whose mean grey differs by more than %d "
-           "(size difference over %d px: 100%%). Strips show ours, the peer and the "
+           "(size difference over %d px: 100%%); ink: the same over the blocks with mean grey "
+           "below %d in either picture. Faithful: figure at most %g%% and ink at most %g%%. "
+           "Strips show ours, the peer and the "
            "differences: <span style=color:#005aff>blue</span> where ours is lighter, "
            "<span style=color:#dc0000>red</span> where ours is darker.</p>" % (
-               GREY_LIMIT, SIZE_SLACK),
+               GREY_LIMIT, SIZE_SLACK, INK_GREY, FAITHFUL_FIGURE, FAITHFUL_INK),
            "<ul>%s</ul>" % "".join("<li>%s</li>" % html.escape(s)
                                    for s in summary_lines(results)),
-           "<table><tr><th>figure</th><th>status</th><th>file</th><th>page</th><th>dpi</th>"
+           "<table><tr><th>figure</th><th>ink</th><th>status</th><th>file</th><th>page</th>"
+           "<th>dpi</th>"
            "<th>ours</th><th>peer</th><th>seconds</th><th>note</th></tr>"]
     for r in ordered:
         link = html.escape(r["image"])
         name = html.escape(r["path"])
         if r["image"]:
             name = "<a href='#%s'>%s</a>" % (link, name)
-        out.append("<tr><td>%s</td><td>%s</td><td>%s</td><td>%d</td><td>%g</td><td>%s</td>"
-                   "<td>%s</td><td>%.2f / %.2f</td><td>%s</td></tr>" % (
-                       format_figure(r["figure"]), r["status"], name, r["page"], r["dpi"],
+        out.append("<tr><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%d</td><td>%g</td>"
+                   "<td>%s</td><td>%s</td><td>%.2f / %.2f</td><td>%s</td></tr>" % (
+                       format_figure(r["figure"]), format_figure(r["ink_figure"]), r["status"],
+                       name, r["page"], r["dpi"],
                        r["ours_size"], r["peer_size"], r["ours_seconds"], r["peer_seconds"],
                        html.escape(r["note"])))
     out.append("</table>")
     for r in ordered:
         if r["image"]:
             link = html.escape(r["image"])
-            out.append("<h3 id='%s'>%s page %d, %g dpi: %s%%</h3><img loading=lazy src='%s'>"
+            out.append("<h3 id='%s'>%s page %d, %g dpi: %s%%, ink %s%%</h3>"
+                       "<img loading=lazy src='%s'>"
                        % (link, html.escape(r["path"]), r["page"], r["dpi"],
-                          format_figure(r["figure"]), link))
+                          format_figure(r["figure"]), format_figure(r["ink_figure"]), link))
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
 
@@ -488,9 +532,13 @@ def main(argv=None):
     ap.add_argument("--keep", action="store_true", help="also keep both PPMs in OUT/ppm")
     ap.add_argument("--max-figure", type=float,
                     help="exit 1 when a page's figure exceeds this, or a page fails")
+    ap.add_argument("--max-ink-figure", type=float,
+                    help="ink-figure limit of the pages that are checked (default %g)"
+                         % FAITHFUL_INK)
     ap.add_argument("--limits", action="store_true",
-                    help="exit 1 when a page's figure exceeds the limit its list line gives "
-                         "('PATH PAGE LIMIT%%'), or a page with a limit fails")
+                    help="exit 1 when a page's figures exceed the limits its list line gives "
+                         "('PATH PAGE LIMIT%% [INK%%]'; INK defaults to --max-ink-figure), or a "
+                         "page with a limit fails")
     ap.add_argument("--skip-unavailable", action="store_true",
                     help="exit 77 (a skipped test) when the peer program or a page's file "
                          "is missing")
@@ -539,19 +587,22 @@ def main(argv=None):
     for line in summary_lines(results):
         print(line)
     print("results: %s" % os.path.join(args.out, "results.tsv"))
+    default_ink = FAITHFUL_INK if args.max_ink_figure is None else args.max_ink_figure
     checked = []
     for r in results:
-        limit = limits.get((r["path"], r["page"])) if args.limits else None
+        limit, ink = limits.get((r["path"], r["page"]), (None, None)) if args.limits else (None, None)
         if limit is None:
             limit = args.max_figure
         if limit is not None:
-            checked.append((r, limit))
+            checked.append((r, limit, default_ink if ink is None else ink))
     if checked:
-        bad = [(r, limit) for r, limit in checked if r["status"] != "ok" or r["figure"] > limit]
-        for r, limit in bad:
-            print("over limit: %s page %d at %g dpi: %s %s (limit %s)" % (
+        bad = [(r, limit, ink) for r, limit, ink in checked
+               if r["status"] not in ("ok", "size-differs") or r["figure"] > limit
+               or r["ink_figure"] > ink]
+        for r, limit, ink in bad:
+            print("over limit: %s page %d at %g dpi: %s %s, ink %s (limits %s, %s)" % (
                 r["path"], r["page"], r["dpi"], r["status"], format_figure(r["figure"]),
-                format_figure(limit)))
+                format_figure(r["ink_figure"]), format_figure(limit), format_figure(ink)))
         return 1 if bad else 0
     return 0
 

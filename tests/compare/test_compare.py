@@ -81,6 +81,27 @@ class FigureTest(unittest.TestCase):
                 self.assertEqual(d.differing, 1 if counted else 0)
                 self.assertEqual(d.figure, 25.0 if counted else 0.0)
 
+    def test_ink_figure_counts_blocks_with_ink_in_either_picture(self):
+        # A white 8x2 page (4 blocks): the peer has ink in blocks 0 and 1, ours in 1 and 2
+        # (block 1 the same); blocks 0 and 2 differ. The whole-page figure is 50%, the ink
+        # figure 2 of 3 blocks. A nearly white block (grey 251) is not ink.
+        base = solid(8, 2)
+        peer = with_pixels(base, {(x, y): grey(0) for x in range(0, 4) for y in (0, 1)})
+        ours = with_pixels(base, {(x, y): grey(0) for x in range(2, 6) for y in (0, 1)})
+        ours = with_pixels(ours, {(x, y): grey(251) for x in (6, 7) for y in (0, 1)})
+        d = compare.compare_images(ours, peer)
+        self.assertEqual((d.differing, d.ink_blocks, d.ink_differing), (2, 3, 2))
+        self.assertAlmostEqual(d.ink_figure, 200.0 / 3)
+        self.assertEqual(d.figure, 50.0)
+
+    def test_blank_page_fails_the_ink_figure(self):
+        # Sparse text: 1 block of 100 inked; a blank render scores 1% but 100% on ink.
+        peer = with_pixels(solid(20, 20), {(x, y): grey(0) for x in (0, 1) for y in (0, 1)})
+        d = compare.compare_images(solid(20, 20), peer)
+        self.assertEqual((d.figure, d.ink_figure), (1.0, 100.0))
+        same = compare.compare_images(peer, peer)
+        self.assertEqual((same.figure, same.ink_figure, same.ink_blocks), (0.0, 0.0, 1))
+
     def test_single_pixel_is_averaged_away(self):
         # 255 levels on one pixel of four is a block mean of 63.75.
         base = solid(2, 2)
@@ -214,10 +235,13 @@ class RunTest(unittest.TestCase):
                                            [("/a.pdf", 1), ("/b c.pdf", 3)],
                                            ["--max-figure", "50"])
         self.assertEqual(rc, 1)
-        self.assertEqual(rows[0][:5], ["path", "page", "dpi", "figure", "status"])
-        self.assertEqual([r[:5] for r in rows[1:]],
-                         [["/a.pdf", "1", "72", "100.00", "ok"], ["/b c.pdf", "3", "72", "100.00", "ok"],
-                          ["/a.pdf", "1", "150", "100.00", "ok"], ["/b c.pdf", "3", "150", "100.00", "ok"]])
+        self.assertEqual(rows[0][:7], ["path", "page", "dpi", "figure", "ink_figure", "status",
+                                       "faithful"])
+        self.assertEqual([r[:7] for r in rows[1:]],
+                         [["/a.pdf", "1", "72", "100.00", "100.00", "ok", "no"],
+                          ["/b c.pdf", "3", "72", "100.00", "100.00", "ok", "no"],
+                          ["/a.pdf", "1", "150", "100.00", "100.00", "ok", "no"],
+                          ["/b c.pdf", "3", "150", "100.00", "100.00", "ok", "no"]])
         self.assertEqual(len(pictures), 4)
 
     def test_failures(self):
@@ -226,16 +250,16 @@ class RunTest(unittest.TestCase):
         good = self.template((20, 10), 255)
         rc, rows, _ = self.run_main(fail, good, [("/a.pdf", 1)], ["--max-figure", "100"])
         self.assertEqual(rc, 1)
-        self.assertEqual(rows[1][3:5], ["100.00", "ours-failed"])
-        self.assertIn("ours: exit 3: boom", rows[1][9])
+        self.assertEqual(rows[1][3:7], ["100.00", "100.00", "ours-failed", "no"])
+        self.assertIn("ours: exit 3: boom", rows[1][11])
         rc, rows, _ = self.run_main(good, fail, [("/a.pdf", 1)])
-        self.assertEqual((rc, rows[1][3:5]), (0, ["", "peer-failed"]))
+        self.assertEqual((rc, rows[1][3:7]), (0, ["", "", "peer-failed", ""]))
         partial = self.template((20, 10), 255) + " && exit 1"
         partial = "sh -c %s" % shlex.quote(partial.replace("{out}", "$0")) + " {out}"
         rc, rows, _ = self.run_main(partial, good, [("/a.pdf", 1)], ["--max-figure", "100"])
-        self.assertEqual((rc, rows[1][3:5]), (1, ["0.00", "ours-error"]))
+        self.assertEqual((rc, rows[1][3:7]), (1, ["0.00", "0.00", "ours-error", "no"]))
         rc, rows, _ = self.run_main(self.template((24, 10), 255), good, [("/a.pdf", 1)])
-        self.assertEqual(rows[1][3:7], ["100.00", "size-differs", "24x10", "20x10"])
+        self.assertEqual(rows[1][5:9], ["size-differs", "no", "24x10", "20x10"])
 
     def test_missing_peer_or_file_skips(self):
         good = self.template((20, 10), 255)
@@ -256,7 +280,7 @@ class RunTest(unittest.TestCase):
         good = self.template((20, 10), 255)
         rc, rows, pictures = self.run_main(good, good, [("/a.pdf", 2)],
                                            ["--max-figure", "0", "--images", "differing"])
-        self.assertEqual((rc, rows[1][3:5], pictures), (0, ["0.00", "ok"], []))
+        self.assertEqual((rc, rows[1][3:7], pictures), (0, ["0.00", "0.00", "ok", "yes"], []))
 
 
 
@@ -271,12 +295,14 @@ class LimitsTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as d:
             listing = os.path.join(d, "pages.txt")
             with open(listing, "w") as f:
-                f.write("a.pdf 2 5%\nb c.pdf 3 0.25%   # a note\nd.pdf 4\ne 1.pdf\nf.pdf 7%\n")
+                f.write("a.pdf 2 5%\nb c.pdf 3 0.25%   # a note\nd.pdf 4\ne 1.pdf\nf.pdf 7%\n"
+                        "g.pdf 2 1.5% 20%\n")
             limits = {}
             targets = compare.read_list(listing, "/r", limits)
         self.assertEqual(targets, [("/r/a.pdf", 2), ("/r/b c.pdf", 3), ("/r/d.pdf", 4),
-                                   ("/r/e 1.pdf", 1), ("/r/f.pdf", 1)])
-        self.assertEqual(limits, {("/r/a.pdf", 2): 5.0, ("/r/b c.pdf", 3): 0.25, ("/r/f.pdf", 1): 7.0})
+                                   ("/r/e 1.pdf", 1), ("/r/f.pdf", 1), ("/r/g.pdf", 2)])
+        self.assertEqual(limits, {("/r/a.pdf", 2): (5.0, None), ("/r/b c.pdf", 3): (0.25, None),
+                                  ("/r/f.pdf", 1): (7.0, None), ("/r/g.pdf", 2): (1.5, 20.0)})
 
     def run_limits(self, lines, extra):
         ours = "%s -c %s {out} 20 8 {page}" % (shlex.quote(sys.executable), shlex.quote(SHARE_WRITER))
@@ -292,21 +318,27 @@ class LimitsTest(unittest.TestCase):
         return rc, stdout.getvalue()
 
     def test_each_page_is_held_to_its_own_limit(self):
-        # Figures: page 1 25%, page 2 50%, page 3 75%.
+        # Figures: page 1 25%, page 2 50%, page 3 75%; every differing block holds ink, so the
+        # ink figures are 100%.
         cases = [
-            (["/a.pdf 1 30%", "/a.pdf 2 60%", "/a.pdf 3"], ["--limits"], 0),
+            (["/a.pdf 1 30%", "/a.pdf 2 60%", "/a.pdf 3"], ["--limits", "--max-ink-figure", "100"], 0),
+            (["/a.pdf 1 30%", "/a.pdf 2 60%", "/a.pdf 3"], ["--limits"], 1),     # ink default 15%
+            (["/a.pdf 1 30% 100%", "/a.pdf 2 60% 100%"], ["--limits"], 0),
+            (["/a.pdf 1 30% 100%", "/a.pdf 2 60% 99%"], ["--limits"], 1),
             (["/a.pdf 1 30%", "/a.pdf 2 40%", "/a.pdf 3"], ["--limits"], 1),
             (["/a.pdf 1 20%", "/a.pdf 2 40%"], [], 0),                     # limits only on request
-            (["/a.pdf 1 30%", "/a.pdf 3"], ["--limits", "--max-figure", "70"], 1),
-            (["/a.pdf 1 30%", "/a.pdf 3 80%"], ["--limits", "--max-figure", "10"], 0),
-            (["/a.pdf 1 50%"], ["--limits", "-r", "72", "-r", "150"], 0),  # every resolution
+            (["/a.pdf 1 30% 100%", "/a.pdf 3"], ["--limits", "--max-figure", "70",
+                                                 "--max-ink-figure", "100"], 1),
+            (["/a.pdf 1 30% 100%", "/a.pdf 3 80% 100%"], ["--limits", "--max-figure", "10"], 0),
+            (["/a.pdf 1 50% 100%"], ["--limits", "-r", "72", "-r", "150"], 0),  # every resolution
         ]
         for lines, extra, want in cases:
             with self.subTest(lines=lines, extra=extra):
                 rc, out = self.run_limits(lines, extra)
                 self.assertEqual(rc, want, out)
         rc, out = self.run_limits(["/a.pdf 2 40%"], ["--limits"])
-        self.assertIn("over limit: /a.pdf page 2 at 72 dpi: ok 50.00 (limit 40.00)", out)
+        self.assertIn("over limit: /a.pdf page 2 at 72 dpi: ok 50.00, ink 100.00 "
+                      "(limits 40.00, 15.00)", out)
 
 
 if __name__ == "__main__":
