@@ -29,21 +29,15 @@ TLumarexStatus TImageParser::DecodeJPEG(int32_t Codec) {
   if (Codec == 3) {
     TJpxImage jpx;
     std::string error;
-    if (!DecodeJpx(FData, MaxImagePixels, jpx, error)) {
+    if (!DecodeJpx(FData, MaxImagePixels, family == csIndexed, jpx, error)) {
       ShowError("Error decoding JPEG[2000] image: " + error);
       return TLumarexStatus::lxGenericError;
     }
-    int32_t channels = jpx.Channels;
-    // The dictionary's space decides how many channels count.
-    if (family != csUnknown && FComponents > 0 && FComponents < channels) {
-      const int32_t keep = FComponents;
-      const size_t pixels = size_t(jpx.Width) * size_t(jpx.Height);
-      for (size_t i = 0; i < pixels; ++i)
-        std::copy_n(jpx.Samples.begin() + ptrdiff_t(i * size_t(channels)), keep, jpx.Samples.begin() + ptrdiff_t(i * size_t(keep)));
-      jpx.Samples.resize(pixels * size_t(keep));
-      channels = keep;
-    }
+    // A codestream whose colours the dictionary's space does not fit keeps its own.
+    const int32_t channels = jpx.Channels;
     FImageData.assign(reinterpret_cast<const char*>(jpx.Samples.data()), jpx.Samples.size());
+    // The codestream's alpha, unless a soft mask is given (it wins when it loads).
+    if (!jpx.Alpha.empty() && FOwnMaskType == TMaskType::mtNone) FKeyAlpha = std::move(jpx.Alpha);
     std::vector<uint8_t>().swap(jpx.Samples);
     AdoptSamples(jpx.Width, jpx.Height, channels, 8);
     return BuildImageBitmap();

@@ -57,6 +57,46 @@ std::vector<int32_t> Spread(int32_t Count, int32_t Source) {
   return map;
 }
 
+// Sides the drawing layer cannot take as one source.
+constexpr int32_t kMaxDrawableSide = 32767;
+
+// A bitmap wider or taller than the drawing layer takes, reduced by whole factors: colour
+// formats by averaging blocks, indexed ones by taking a pixel of each block (palette kept).
+void ReduceToDrawable(std::unique_ptr<gdip::Bitmap>& Bitmap) {
+  const int32_t w = int32_t(Bitmap->GetWidth()), h = int32_t(Bitmap->GetHeight());
+  if (w <= kMaxDrawableSide && h <= kMaxDrawableSide) return;
+  const int32_t fx = (w + kMaxDrawableSide - 1) / kMaxDrawableSide, fy = (h + kMaxDrawableSide - 1) / kMaxDrawableSide;
+  const int32_t nw = std::max(1, w / fx), nh = std::max(1, h / fy);
+  const gdip::PixelFormat format = Bitmap->GetPixelFormat();
+  const bool indexed = gdip::IsIndexedPixelFormat(format);
+  const int32_t bpp = indexed ? 1 : format == gdip::PixelFormat24bppRGB ? 3 : 4;
+  auto out = std::make_unique<gdip::Bitmap>(nw, nh, indexed ? gdip::PixelFormat8bppIndexed : format);
+  if (!out->IsValid()) return;
+  if (indexed) out->SetPalette(&Bitmap->Palette());
+  const uint8_t* src = Bitmap->Bits();
+  const int32_t ss = Bitmap->Stride();
+  for (int32_t y = 0; y < nh; ++y) {
+    uint8_t* d = out->Bits() + int64_t(y) * out->Stride();
+    for (int32_t x = 0; x < nw; ++x) {
+      if (indexed) {
+        const uint8_t* row = src + int64_t(y) * fy * ss;
+        const int64_t sx = int64_t(x) * fx;
+        d[x] = format == gdip::PixelFormat1bppIndexed   ? (row[sx >> 3] >> (7 - (sx & 7))) & 1
+               : format == gdip::PixelFormat4bppIndexed ? (row[sx >> 1] >> (4 - 4 * (sx & 1))) & 15
+                                                        : row[sx];
+        continue;
+      }
+      for (int32_t k = 0; k < bpp; ++k) {
+        uint32_t sum = 0;
+        for (int32_t j = 0; j < fy; ++j)
+          for (int32_t i = 0; i < fx; ++i) sum += src[(int64_t(y) * fy + j) * ss + (int64_t(x) * fx + i) * bpp + k];
+        d[x * bpp + k] = uint8_t(sum / uint32_t(fx * fy));
+      }
+    }
+  }
+  Bitmap = std::move(out);
+}
+
 }  // namespace
 
 float CalcEdgeOverlap(float S) {
@@ -107,6 +147,15 @@ TLumarexStatus TImageParser::ComposeBitmap() {
       std::vector<uint8_t>().swap(P.FKeyAlpha);
     }
   } release{*this};
+  struct TFit {
+    TImageParser& P;
+    ~TFit() {
+      if (!P.FComposedBitmap) return;
+      ReduceToDrawable(P.FComposedBitmap);
+      P.FBitmapWidth = int32_t(P.FComposedBitmap->GetWidth());
+      P.FBitmapHeight = int32_t(P.FComposedBitmap->GetHeight());
+    }
+  } fit{*this};
   if (FOwnMaskType == TMaskType::mtStencil) {
     std::unique_ptr<gdip::Bitmap>& bmp = FMaskImage ? FMaskImage->FGPBitmap : FGPBitmap;
     if (!bmp || !bmp->IsValid()) return TLumarexStatus::lxOK;
@@ -130,7 +179,7 @@ TLumarexStatus TImageParser::ComposeBitmap() {
     alpha = MaskAlphaPlane(*mask, FOwnMaskType == TMaskType::mtSoft);
     aw = int32_t(mask->GetWidth());
     ah = int32_t(mask->GetHeight());
-  } else if (FOwnMaskType == TMaskType::mtColorKey && FKeyAlpha.size() == size_t(iw) * size_t(ih)) {
+  } else if ((FOwnMaskType == TMaskType::mtColorKey || !mask) && FKeyAlpha.size() == size_t(iw) * size_t(ih)) {
     alpha.swap(FKeyAlpha);
     aw = iw;
     ah = ih;

@@ -74,9 +74,11 @@ TLumarexStatus TImageParser::DecodeImageData() {
   TLumarexStatus status = TLumarexStatus::lxOK;
   TFinalDecoder final = TFinalDecoder::None;
   TFilterParams finalParams;
-  // Plain samples never need more than the image holds: a bomb stops there.
+  // Plain samples never need much more than the image holds (a predictor adds a byte a row, its
+  // columns may be counted differently): a bomb stops there.
   const int64_t row = GetBytesPerLine(FBitmapWidth, std::max(FComponents, 1), std::max(FBitsPerComponent, 1));
-  const size_t plain = size_t(std::clamp<int64_t>(row * int64_t(FBitmapHeight) + 4096, 4096, kMaxDecodedStreamSize));
+  const size_t plain =
+      size_t(std::clamp<int64_t>(2 * (row + 1) * int64_t(FBitmapHeight) + 65536, 65536, kMaxDecodedStreamSize));
   for (size_t i = 0; i < FFilter.size(); ++i) {
     const AnsiString name = ExpandInlineImageName(FFilter[i]);
     if (name.empty()) continue;

@@ -64,16 +64,17 @@ struct ImageFree {
 };
 
 // A component value as a byte.
-inline uint8_t ToByte(int32_t v, const opj_image_comp_t& c) {
+// A component value as a byte; palette indices keep their value.
+inline uint8_t ToByte(int32_t v, const opj_image_comp_t& c, bool Index) {
   if (c.sgnd) v += 1 << (c.prec - 1);
   if (c.prec > 8) v >>= (c.prec - 8);
-  else if (c.prec < 8 && c.prec > 0) v = v * 255 / ((1 << c.prec) - 1);
+  else if (c.prec < 8 && c.prec > 0 && !Index) v = v * 255 / ((1 << c.prec) - 1);
   return uint8_t(std::clamp(v, 0, 255));
 }
 
 }  // namespace
 
-bool DecodeJpx(std::string_view Data, int64_t MaxPixels, TJpxImage& Image, std::string& Error) {
+bool DecodeJpx(std::string_view Data, int64_t MaxPixels, bool Indices, TJpxImage& Image, std::string& Error) {
   static const uint8_t kJp2[] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
   const auto* bytes = reinterpret_cast<const uint8_t*>(Data.data());
   OPJ_CODEC_FORMAT format;
@@ -95,6 +96,7 @@ bool DecodeJpx(std::string_view Data, int64_t MaxPixels, TJpxImage& Image, std::
   opj_set_error_handler(codec.get(), KeepError, &Error);
   opj_dparameters_t params;
   opj_set_default_decoder_parameters(&params);
+  if (Indices) params.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
   if (!opj_setup_decoder(codec.get(), &params)) {
     Error = "decoder set-up failed";
     return false;
@@ -125,31 +127,44 @@ bool DecodeJpx(std::string_view Data, int64_t MaxPixels, TJpxImage& Image, std::
   }
   // Colour channels: alpha channels are left out.
   std::vector<const opj_image_comp_t*> comps;
+  const opj_image_comp_t* alpha = nullptr;
   for (OPJ_UINT32 i = 0; i < image->numcomps; ++i) {
     const opj_image_comp_t& c = image->comps[i];
-    if (c.alpha || !c.data || c.w == 0 || c.h == 0) continue;
+    if (!c.data || c.w == 0 || c.h == 0) continue;
+    if (c.alpha) {
+      if (!alpha) alpha = &c;
+      continue;
+    }
     comps.push_back(&c);
+  }
+  // Gray or RGB with one more channel and no channel definitions: the last is the alpha.
+  if (!alpha && !Indices && (comps.size() == 2 || (comps.size() == 4 && image->color_space == OPJ_CLRSPC_SRGB))) {
+    alpha = comps.back();
+    comps.pop_back();
   }
   if (comps.empty()) {
     Error = "no colour component";
     return false;
   }
-  if (comps.size() == 2) comps.resize(1);
   if (comps.size() > 4) comps.resize(4);
   const int32_t n = int32_t(comps.size());
   Image.Width = int32_t(w);
   Image.Height = int32_t(h);
   Image.Channels = n;
   Image.Samples.assign(size_t(w) * size_t(h) * size_t(n), 0);
-  for (int32_t k = 0; k < n; ++k) {
-    const opj_image_comp_t& c = *comps[size_t(k)];
+  if (alpha) Image.Alpha.assign(size_t(w) * size_t(h), 0);
+  for (int32_t k = 0; k <= n; ++k) {
+    if (k == n && !alpha) break;
+    const opj_image_comp_t& c = k < n ? *comps[size_t(k)] : *alpha;
+    const int32_t step = k < n ? n : 1;
+    uint8_t* plane = k < n ? Image.Samples.data() + k : Image.Alpha.data();
     // Subsampled components are spread over the whole image.
     std::vector<uint32_t> colOf(static_cast<size_t>(w));
     for (int64_t x = 0; x < w; ++x) colOf[size_t(x)] = uint32_t(std::min<int64_t>(x * c.w / w, c.w - 1));
     for (int64_t y = 0; y < h; ++y) {
       const int32_t* src = c.data + std::min<int64_t>(y * c.h / h, c.h - 1) * c.w;
-      uint8_t* dst = Image.Samples.data() + size_t(y * w * n) + size_t(k);
-      for (int64_t x = 0; x < w; ++x) dst[x * n] = ToByte(src[colOf[size_t(x)]], c);
+      uint8_t* dst = plane + size_t(y * w * step);
+      for (int64_t x = 0; x < w; ++x) dst[x * step] = ToByte(src[colOf[size_t(x)]], c, Indices && k < n);
     }
   }
   if (image->color_space == OPJ_CLRSPC_SYCC && n == 3) {

@@ -99,7 +99,8 @@ class TImageParser : public TRenderImage {
   std::vector<float> FMaskColor;
   TARGBColorByte FFillColor{255, 0, 0, 0};
   TMaskType FOwnMaskType = TMaskType::mtNone;
-  // Colour-key transparency per pixel (0 keyed out, 255 kept), found in sample space.
+  // The image's own alpha per pixel: colour-key transparency found in sample space (0 keyed
+  // out, 255 kept), or a JPEG 2000 alpha channel.
   std::vector<uint8_t> FKeyAlpha;
   // The composed bitmap is a stencil: index 0 paints when FStencilPaintsZero, else index 1.
   bool FStencil = false;
