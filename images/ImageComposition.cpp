@@ -11,9 +11,10 @@
 namespace vx {
 namespace {
 
-// The mask's alpha per pixel, row by row: a painted stencil gives its palette alpha; otherwise a
-// soft mask's sample is the alpha, and an explicit mask is opaque where its sample is 0.
-std::vector<uint8_t> MaskAlphaPlane(gdip::Bitmap& Mask, bool Soft) {
+// The mask's alpha per pixel, row by row: a painted stencil (an explicit mask) gives its palette
+// alpha, opaque where its sample is 0; any other mask's grey is the alpha (a /Mask image that is
+// no image mask counts as a soft mask).
+std::vector<uint8_t> MaskAlphaPlane(gdip::Bitmap& Mask) {
   const int32_t w = int32_t(Mask.GetWidth()), h = int32_t(Mask.GetHeight());
   std::vector<uint8_t> plane(size_t(w) * size_t(h));
   const gdip::PixelFormat format = Mask.GetPixelFormat();
@@ -28,7 +29,7 @@ std::vector<uint8_t> MaskAlphaPlane(gdip::Bitmap& Mask, bool Soft) {
     for (uint32_t i = 0; i < 256; ++i) {
       const gdip::ARGB c = i < pal.Count ? pal.Entries[i] : 0xFF000000u;
       const uint8_t gray = uint8_t(c >> 8);  // green
-      table[i] = alpha ? uint8_t(c >> 24) : Soft ? gray : uint8_t(255 - gray);
+      table[i] = alpha ? uint8_t(c >> 24) : gray;
     }
   }
   for (int32_t y = 0; y < h; ++y) {
@@ -40,8 +41,8 @@ std::vector<uint8_t> MaskAlphaPlane(gdip::Bitmap& Mask, bool Soft) {
         case gdip::PixelFormat1bppIndexed: v = table[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
         case gdip::PixelFormat4bppIndexed: v = table[(row[x >> 1] >> (4 - 4 * (x & 1))) & 15]; break;
         case gdip::PixelFormat8bppIndexed: v = table[row[x]]; break;
-        case gdip::PixelFormat24bppRGB: v = Soft ? row[3 * x + 1] : uint8_t(255 - row[3 * x + 1]); break;
-        default: v = Soft ? row[4 * x + 1] : uint8_t(255 - row[4 * x + 1]); break;
+        case gdip::PixelFormat24bppRGB: v = row[3 * x + 1]; break;
+        default: v = row[4 * x + 1]; break;
       }
       out[x] = v;
     }
@@ -176,7 +177,7 @@ TLumarexStatus TImageParser::ComposeBitmap() {
   gdip::Bitmap* mask = FMaskImage && FMaskImage->FGPBitmap && FMaskImage->FGPBitmap->IsValid()
                            ? FMaskImage->FGPBitmap.get() : nullptr;
   if ((FOwnMaskType == TMaskType::mtSoft || FOwnMaskType == TMaskType::mtExplicit) && mask) {
-    alpha = MaskAlphaPlane(*mask, FOwnMaskType == TMaskType::mtSoft);
+    alpha = MaskAlphaPlane(*mask);
     aw = int32_t(mask->GetWidth());
     ah = int32_t(mask->GetHeight());
   } else if ((FOwnMaskType == TMaskType::mtColorKey || !mask) && FKeyAlpha.size() == size_t(iw) * size_t(ih)) {
@@ -259,25 +260,14 @@ TLumarexStatus TImageParser::DrawImage(TGDIPRendering* GDIPRendering, const TPDF
                    FillColor.Blue != FStencilColor.Blue))
     PaintStencil(FillColor);
   const float a = Mat.a, b = Mat.b, c = Mat.c, d = Mat.d, e = Mat.e, f = Mat.f;
-  float ulx = e + c, uly = f + d, urx = e + c + a, ury = f + d + b, llx = e, lly = f;
+  const float ulx = e + c, uly = f + d, urx = e + c + a, ury = f + d + b, llx = e, lly = f;
   int32_t interpolation = gdip::InterpolationModeHighQualityBicubic;
   if (!ForceHQ && DPI > 0) {
     const float sx = std::fabs(a) * DPI / 72 / float(FBitmapWidth), sy = std::fabs(d) * DPI / 72 / float(FBitmapHeight);
+    // The drawing layer extends edge pixels instead of fading them out as GDI+ does, so the
+    // widening that hides the fade (CalcEdgeOverlap) would only grow the image: it is not applied.
     bool widen = false;
     interpolation = ImageInterpolationMode(sx, sy, FBitmapWidth, FBitmapHeight, FBitsPerComponent, widen);
-    if (widen) {
-      const float ox = CalcEdgeOverlap(sx) / (DPI / 72), oy = CalcEdgeOverlap(sy) / (DPI / 72);
-      if (urx >= ulx) {
-        ulx -= ox, llx -= ox, urx += ox;
-      } else {
-        ulx += ox, llx += ox, urx -= ox;
-      }
-      if (lly > uly) {
-        uly -= oy, ury -= oy, lly += oy;
-      } else {
-        uly += oy, ury += oy, lly -= oy;
-      }
-    }
   }
   if (++FUsageCount == 1) CalcRes(Mat);
   const TLumarexStatus status =
