@@ -1,6 +1,7 @@
-// Images of corpus files through the page image list: JBIG2, JPEG 2000 and CCITT data.
-#include "images/ImageTestSupport.h"
+// Images of corpus files through the page image list: JBIG2 (with globals), JPEG 2000 and
+// CCITT data, sized by their codestream, not blank.
 #include "core/uPages.h"
+#include "images/ImageTestSupport.h"
 #include "platform/gdiplus/BitmapHandles.h"
 
 namespace vxtest {
@@ -8,30 +9,44 @@ namespace {
 
 struct CorpusImage {
   const char* path;
-  int page;
-  int count;       // images listed on the page
+  int count;       // images listed on the first page
   uint32_t width;  // of the first
   uint32_t height;
 };
 
 class CorpusImages : public ImageTest, public ::testing::WithParamInterface<CorpusImage> {};
 
-TEST_P(CorpusImages, ListsTheImagesAtTheirCodestreamSize) {
+TEST_P(CorpusImages, ListsTheImagesAtTheirCodestreamSizeWithInk) {
   const CorpusImage& c = GetParam();
   std::string bytes = ReadCorpusFile(c.path);
   if (bytes.empty()) GTEST_SKIP() << "corpus file missing: " << c.path;
   vx::TPDFDocument doc;
   ASSERT_EQ(doc.LoadPDF(bytes), vx::TLumarexStatus::lxOK);
-  ASSERT_EQ(doc.Pages()->SelectPage(c.page), vx::TLumarexStatus::lxOK);
+  ASSERT_EQ(doc.Pages()->SelectPage(1), vx::TLumarexStatus::lxOK);
   ASSERT_EQ(doc.Pages()->GetImageCount(), c.count);
   vx::gdip::Bitmap* b = vx::gdip::LookupBitmap(static_cast<GpBitmap*>(doc.Pages()->GetImage(0)));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetWidth(), c.width);
   EXPECT_EQ(b->GetHeight(), c.height);
+  int dark = 0, light = 0;
+  for (uint32_t y = 0; y < b->GetHeight(); y += 3)
+    for (uint32_t x = 0; x < b->GetWidth(); x += 3) {
+      const uint32_t p = Pixel(b, int(x), int(y));
+      if (p >> 24 < 128) continue;
+      ((p & 0xFF) < 64 ? dark : light) += (p & 0xFF) < 64 || (p & 0xFF) > 192;
+    }
+  EXPECT_GT(dark, 0);
+  EXPECT_GT(light, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, CorpusImages,
-                         ::testing::Values(CorpusImage{"mozilla-pdf.js/test/pdfs/bitmap-refine.pdf", 1, 1, 399, 400}));
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, CorpusImages,
+    ::testing::Values(
+        // JBIG2 whose globals hang off the filter's parameters, with a CCITT explicit mask.
+        CorpusImage{"chromium-pdfium/testing/resources/pixel/bug_1087.pdf", 1, 548, 238},
+        CorpusImage{"chromium-pdfium/testing/resources/bug_631912.pdf", 1, 1152, 720},
+        CorpusImage{"mozilla-pdf.js/test/pdfs/issue5475.pdf", 1, 512, 512},  // JPEG 2000, no /ColorSpace
+        CorpusImage{"mozilla-pdf.js/test/pdfs/ccitt_EndOfBlock_false.pdf", 6, 81, 26}));
 
 }  // namespace
 }  // namespace vxtest
