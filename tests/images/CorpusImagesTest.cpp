@@ -3,6 +3,7 @@
 #include "core/uPages.h"
 #include "images/ImageTestSupport.h"
 #include "platform/gdiplus/BitmapHandles.h"
+#include "support/HexBytes.h"
 
 namespace vxtest {
 namespace {
@@ -47,6 +48,34 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusImage{"chromium-pdfium/testing/resources/bug_631912.pdf", 1, 1152, 720},
         CorpusImage{"mozilla-pdf.js/test/pdfs/issue5475.pdf", 1, 512, 512},  // JPEG 2000, no /ColorSpace
         CorpusImage{"mozilla-pdf.js/test/pdfs/ccitt_EndOfBlock_false.pdf", 6, 81, 26}));
+
+}  // namespace
+}  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+class JBIG2Globals : public ImageTest {};
+
+// The globals belong to the JBIG2Decode filter's own parameters, also in a filter chain.
+TEST_F(JBIG2Globals, AreTakenFromTheParametersOfTheJbig2FilterInAChain) {
+  std::string bytes = ReadCorpusFile("chromium-pdfium/testing/resources/pixel/bug_1087.pdf");
+  if (bytes.empty()) GTEST_SKIP() << "corpus file missing";
+  vx::TPDFDocument source;
+  ASSERT_EQ(source.LoadPDF(bytes), vx::TLumarexStatus::lxOK);
+  vx::TPDFStream* image = vx::AsStream(source.ResolveReference(5, 0));
+  vx::TPDFStream* globals = vx::AsStream(source.ResolveReference(4, 0));
+  ASSERT_TRUE(image && globals);
+  docs.AddStream(30, "<< >>", globals->Unfilter());
+  auto p = Load("<< /Width 548 /Height 238 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter [/AHx /JBIG2Decode] "
+                "/DecodeParms [null << /JBIG2Globals 30 0 R >>] >>",
+                vxtest::ToHex(image->StrValue()) + ">");
+  ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK);
+  int black = 0;
+  for (int y = 0; y < 238; ++y)
+    for (int x = 0; x < 548; ++x) black += Pixel(p->FComposedBitmap.get(), x, y) == 0xFF000000u;
+  EXPECT_GT(black, 100);  // the text the globals' symbols make
+}
 
 }  // namespace
 }  // namespace vxtest

@@ -110,3 +110,42 @@ TEST_F(ImageParser, FlateThenDctDecodesTheInflatedJpeg) {
 
 }  // namespace
 }  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+TEST(ImageDrawing, InterpolationByScale) {
+  struct Case {
+    float sx, sy;
+    int32_t width, bits;
+    int32_t mode;
+  } cases[] = {
+      {1.0f, 1.0f, 10, 8, vx::gdip::InterpolationModeNearestNeighbor},
+      {0.5f, 0.5f, 10, 1, vx::gdip::InterpolationModeHighQualityBicubic},
+      {0.2f, 0.2f, 10, 8, vx::gdip::InterpolationModeBicubic},
+      {0.5f, 0.5f, 10, 8, vx::gdip::InterpolationModeBilinear},
+      {3.0f, 3.0f, 10, 8, vx::gdip::InterpolationModeNearestNeighbor},
+      {0.5f, 0.5f, 1, 8, vx::gdip::InterpolationModeNearestNeighbor},  // one pixel wide
+  };
+  for (const Case& c : cases) {
+    bool widen = false;
+    EXPECT_EQ(vx::ImageInterpolationMode(c.sx, c.sy, c.width, 10, c.bits, widen), c.mode) << c.sx << " " << c.bits;
+  }
+  EXPECT_FLOAT_EQ(vx::CalcEdgeOverlap(0.1f), 0.4f);
+  EXPECT_FLOAT_EQ(vx::CalcEdgeOverlap(3.0f), 0.75f);
+  EXPECT_FLOAT_EQ(vx::CalcEdgeOverlap(1.0f), 0.0f);
+}
+
+TEST_F(ImageParser, NothingIsHandedOutBeforeCompositionAndTheResolutionIsKept) {
+  auto p = Load("<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", "\x10\x20");
+  EXPECT_EQ(p->GetGpBitmap(), nullptr);
+  p->ComposeBitmap();
+  p->CalcRes(vx::TPDFMatrix{144, 0, 0, 72, 0, 0});
+  p->CalcRes(vx::TPDFMatrix{2, 0, 0, 1, 0, 0});
+  EXPECT_FLOAT_EQ(p->FResX, 1.0f);
+  EXPECT_FLOAT_EQ(p->FResY, 1.0f);
+  EXPECT_NE(p->GetGpBitmap(), nullptr);
+}
+
+}  // namespace
+}  // namespace vxtest
