@@ -63,16 +63,15 @@ constexpr int32_t kMaxDrawableSide = 32767;
 
 // A bitmap wider or taller than the drawing layer takes, reduced by whole factors: colour
 // formats by averaging blocks, indexed ones by taking a pixel of each block (palette kept).
-void ReduceToDrawable(std::unique_ptr<gdip::Bitmap>& Bitmap) {
+std::unique_ptr<gdip::Bitmap> ReducedToDrawable(const gdip::Bitmap* Bitmap) {
   const int32_t w = int32_t(Bitmap->GetWidth()), h = int32_t(Bitmap->GetHeight());
-  if (w <= kMaxDrawableSide && h <= kMaxDrawableSide) return;
   const int32_t fx = (w + kMaxDrawableSide - 1) / kMaxDrawableSide, fy = (h + kMaxDrawableSide - 1) / kMaxDrawableSide;
   const int32_t nw = std::max(1, w / fx), nh = std::max(1, h / fy);
   const gdip::PixelFormat format = Bitmap->GetPixelFormat();
   const bool indexed = gdip::IsIndexedPixelFormat(format);
   const int32_t bpp = indexed ? 1 : format == gdip::PixelFormat24bppRGB ? 3 : 4;
   auto out = std::make_unique<gdip::Bitmap>(nw, nh, indexed ? gdip::PixelFormat8bppIndexed : format);
-  if (!out->IsValid()) return;
+  if (!out->IsValid()) return nullptr;
   if (indexed) out->SetPalette(&Bitmap->Palette());
   const uint8_t* src = Bitmap->Bits();
   const int32_t ss = Bitmap->Stride();
@@ -95,7 +94,7 @@ void ReduceToDrawable(std::unique_ptr<gdip::Bitmap>& Bitmap) {
       }
     }
   }
-  Bitmap = std::move(out);
+  return out;
 }
 
 }  // namespace
@@ -148,15 +147,6 @@ TLumarexStatus TImageParser::ComposeBitmap() {
       std::vector<uint8_t>().swap(P.FKeyAlpha);
     }
   } release{*this};
-  struct TFit {
-    TImageParser& P;
-    ~TFit() {
-      if (!P.FComposedBitmap) return;
-      ReduceToDrawable(P.FComposedBitmap);
-      P.FBitmapWidth = int32_t(P.FComposedBitmap->GetWidth());
-      P.FBitmapHeight = int32_t(P.FComposedBitmap->GetHeight());
-    }
-  } fit{*this};
   if (FOwnMaskType == TMaskType::mtStencil) {
     std::unique_ptr<gdip::Bitmap>& bmp = FMaskImage ? FMaskImage->FGPBitmap : FGPBitmap;
     if (!bmp || !bmp->IsValid()) return TLumarexStatus::lxOK;
@@ -255,10 +245,11 @@ TLumarexStatus TImageParser::DrawImage(TGDIPRendering* GDIPRendering, const TPDF
     ShowError("PDF rendering error code DrawImage - No Image !");
     return TLumarexStatus::lxUnknownError;
   }
+  auto sameColour = [](TARGBColorByte x, TARGBColorByte y) {
+    return x.Red == y.Red && x.Green == y.Green && x.Blue == y.Blue;
+  };
   // A stencil takes the fill colour of each use.
-  if (FStencil && (FillColor.Red != FStencilColor.Red || FillColor.Green != FStencilColor.Green ||
-                   FillColor.Blue != FStencilColor.Blue))
-    PaintStencil(FillColor);
+  if (FStencil && !sameColour(FillColor, FStencilColor)) PaintStencil(FillColor);
   const float a = Mat.a, b = Mat.b, c = Mat.c, d = Mat.d, e = Mat.e, f = Mat.f;
   const float ulx = e + c, uly = f + d, urx = e + c + a, ury = f + d + b, llx = e, lly = f;
   int32_t interpolation = gdip::InterpolationModeHighQualityBicubic;
@@ -270,9 +261,19 @@ TLumarexStatus TImageParser::DrawImage(TGDIPRendering* GDIPRendering, const TPDF
     interpolation = ImageInterpolationMode(sx, sy, FBitmapWidth, FBitmapHeight, FBitsPerComponent, widen);
   }
   if (++FUsageCount == 1) CalcRes(Mat);
+  // A bitmap beyond the drawing layer's sides is drawn from a reduced copy (the full one stays
+  // for the image exports).
+  gdip::Bitmap* source = FComposedBitmap.get();
+  if (FBitmapWidth > kMaxDrawableSide || FBitmapHeight > kMaxDrawableSide) {
+    if (!FDrawBitmap || (FStencil && !sameColour(FDrawStencilColor, FStencilColor))) {
+      FDrawBitmap = ReducedToDrawable(source);
+      FDrawStencilColor = FStencilColor;
+    }
+    if (FDrawBitmap) source = FDrawBitmap.get();
+  }
   const TLumarexStatus status =
-      GDIPRendering->DrawGpImage(ulx, uly, urx, ury, llx, lly, Alpha, FComposedBitmap.get(), FBitmapWidth,
-                                 FBitmapHeight, false, TARGBColorByte{}, TARGBColorByte{}, interpolation);
+      GDIPRendering->DrawGpImage(ulx, uly, urx, ury, llx, lly, Alpha, source, int32_t(source->GetWidth()),
+                                 int32_t(source->GetHeight()), false, TARGBColorByte{}, TARGBColorByte{}, interpolation);
   if (status != TLumarexStatus::lxOK) ShowError("PDF rendering error code DrawImage - Cant draw GpBitmap");
   return status;
 }

@@ -120,6 +120,8 @@ class TImageParser : public TRenderImage {
   void BuildKeyAlpha(const uint8_t* Samples, int64_t RowBytes);
   void PaintStencil(TARGBColorByte FillColor);
   GpBitmap* FHandle = nullptr;
+  std::unique_ptr<gdip::Bitmap> FDrawBitmap;  // a reduced copy for a bitmap too large to draw
+  TARGBColorByte FDrawStencilColor{};
   std::unique_ptr<TPDFDocument> FScratch;  // objects parsed from inline-image text
 };
 

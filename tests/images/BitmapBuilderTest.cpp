@@ -26,7 +26,9 @@ TEST_F(BitmapBuilders, RgbSamplesOfEveryDepth) {
     Bitmap b(width, 1, vx::gdip::PixelFormat24bppRGB);
     vx::Build24BppImageFromPDFData(c.data, &b, width, 1, c.bits);
     EXPECT_EQ(Pixel(&b, 0, 0), c.first) << c.bits;
-    if (width == 2) EXPECT_EQ(Pixel(&b, 1, 0), c.second) << c.bits;
+    if (width == 2) {
+      EXPECT_EQ(Pixel(&b, 1, 0), c.second) << c.bits;
+    }
   }
 }
 
