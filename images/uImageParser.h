@@ -39,7 +39,9 @@ struct TFilterParams {
 class TImageParser : public TRenderImage {
  public:
   // Pixels one image, mask or codestream may declare; beyond it the image fails with a report.
-  static constexpr int64_t MaxImagePixels = int64_t(1) << 28;
+  // 2^27 (an 11585 pixel square) keeps the samples, the bitmap and its composition within about
+  // a gigabyte together.
+  static constexpr int64_t MaxImagePixels = int64_t(1) << 27;
 
   explicit TImageParser(TPDFDocument* PDFDocument);
   ~TImageParser() override;
