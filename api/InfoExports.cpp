@@ -68,6 +68,7 @@ extern "C" VXL_API int32_t VXL_CALL VEXLARION_SetPasswordW2(VXL_HANDLE h, const 
 
 extern "C" VXL_API const char16_t* VXL_CALL VEXLARION_GetDescriptionW2(VXL_HANDLE h, int32_t Index) {
   return WithHandle(h, EmptyExportString(), [Index](TQORVA& q) {
+    q.ReleaseStringBuffer();
     if (Index == 0) return q.ReturnString(q.FPDF->Version());
     if (Index >= 1 && Index <= 8)
       return q.ReturnString(q.FPDF->GetPDFInformation(kDescriptionKeys[Index - 1]));
@@ -77,6 +78,7 @@ extern "C" VXL_API const char16_t* VXL_CALL VEXLARION_GetDescriptionW2(VXL_HANDL
 
 extern "C" VXL_API const char16_t* VXL_CALL VEXLARION_GetMetadataW2(VXL_HANDLE h) {
   return WithHandle(h, EmptyExportString(), [](TQORVA& q) {
+    q.ReleaseStringBuffer();
     q.EnsurePageSelected();
     return q.ReturnString(q.FPDF->GetMetaData());
   });

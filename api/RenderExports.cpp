@@ -12,6 +12,7 @@
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/gdiplus/BitmapHandles.h"
 #include "platform/gdiplus/DeviceContext.h"
+#include "platform/gdiplus/DrawTarget.h"
 #include "render/uRasterizer.h"
 
 namespace vx {
@@ -27,8 +28,16 @@ constexpr TRenderMessages kBitmapMessages{"PDF rendering error code 45687:", "PD
 constexpr TRenderMessages kDCMessages{"PDF rendering error. Exception raised in RenderPageToDC:",
                                       "PDF rendering error. Exception raised in RenderpageToDC (2):"};
 
-// A resolution the rasterizer can hold: positive and finite in single precision.
-bool UsableResolution(double Dpi) { return std::isfinite(Dpi) && Dpi > 0 && Dpi <= std::numeric_limits<float>::max(); }
+// Coarsest resolution drawn: below it a page shrinks to nothing.
+constexpr float kMinimumDpi = 0.01f;
+
+// A resolution the rasterizer can use, judged as the single-precision value it will hold (a
+// positive double may be 0 or denormal there).
+bool UsableResolution(double Dpi) {
+  if (!std::isfinite(Dpi) || Dpi > std::numeric_limits<float>::max()) return false;
+  const float dpi = static_cast<float>(Dpi);
+  return std::isfinite(dpi) && dpi >= kMinimumDpi;
+}
 
 // Selects page 1 when needed; false without a page tree.
 bool PrepareHandle(TQORVA& q) {
@@ -61,6 +70,10 @@ int32_t RenderSelectedPage(TQORVA& q, double Dpi, int32_t Rotate, bool RenderAnn
     ShowError(std::string(Messages.Pass) + e.what());
     return 0;
   }
+  if (rasterizer->FContentCut) {
+    ShowError(std::string(Messages.Pass) + "the page content exceeds the size limit and is drawn cut");
+    return 0;
+  }
   return 1;
 }
 
@@ -79,6 +92,8 @@ extern "C" VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dp
   return WithHandle(h, int32_t{0}, [&](TQORVA& q) -> int32_t {
     *Bitmap = nullptr;
     if (!PrepareHandle(q) || !UsableResolution(Dpi)) return 0;
+    // A bitmap that could never be drawn on is not made.
+    if (!gdip::IsDrawableSize(Width, Height)) return 0;
     auto made = std::make_unique<gdip::Bitmap>(Width, Height, gdip::PixelFormat32bppPARGB);
     if (!made->IsValid()) return 0;
     gdip::Bitmap* target = made.get();

@@ -30,6 +30,9 @@ class TQORVA {
   // Copies Value into the string buffer and returns it; the pointer lives until the next
   // string-returning call on this handle.
   const char16_t* ReturnString(std::u16string Value);
+  // Frees the string buffer; the string exports call it before building their result, so that
+  // a large previous result is not held while the next is made.
+  void ReleaseStringBuffer() { std::u16string().swap(FStrBuff); }
   // The field delimiter becomes a copy of the NUL-terminated Delimiter.
   void AssignFieldDelimiter(const char16_t* Delimiter);
   // Hands a password in the ANSI code page to the document. True only when the document is

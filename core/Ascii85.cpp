@@ -1,4 +1,6 @@
 // The two ASCII stream filters: ASCII85Decode and ASCIIHexDecode.
+#include <algorithm>
+
 #include "core/uGlobals.h"
 
 namespace vx {
@@ -9,9 +11,16 @@ inline bool IsA85Significant(unsigned char c) { return (c >= '!' && c <= 'u') ||
 
 inline int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
+// 0..15 for a hexadecimal digit of either case, -1 otherwise.
+inline int HexDigit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c |= 0x20;
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
 }  // namespace
 
-AnsiString ASCII85Decode(std::string_view Data) {
+AnsiString ASCII85Decode(std::string_view Data, size_t MaxOutput) {
   // The significant text must end with "~>"; find where that terminator starts.
   size_t end = Data.size();
   auto prevSignificant = [&](size_t from) -> size_t {  // index of the significant byte before `from`
@@ -27,7 +36,7 @@ AnsiString ASCII85Decode(std::string_view Data) {
   if (tilde == std::string_view::npos || Data[tilde] != '~') return {};
 
   AnsiString out;
-  out.reserve(tilde / 5 * 4 + 4);
+  out.reserve(std::min(tilde / 5 * 4 + 4, MaxOutput));
   uint32_t value = 0;
   int count = 0;
   auto addChar = [&](unsigned char c) {
@@ -40,18 +49,27 @@ AnsiString ASCII85Decode(std::string_view Data) {
       count = 0;
     }
   };
+  bool full = false;  // output reached MaxOutput while data was left
   for (size_t i = 0; i < tilde; ++i) {
     unsigned char c = static_cast<unsigned char>(Data[i]);
+    if (out.size() >= MaxOutput && IsA85Significant(c)) {
+      full = true;
+      break;
+    }
     if (c == 'z') {
       for (int k = 0; k < 5; ++k) addChar('!');
     } else if (IsA85Significant(c)) {
       addChar(c);
     }
   }
-  if (count >= 2) {
+  if (count >= 2 && !full) {
     int r = count;
     while (count != 0) addChar('u');
     out.resize(out.size() - 4 + static_cast<size_t>(r - 1));
+  }
+  if (full || out.size() > MaxOutput) {
+    out.resize(std::min(out.size(), MaxOutput));
+    ReportDecodeLimit("ASCII85Decode", MaxOutput);
   }
   return out;
 }
@@ -72,6 +90,29 @@ AnsiString ASCIIHexDecode(std::string_view Data) {
       throw EConvertError("'" + digits.substr(i, 2) + "' is not a valid hexadecimal number");
     out[i / 2] = static_cast<char>(HexValue(hi) * 16 + HexValue(lo));
   }
+  return out;
+}
+
+AnsiString DecodeASCIIHexStream(std::string_view Data) {
+  AnsiString out;
+  out.reserve(Data.size() / 2 + 1);
+  int high = -1;  // a first digit waiting for its second
+  for (const char ch : Data) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (IsPDFWhiteSpace(c)) continue;
+    const int v = HexDigit(c);
+    if (v < 0) {
+      if (c != '>') ShowError("ASCIIHexDecode: a byte that is not a hexadecimal digit ends the data");
+      break;
+    }
+    if (high < 0) {
+      high = v;
+    } else {
+      out += static_cast<char>(high * 16 + v);
+      high = -1;
+    }
+  }
+  if (high >= 0) out += static_cast<char>(high * 16);
   return out;
 }
 

@@ -1,16 +1,34 @@
-// The ceiling on the bytes one decoder may produce from file data.
+// The ceilings on the bytes decoders may produce from file data.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vx {
 
-// 1 GiB: far above any real stream, low enough that a decompression bomb cannot exhaust memory,
-// and within the 32-bit sizes the rest of the library counts in.
+// 1 GiB: the decoders' own default, within the 32-bit sizes the rest of the library counts in.
 inline constexpr size_t kMaxDecodedStreamSize = size_t(1) << 30;
 
-// Reports that Decoder stopped at Limit bytes and dropped the rest of its output.
+// The ceiling of a general stream (content, forms, fonts, functions, ToUnicode maps), and of a
+// page's content as a whole: far above real pages, low enough that a decompression bomb costs
+// little memory and time.
+inline constexpr size_t kMaxContentStreamSize = size_t(64) << 20;
+// Content streams (the page's, forms, patterns, glyph procedures) newly decoded by one rendering
+// pass: the decoded bytes stay cached, so a page that draws many bombs would hold them all.
+inline constexpr size_t kMaxContentDecodedPerPass = 2 * kMaxContentStreamSize;
+// Cross-reference and object streams: millions of rows or objects fit well below this.
+inline constexpr size_t kMaxStructureStreamSize = size_t(16) << 20;
+// An XMP packet.
+inline constexpr size_t kMaxMetadataSize = size_t(16) << 20;
+// One document-information string.
+inline constexpr size_t kMaxInfoStringSize = size_t(1) << 20;
+
+// Reports that Decoder stopped at Limit bytes and dropped the rest of its output; counted in
+// DecodeLimitHits.
 void ReportDecodeLimit(std::string_view Decoder, size_t Limit);
+
+// How many decoders on this thread have stopped at their limit so far.
+uint64_t DecodeLimitHits();
 
 }  // namespace vx

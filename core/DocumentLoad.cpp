@@ -67,6 +67,12 @@ TLumarexStatus TPDFDocument::LoadSource() {
   TLumarexStatus status = TLumarexStatus::lxGenericError;
   // Offsets of entries are 32-bit: larger sources are refused rather than misread.
   if (FPDFSize <= kMaxSourceSize && ReadHeader()) status = LoadStructure();
+  // Encryption that cannot be undone fails the load rather than show ciphertext as text.
+  if (status == TLumarexStatus::lxOK) IsEncrypted();
+  if (status == TLumarexStatus::lxOK && !FEncryptUnusable.empty()) {
+    ShowError("Encrypted document not supported: " + FEncryptUnusable);
+    status = TLumarexStatus::lxGenericError;
+  }
   if (status != TLumarexStatus::lxOK) FPDFStringData.clear();
   return status;
 }
@@ -173,6 +179,14 @@ TLumarexStatus TPDFDocument::LoadStructure() {
   if (status != TLumarexStatus::lxOK) return status;
 
   BuildIndirectObjects();
+  if (FXRefAccessMode == TPDFXRefAccessMode::xrCorrupted) {
+    // The scan sees neither a trailer kept in a cross-reference stream nor the objects inside
+    // object streams.
+    if (!FTrailer || !FTrailer->FindValueByKeyName("Root", false)) FindTrailerInObjects();
+    CollectObjectStreamMembers();
+    FRootObject = nullptr;
+    if (!GetRootObject() && !(IsEncrypted() && RootAwaitsPassword())) FindTrailerInObjects();
+  }
 
   GetRootObject();
   status = FLastState;

@@ -14,6 +14,8 @@ void ShowError(const std::u16string& msg) {
   }
 }
 
+bool ErrorShown() { return platform::MessageWillShow(SilentMode.load(std::memory_order_relaxed) != 0); }
+
 void ShowError(std::string_view msg) {
   try {
     ShowError(AnsiToUtf16(msg));

@@ -15,6 +15,22 @@ constexpr int kMaxDecodeDepth = 64;
 // The header of an object lies at the start of its text; this much of it is examined.
 constexpr size_t kHeaderWindow = 1024;
 
+// Whether the dictionary that ends before the 1-based End of Data is a stream's: the keyword
+// "stream" follows it after white space and comments, or (for a dictionary whose text is
+// damaged) comes before the object's "endobj" and before any further object header.
+bool StreamKeywordFollows(std::string_view data, int64_t end) {
+  const int64_t size = static_cast<int64_t>(data.size());
+  SkipWhiteAndComments(end, size + 1, data.data());
+  if (end < 1 || end > size) return false;
+  const std::string_view rest = data.substr(static_cast<size_t>(end - 1));
+  if (rest.starts_with("stream")) return true;
+  const size_t npos = std::string_view::npos;
+  const size_t stream = rest.find("stream");
+  if (stream == npos) return false;
+  const std::string_view before = rest.substr(0, stream);
+  return before.find("endobj") == npos && before.find(" obj") == npos;
+}
+
 }  // namespace
 
 TPDFIndirectObject::TPDFIndirectObject(TPDFDocument* Parent, int32_t ObjPos, int32_t DataLength, int32_t ObjNum,
@@ -51,12 +67,18 @@ void TPDFIndirectObject::DecodeObject() {
   std::string_view data;
   AnsiString storage;
   if (!doc->GetObjectData(*this, data, storage)) return;
-  TPDFObject* result = doc->ParseObject(data);
+  doc->FLastState = TLumarexStatus::lxOK;
+  int64_t end = 1;
+  TPDFObject* result = data.empty() ? nullptr : doc->ParseObject(data, static_cast<int64_t>(data.size()), end);
   if (!result) return;
-  if (doc->FLastState == TLumarexStatus::lxOK && IsDictionary(result)) {
+  // Only a "stream" keyword right after the dictionary makes a stream: the text may run on
+  // into objects that no cross-reference lists, streams among them.
+  if (doc->FLastState == TLumarexStatus::lxOK && IsDictionary(result) && StreamKeywordFollows(data, end)) {
     auto* dict = static_cast<TPDFDictionary*>(result);
+    const std::string_view tail = data.substr(static_cast<size_t>(end - 1));
     int64_t start = 0, len = 0;
-    if (CheckStreamData(dict, data, start, len)) {
+    if (CheckStreamData(dict, tail, start, len)) {
+      start += end - 1;
       size_t from = std::min(static_cast<size_t>(std::max<int64_t>(start - 1, 0)), data.size());
       size_t n = std::min(static_cast<size_t>(std::max<int64_t>(len, 0)), data.size() - from);
       TPDFStream* stream = doc->CreateObjectStream(AnsiString(data.substr(from, n)));

@@ -137,7 +137,6 @@ AnsiString TLZWDecoder::Decompress(std::string_view Input, bool Early, const TLZ
   AnsiString out = std::move(FOutput);
   FOutput.clear();
   out.resize(FOutputLen);
-  if (out.capacity() - FOutputLen > FOutputLen / 4 + 4096) out.shrink_to_fit();
   FInput = {};
   if (Params.Predictor != 1)
     out = PredictorProcess(std::move(out), Params.Columns, Params.Predictor, Params.BitsPerComponent, Params.Colors);

@@ -25,7 +25,12 @@ std::u16string TPDFDocument::GetMetaData() {
   if (!dict || dict->DictType() != "Metadata") return {};
   TPDFObject* subtype = dict->FindValueByKeyName("Subtype", true);
   if (!IsName(subtype) || subtype->StrValue() != "XML") return {};
-  return XmpToUnicode(stream->Unfilter());
+  const AnsiString& bytes = stream->Unfilter(kMaxMetadataSize);
+  if (stream->FDecodeCut || bytes.size() > kMaxMetadataSize) {
+    ShowError("XMP metadata larger than " + std::to_string(kMaxMetadataSize) + " bytes is not returned");
+    return {};
+  }
+  return XmpToUnicode(bytes);
 }
 
 }  // namespace vx

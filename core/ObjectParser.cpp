@@ -2,7 +2,9 @@
 //
 // Positions are 1-based indexes into Data. The parser works on the bytes in place; only names,
 // numbers and strings are copied, into the objects that hold them.
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "core/uPDFParser.h"
 
@@ -36,7 +38,27 @@ TPDFObject* TPDFDocument::ParseObject(std::string_view Data, int64_t DataLength,
   if (DataLength > static_cast<int64_t>(Data.size())) DataLength = static_cast<int64_t>(Data.size());
   if (Offset < 1) Offset = 1;
   FParseAborted = false;
-  return ParseAt(Data, DataLength, Offset, 0);
+  FParseHoles = false;
+  const size_t first = FObjects.size();
+  TPDFObject* result = ParseAt(Data, DataLength, Offset, 0);
+  if (FParseHoles)
+    FObjects.erase(std::remove(FObjects.begin() + static_cast<std::ptrdiff_t>(first), FObjects.end(), nullptr),
+                   FObjects.end());
+  return result;
+}
+
+std::pair<size_t, size_t> TPDFDocument::ReleaseParsed(std::pair<size_t, size_t> Old, std::pair<size_t, size_t> New) {
+  // Right before the new entry (a key repeated at once): the slots go, and the new ones move
+  // down, at the cost of what was just parsed.
+  if (Old.second == New.first) {
+    FObjects.erase(FObjects.begin() + static_cast<std::ptrdiff_t>(Old.first),
+                   FObjects.begin() + static_cast<std::ptrdiff_t>(Old.second));
+    return {Old.first, New.second - (Old.second - Old.first)};
+  }
+  // Elsewhere the slots stay empty until the parse ends, so that no position moves.
+  for (size_t i = Old.first; i < Old.second; ++i) FObjects[i].reset();
+  FParseHoles = true;
+  return New;
 }
 
 TPDFObject* TPDFDocument::ParseAt(std::string_view Data, int64_t DataLength, int64_t& Offset, int Depth) {
@@ -109,7 +131,7 @@ TPDFObject* TPDFDocument::ParseAt(std::string_view Data, int64_t DataLength, int
       }
       return nullptr;
     default:
-      if (c == '-' || c == '.' || IsDigit(c)) return ParseNumberOrReference(Data, DataLength, Offset);
+      if (c == '-' || c == '+' || c == '.' || IsDigit(c)) return ParseNumberOrReference(Data, DataLength, Offset);
       return nullptr;
   }
 }
@@ -124,27 +146,42 @@ TPDFDictionary* TPDFDocument::ParseDictionary(std::string_view Data, int64_t Dat
   Offset += 2;
   std::unordered_map<std::string_view, size_t> index;
   auto& entries = dict->Entries;
+  // The registry slots [first, last) each entry's key and value (with all they hold) took.
+  std::vector<std::pair<size_t, size_t>> spans;
   while (!FParseAborted) {
+    const size_t keyAt = FObjects.size();
     TPDFObject* key = ParseAt(Data, DataLength, Offset, Depth + 1);
     if (!IsName(key)) break;
     TPDFObject* value = ParseAt(Data, DataLength, Offset, Depth + 1);
     if (!value) break;
-    // A repeated key keeps the first position and takes the new key object and value.
+    std::pair<size_t, size_t> span{keyAt, FObjects.size()};
+    // A repeated key keeps the first position and takes the new key object and value; the
+    // earlier ones are freed.
     std::string_view name = key->FStrValue;
+    size_t at = entries.size();
     if (entries.size() < kIndexedDictionary) {
       int32_t i = dict->FindIndexByKeyName(name);
-      if (i >= 0)
-        entries[static_cast<size_t>(i)] = {key, value};
-      else
-        entries.push_back({key, value});
+      if (i >= 0) at = static_cast<size_t>(i);
     } else {
       if (index.empty())
         for (size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].Key->FStrValue, i);
-      auto [it, added] = index.try_emplace(name, entries.size());
-      if (added)
-        entries.push_back({key, value});
-      else
-        entries[it->second] = {key, value};
+      auto it = index.find(name);
+      if (it == index.end()) {
+        index.emplace(name, entries.size());
+      } else {
+        at = it->second;
+        auto node = index.extract(it);  // its key views the name about to be freed
+        node.key() = name;
+        index.insert(std::move(node));
+      }
+    }
+    if (at == entries.size()) {
+      entries.push_back({key, value});
+      spans.push_back(span);
+    } else {
+      entries[at] = {key, value};
+      span = ReleaseParsed(spans[at], span);
+      spans[at] = span;
     }
   }
   if (Offset + 1 <= DataLength && At(Data, Offset) == '>' && At(Data, Offset + 1) == '>') Offset += 2;

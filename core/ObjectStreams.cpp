@@ -36,29 +36,34 @@ void ReadStreamIndex(TPDFDocument& doc, TPDFStream& stream, const AnsiString& de
 
 }  // namespace
 
-bool TPDFDocument::GetCompressedObjectData(TPDFIndirectObject& IndirectObject, std::string_view& Data) {
-  TPDFIndirectObject* holder = LookupIndirectObject(IndirectObject.FObjStrNum, 0);
-  if (!holder || holder == &IndirectObject) return false;
+const TObjectStreamIndex* TPDFDocument::ObjectStreamIndex(TPDFIndirectObject& Holder, const AnsiString*& Decoded) {
   // An object stream of an encrypted document is opened only with its key: decoding it before
   // would spoil it for good.
   if (IsEncrypted()) {
-    if (!DecryptionKeyKnown()) return false;
-    holder->Unencrypt();
+    if (!DecryptionKeyKnown()) return nullptr;
+    Holder.Unencrypt();
   }
-  TPDFStream* stream = AsStream(holder->GetObject());
-  if (!stream || stream->FDictionary->DictType() != "ObjStm") return false;
-  const AnsiString* decoded = nullptr;
+  TPDFStream* stream = AsStream(Holder.GetObject());
+  if (!stream || stream->FDictionary->DictType() != "ObjStm") return nullptr;
   try {
-    decoded = &stream->Unfilter();
+    Decoded = &stream->Unfilter(kMaxStructureStreamSize);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
-    return false;
+    return nullptr;
   }
-  if (!holder->FStreamIndex) {
-    holder->FStreamIndex = std::make_unique<TObjectStreamIndex>();
-    ReadStreamIndex(*this, *stream, *decoded, *holder->FStreamIndex);
+  if (!Holder.FStreamIndex) {
+    Holder.FStreamIndex = std::make_unique<TObjectStreamIndex>();
+    ReadStreamIndex(*this, *stream, *Decoded, *Holder.FStreamIndex);
   }
+  return Holder.FStreamIndex.get();
+}
+
+bool TPDFDocument::GetCompressedObjectData(TPDFIndirectObject& IndirectObject, std::string_view& Data) {
+  TPDFIndirectObject* holder = LookupIndirectObject(IndirectObject.FObjStrNum, 0);
+  if (!holder || holder == &IndirectObject) return false;
+  const AnsiString* decoded = nullptr;
+  if (!ObjectStreamIndex(*holder, decoded)) return false;
   const TObjectStreamIndex& index = *holder->FStreamIndex;
   const int64_t i = IndirectObject.FObjStrIndex;
   if (!index.Valid || i < 0 || i >= static_cast<int64_t>(index.Members.size())) return false;

@@ -16,6 +16,8 @@ void TPDFDocument::Release() { ReleaseDocument(false); }
 void TPDFDocument::ReleaseDocument(bool KeepSource) {
   FPages.reset();
   FEncryption.reset();
+  FEncryptChecked = false;
+  FEncryptUnusable.clear();
   FOCGs.clear();
   FOCLoaded = false;
   ReleaseLoading(KeepSource);
@@ -134,6 +136,11 @@ TPDFObject* TPDFDocument::ResolveReference(int32_t ObjNum, int32_t GenNum) {
   } pop{FResolving};
   if (FResolver) return FResolver(ObjNum, GenNum);
   TPDFIndirectObject* io = LookupIndirectObject(ObjNum, GenNum);
+  // A rebuilt cross-reference knows generations only from the headers it found: an object
+  // found in one generation only answers a reference with another.
+  if (!io && FXRefAccessMode == TPDFXRefAccessMode::xrCorrupted && ObjNum > 0)
+    if (const TPDFIndirectObjectEntry* entry = IndirectObjectEntry(ObjNum); entry && entry->GenerationCount() == 1)
+      io = entry->IndirectObject.front().get();
   return io ? io->GetObject() : nullptr;
 }
 

@@ -229,10 +229,20 @@ class TPDFDocument {
   TEncryptionScheme GetEncryptionScheme();
   TEncryptionScheme EncryptionScheme() { return GetEncryptionScheme(); }
 
+  // Why a present /Encrypt entry cannot be used to decrypt ("" when it can, or when there is
+  // none, a null or a missing object); known after the first IsEncrypted that found the entry.
+  const std::string& EncryptionUnusable() const { return FEncryptUnusable; }
+
   std::unique_ptr<TPDFEncryption> FEncryption;  // made by the first IsEncrypted
   bool FUnencrypted = false;
 
  private:
+  // The /Encrypt entry was read (FEncryption made, or the entry found unusable or empty); set
+  // while it is resolved, so that its own object stream is read as stored.
+  bool FEncryptChecked = false;
+  std::string FEncryptUnusable;
+  void CheckEncryptionUsable();
+
   // Loading steps.
   TLumarexStatus LoadSource();
   bool ReadHeader();
@@ -252,6 +262,17 @@ class TPDFDocument {
   TLumarexStatus ReadXRefStream(int64_t Position, std::vector<int64_t>& Pending);
   bool ReadObjectData(const TPDFIndirectObject& IndirectObject, std::string_view& Data, AnsiString& Storage);
   bool GetCompressedObjectData(TPDFIndirectObject& IndirectObject, std::string_view& Data);
+  // The member table of the object stream Holder (read once) and its decoded bytes; nil when
+  // Holder is not an object stream that can be opened.
+  const TObjectStreamIndex* ObjectStreamIndex(TPDFIndirectObject& Holder, const AnsiString*& Decoded);
+  // Repair: the members of every object stream found, where no header in the file gives them.
+  void CollectObjectStreamMembers();
+  // Repair: a trailer when the scan found none with a usable /Root: the last cross-reference
+  // stream dictionary that has one, else the trailer there is with /Root set to the last
+  // catalogue.
+  void FindTrailerInObjects();
+  // Whether Word occurs near the start of the object's text.
+  bool TextMentions(TPDFIndirectObject& IndirectObject, std::string_view Word);
   TPDFIndirectObjectEntry* IndirectObjectEntry(int32_t ObjNum);
   const TPDFIndirectObjectEntry* IndirectObjectEntry(int32_t ObjNum) const;
 
@@ -267,9 +288,13 @@ class TPDFDocument {
   TPDFDictionary* ParseDictionary(std::string_view Data, int64_t DataLength, int64_t& Offset, int Depth);
   TPDFArray* ParseArray(std::string_view Data, int64_t DataLength, int64_t& Offset, int Depth);
   TPDFObject* ParseNumberOrReference(std::string_view Data, int64_t DataLength, int64_t& Offset);
+  // Frees the registry slots Old of a dictionary entry replaced by the entry in slots New;
+  // returns where the new entry's slots are then.
+  std::pair<size_t, size_t> ReleaseParsed(std::pair<size_t, size_t> Old, std::pair<size_t, size_t> New);
 
   TIndirectObjectResolver FResolver;
   bool FParseAborted = false;  // the nesting limit was reached in the current parse
+  bool FParseHoles = false;    // the current parse left freed (empty) registry slots
   std::vector<std::pair<int32_t, int32_t>> FResolving;  // references being resolved, innermost last
 };
 

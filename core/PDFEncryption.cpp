@@ -79,13 +79,14 @@ void TPDFEncryption::Load(TPDFDictionary* dict, std::string_view docId, std::str
         break;
       }
       case 4: {
-        TPDFDictionary* cf = AsDictionary(dict->FindValueByKeyName("CF", true));
-        if (cf == nullptr) break;
+        // Identity needs no /CF entry: without /CF only Identity filters are found.
         AddFilter(TPDFCryptFilter::CreateIdentityFilter(this, "Identity"), false);
-        for (const TPDFEntry& e : cf->Entries) {
-          TPDFDictionary* fd = AsDictionary(Dereference(e.Value));
-          if (!IsName(e.Key) || fd == nullptr) continue;
-          AddFilter(FHandler->CreateCryptFilter(e.Key->StrValue(), fd), true);
+        if (TPDFDictionary* cf = AsDictionary(dict->FindValueByKeyName("CF", true))) {
+          for (const TPDFEntry& e : cf->Entries) {
+            TPDFDictionary* fd = AsDictionary(Dereference(e.Value));
+            if (!IsName(e.Key) || fd == nullptr) continue;
+            AddFilter(FHandler->CreateCryptFilter(e.Key->StrValue(), fd), true);
+          }
         }
         FindFilter(dict->FindValueByKeyNameStr("StrF", true, "Identity"), FStrF);
         FindFilter(dict->FindValueByKeyNameStr("StmF", true, "Identity"), FStmF);
@@ -142,6 +143,13 @@ bool TPDFEncryption::SelectObj(int32_t objNum, int32_t objGenNum) {
 void TPDFEncryption::ReleaseObj() {
   if (FHandler) FHandler->ReleaseObj();
   FSelected = false;
+}
+
+void TPDFEncryption::WipeKeys() {
+  for (auto& f : FDependency) {
+    f->SetMasterKey({});
+    f->ClearCryptKey();
+  }
 }
 
 void TPDFEncryption::Crypt(TPDFObject* obj) { CryptTree(obj, 0); }

@@ -139,6 +139,8 @@ class TPDFEncryption {
   bool SetPassword(std::string_view Password);
   bool SelectObj(int32_t ObjNum, int32_t ObjGenNum);
   void ReleaseObj();
+  // Wipes the file key and the object key of every filter (nothing decrypts afterwards).
+  void WipeKeys();
   // Decrypts every string and stream of an object tree in place, for the selected object.
   void Crypt(TPDFObject* Obj);
 

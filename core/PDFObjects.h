@@ -194,14 +194,17 @@ class TPDFStream : public TPDFObject {
   void SetDict(TPDFDictionary* NewDictionary);
   bool HasChild(const TPDFObject* AObject) const;
 
-  // The decoded bytes; defined with the stream filter chain.
-  const AnsiString& Unfilter();
+  // The decoded bytes; defined with the stream filter chain. Each decoder stops at MaxOutput
+  // bytes (the ceiling of a general stream unless told), which sets FDecodeCut. The first call
+  // decodes; later calls return the cache, whatever their ceiling.
+  const AnsiString& Unfilter(size_t MaxOutput = kMaxContentStreamSize);
   const AnsiString& UnfiltredStream() { return Unfilter(); }
 
   TPDFDictionary* FDictionary = nullptr;
   AnsiString FStrValue;  // raw (still encoded) bytes; hides the base's field for streams
   AnsiString FUnfiltredValue;
   bool FUnfiltred = false;
+  bool FDecodeCut = false;  // a decoder stopped at its ceiling: the decoded bytes are incomplete
 };
 
 // Type tests; each is false for nil. A stream is not a dictionary.

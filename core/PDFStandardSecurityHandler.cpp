@@ -38,6 +38,7 @@ void TPDFStandardSecurityHandler::Clear() {
   FPermission = 0;
   FCryptMTDT = true;
   FStdCF = nullptr;
+  FIdentityKeyCF.reset();
   FPdfPermission = TPDFRights();
 }
 
@@ -65,6 +66,13 @@ void TPDFStandardSecurityHandler::Load(TPDFDictionary* dict) {
   } else {
     TPDFCryptFilter* f = nullptr;
     FStdCF = FOwner->FindFilter("StdCF", f) ? f : nullptr;
+    const TPDFCryptFilter* str = FOwner->StrFilter();
+    const TPDFCryptFilter* stm = FOwner->StmFilter();
+    if (!FStdCF && str && stm && str->KeyType() == TEncryptionType::etNone &&
+        stm->KeyType() == TEncryptionType::etNone) {
+      FIdentityKeyCF = TPDFCryptFilter::CreateStandardFilter(FOwner, "", 128);
+      FStdCF = FIdentityKeyCF.get();
+    }
   }
   if (FStdCF) FStdCF->SetMasterKey({});
 }

@@ -15,6 +15,7 @@ void TPDFStream::SetValue(AnsiString Val) {
   FStrValue = std::move(Val);
   ClearCache();
   FUnfiltred = false;
+  FDecodeCut = false;
   FUnfiltredValue.clear();
 }
 

@@ -8,6 +8,9 @@ namespace vx {
 
 namespace {
 
+// The alert quotes at most this much of the object's text.
+constexpr size_t kQuotedText = 200;
+
 // Count bytes from the 1-based Index, cut at the end of S; empty outside S.
 std::string_view Window(std::string_view s, int64_t index, int64_t count) {
   if (index < 1 || count <= 0 || index > static_cast<int64_t>(s.size())) return {};
@@ -67,9 +70,11 @@ bool CheckStreamData(TPDFDictionary* Dict, std::string_view Data, int64_t& Start
     }
   }
 
-  std::string msg = "CheckStreamData alert: Invalid stream/endstream Offset detected for object: ";
-  msg.append(Data);
-  ShowError(std::string_view(msg));
+  if (ErrorShown()) {
+    std::string msg = "CheckStreamData alert: Invalid stream/endstream Offset detected for object: ";
+    msg.append(Data.substr(0, kQuotedText));
+    ShowError(std::string_view(msg));
+  }
 
   pe = Pos("endstream", Data);
   Start = 6 + LastPos("stream", Data, pe);

@@ -1,6 +1,6 @@
-// TPDFStream::Unfilter: Flate, LZW (with their predictors) and ASCII85 over the /Filter chain.
-// Image-only filters (RunLength, ASCIIHex, the image codecs) pass the bytes through: the image
-// parser applies its own chain to the raw bytes.
+// TPDFStream::Unfilter: Flate, LZW (with their predictors), ASCII85, ASCIIHex and RunLength over
+// the /Filter chain. The image codecs pass the bytes through: the image parser applies its own
+// chain to the raw bytes.
 #include "core/StreamFilterChain.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 
 std::atomic<TCryptFilterHook> gCryptFilterHook{nullptr};
 
-enum class TFilterKind : uint8_t { fkFlate, fkLZW, fkASCII85, fkCrypt, fkPassThrough };
+enum class TFilterKind : uint8_t { fkFlate, fkLZW, fkASCII85, fkASCIIHex, fkRunLength, fkCrypt, fkPassThrough };
 
 struct TFilterStep {
   TFilterKind Kind = TFilterKind::fkPassThrough;
@@ -29,6 +29,8 @@ TFilterKind KindOf(std::string_view Name) {
   if (full == "FlateDecode") return TFilterKind::fkFlate;
   if (full == "LZWDecode") return TFilterKind::fkLZW;
   if (full == "ASCII85Decode") return TFilterKind::fkASCII85;
+  if (full == "ASCIIHexDecode") return TFilterKind::fkASCIIHex;
+  if (full == "RunLengthDecode") return TFilterKind::fkRunLength;
   if (full == "Crypt") return TFilterKind::fkCrypt;
   return TFilterKind::fkPassThrough;
 }
@@ -95,7 +97,7 @@ struct TDecodingGuard {
 
 void SetCryptFilterHook(TCryptFilterHook Hook) { gCryptFilterHook.store(Hook); }
 
-const AnsiString& TPDFStream::Unfilter() {
+const AnsiString& TPDFStream::Unfilter(size_t MaxOutput) {
   if (FUnfiltred) return FUnfiltredValue;
   if (std::find(tDecoding.begin(), tDecoding.end(), this) != tDecoding.end()) {
     static const AnsiString kNothing;
@@ -108,21 +110,29 @@ const AnsiString& TPDFStream::Unfilter() {
 
   // The raw bytes stay in place until the whole chain has succeeded, so that a decoder that
   // raises leaves the stream as it was (and a later call raises again, not "succeeds").
+  const uint64_t hitsBefore = DecodeLimitHits();
   AnsiString bytes;
   bool decoded = false;  // bytes holds the output of a filter; otherwise the raw bytes serve
   for (const TFilterStep& s : steps) {
     const std::string_view in = decoded ? std::string_view(bytes) : std::string_view(FStrValue);
     switch (s.Kind) {
       case TFilterKind::fkFlate:
-        bytes = DecodeFlate(in, s.Flate);
+        bytes = DecodeFlate(in, s.Flate, MaxOutput);
         break;
       case TFilterKind::fkLZW: {
         TLZWDecoder lzw;
-        bytes = s.LZW.EarlyChange == 1 ? lzw.DecompressEarly(in, s.LZW) : lzw.DecompressNotEarly(in, s.LZW);
+        bytes = s.LZW.EarlyChange == 1 ? lzw.DecompressEarly(in, s.LZW, MaxOutput)
+                                     : lzw.DecompressNotEarly(in, s.LZW, MaxOutput);
         break;
       }
       case TFilterKind::fkASCII85:
-        bytes = ASCII85Decode(in);
+        bytes = ASCII85Decode(in, MaxOutput);
+        break;
+      case TFilterKind::fkASCIIHex:
+        bytes = DecodeASCIIHexStream(in);
+        break;
+      case TFilterKind::fkRunLength:
+        bytes = DecodeRunLength(in, MaxOutput);
         break;
       case TFilterKind::fkCrypt:
         if (TCryptFilterHook hook = gCryptFilterHook.load()) {
@@ -136,6 +146,7 @@ const AnsiString& TPDFStream::Unfilter() {
     decoded = true;
   }
 
+  FDecodeCut = DecodeLimitHits() != hitsBefore;
   FUnfiltredValue = decoded ? std::move(bytes) : std::move(FStrValue);
   FStrValue = AnsiString();  // the raw copy is released once decoded
   FUnfiltred = true;

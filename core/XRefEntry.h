@@ -20,7 +20,8 @@ struct TXRefEntry {
 // The entry list: records in reading order, grows in steps of 1,000 (a tenth above 10,000).
 class TXRefEntryList {
  public:
-  // Room for Count more entries. Callers bound Count by the bytes that could hold them.
+  // Room for Count more entries, growing by at least the usual step. Callers bound Count by the
+  // bytes that could hold them.
   void AllocateXRefEntries(int64_t count);
   // 'n' an entry in use (pos, gen); 'c' compressed (pos = object stream, gen = index); else nothing.
   void RecordXRefObject(int32_t objNum, int32_t objPos, int32_t objGenNum, char type);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include "core/uGlobals.h"
 
@@ -10,7 +11,11 @@ namespace vx {
 
 void TXRefEntryList::AllocateXRefEntries(int64_t count) {
   if (count <= 0) return;
-  entries_.reserve(entries_.size() + static_cast<size_t>(count));
+  const size_t need = entries_.size() + static_cast<size_t>(count);
+  if (need <= entries_.capacity()) return;
+  // Never less than the usual step, so that many small subsections do not each reallocate.
+  const size_t n = entries_.capacity();
+  entries_.reserve(std::max(need, n + (n <= 10000 ? 1000 : (n + 5) / 10)));
 }
 
 void TXRefEntryList::RecordXRefObject(int32_t objNum, int32_t objPos, int32_t objGenNum, char type) {
@@ -134,40 +139,50 @@ size_t ParseSubsectionEntries(std::string_view entries, int64_t first, int64_t c
 }
 
 void ParseStreamRows(std::string_view rows, const int32_t (&w)[3], const TXRefSubsections& index,
-                     int64_t size, TXRefEntryList& list) {
+                     int64_t sourceSize, TXRefEntryList& list) {
   int64_t width[3];
   for (int k = 0; k < 3; ++k) width[k] = w[k] > 0 ? w[k] : 0;
   const int64_t rowWidth = width[0] + width[1] + width[2];
   // Rows of no bytes would all say "in use at offset 0", which locates nothing.
-  if (rowWidth == 0 || size <= 0) return;
-  const int64_t available = static_cast<int64_t>(rows.size()) / rowWidth;
-  int64_t budget = available < size ? available : size;
+  if (rowWidth == 0) return;
+  // Values of more than 8 bytes cannot be held: every row is invalid, yet takes its bytes.
+  const bool readable = width[0] <= 8 && width[1] <= 8 && width[2] <= 8;
+  int64_t budget = static_cast<int64_t>(rows.size()) / rowWidth;
   const auto* data = reinterpret_cast<const unsigned char*>(rows.data());
   size_t cursor = 0;
-  auto field = [&](int64_t fieldWidth) -> uint32_t {
-    uint32_t v = 0;
-    if (fieldWidth <= 4)
-      for (int64_t k = 0; k < fieldWidth; ++k) v = (v << 8) | data[cursor + static_cast<size_t>(k)];
+  auto field = [&](int64_t fieldWidth) -> uint64_t {
+    uint64_t v = 0;
+    for (int64_t k = 0; k < fieldWidth; ++k) v = (v << 8) | data[cursor + static_cast<size_t>(k)];
     cursor += static_cast<size_t>(fieldWidth);
     return v;
   };
+  const uint64_t maxNumber = static_cast<uint64_t>(kMaxInt32);
   for (const auto& [start, n] : index) {
-    if (n <= 0) continue;
-    int64_t take = n < budget ? n : budget;
-    list.AllocateXRefEntries(take);
-    for (int64_t k = 0; k < take; ++k) {
-      int64_t num = start + k;
-      uint32_t type = width[0] == 0 ? 1 : field(width[0]);
-      int32_t f2 = static_cast<int32_t>(field(width[1]));
-      int32_t f3 = static_cast<int32_t>(field(width[2]));
-      if (num < std::numeric_limits<int32_t>::min() || num > kMaxInt32) continue;
-      if (type == 1)
-        list.RecordXRefObject(static_cast<int32_t>(num), f2, f3, 'n');
-      else if (type == 2)
-        list.RecordXRefObject(static_cast<int32_t>(num), f2, f3, 'c');
-    }
-    budget -= take;
     if (budget <= 0) return;
+    if (n <= 0) continue;
+    const int64_t take = n < budget ? n : budget;
+    budget -= take;
+    // Numbers start + row must stay in 0..2^31-1; a subsection that leaves it is passed over.
+    const int64_t last = start >= 0 && start <= kMaxInt32 ? std::min<int64_t>(take, kMaxInt32 - start + 1) : 0;
+    if (!readable || last == 0) {
+      cursor += static_cast<size_t>(take * rowWidth);
+      continue;
+    }
+    list.AllocateXRefEntries(last);
+    for (int64_t k = 0; k < take; ++k) {
+      if (k >= last) {
+        cursor += static_cast<size_t>((take - k) * rowWidth);
+        break;
+      }
+      const uint64_t type = width[0] == 0 ? 1 : field(width[0]);
+      const uint64_t f2 = field(width[1]);
+      const uint64_t f3 = field(width[2]);
+      const auto num = static_cast<int32_t>(start + k);
+      if (type == 1 && f2 < static_cast<uint64_t>(sourceSize) && f2 <= maxNumber && f3 <= maxNumber)
+        list.RecordXRefObject(num, static_cast<int32_t>(f2), static_cast<int32_t>(f3), 'n');
+      else if (type == 2 && f2 <= maxNumber && f3 <= maxNumber)
+        list.RecordXRefObject(num, static_cast<int32_t>(f2), static_cast<int32_t>(f3), 'c');
+    }
   }
 }
 
@@ -192,6 +207,8 @@ size_t ScanForObjects(std::string_view text, int64_t base, TXRefEntryList& list)
   const size_t lastEndObj = FindLast(text, kEndObj);
   size_t previousEnd = 0;  // the text after the previous " obj" starts here
   size_t lastObj = npos;
+  const size_t firstEntry = list.Entries().size();
+  std::vector<std::pair<int32_t, int32_t>> oversized;  // number and offset
   for (size_t at = FindFirst(text, kObj, 0); at != npos; at = FindFirst(text, kObj, at + kObj.size())) {
     lastObj = at;
     bool endObjFollows = lastEndObj != npos && lastEndObj >= previousEnd;
@@ -200,15 +217,32 @@ size_t ScanForObjects(std::string_view text, int64_t base, TXRefEntryList& list)
     while (i > 0 && IsPDFWhiteSpace(text[i - 1])) --i;
     size_t genStart = 0, numStart = 0;
     int64_t gen = 0, num = 0;
-    if (!DigitsBefore(text, i, genStart, gen)) continue;
+    // A generation beyond 32 bits (of at most 20 digits) reads as 2^31 - 1, as references do.
+    bool genTooLarge = false;
+    if (!DigitsBefore(text, i, genStart, gen)) {
+      if (genStart == i || i - genStart > 20) continue;
+      genTooLarge = true;
+      gen = kMaxInt32;
+    }
     i = genStart;
     while (i > 0 && IsPDFWhiteSpace(text[i - 1])) --i;
     if (!DigitsBefore(text, i, numStart, num)) continue;
     if (num <= 0 || !endObjFollows) continue;
     int64_t offset = base + static_cast<int64_t>(numStart);
     if (offset > kMaxInt32) continue;
-    list.RecordXRefObject(static_cast<int32_t>(num), static_cast<int32_t>(offset),
-                          static_cast<int32_t>(gen), 'n');
+    if (genTooLarge)
+      oversized.emplace_back(static_cast<int32_t>(num), static_cast<int32_t>(offset));
+    else
+      list.RecordXRefObject(static_cast<int32_t>(num), static_cast<int32_t>(offset),
+                            static_cast<int32_t>(gen), 'n');
+  }
+  // Such headers count only for numbers that no other header gives (they are more often bytes
+  // inside a stream than objects).
+  if (!oversized.empty()) {
+    std::unordered_set<int32_t> found;
+    for (size_t k = firstEntry; k < list.Entries().size(); ++k) found.insert(list.Entries()[k].ObjectNumber);
+    for (const auto& [num, offset] : oversized)
+      if (!found.count(num)) list.RecordXRefObject(num, offset, static_cast<int32_t>(kMaxInt32), 'n');
   }
 
   // The trailer after the last object; the first one of the file when that one lacks Root or

@@ -25,11 +25,12 @@ bool ParseSubsectionHeader(std::string_view window, size_t& used, int64_t& first
 size_t ParseSubsectionEntries(std::string_view entries, int64_t first, int64_t count,
                               TXRefEntryList& list);
 
-// Rows of a cross-reference stream: widths W, subsections (first, count), at most Size rows,
-// never past the end of Rows.
+// Rows of a cross-reference stream: widths W, subsections (first, count), as many rows as Rows
+// holds. Fields of up to 8 bytes are read; a wider field, an offset at or past SourceSize or a
+// number beyond the 32-bit range makes the row invalid (it still takes its bytes).
 using TXRefSubsections = std::vector<std::pair<int64_t, int64_t>>;
 void ParseStreamRows(std::string_view rows, const int32_t (&w)[3], const TXRefSubsections& index,
-                     int64_t size, TXRefEntryList& list);
+                     int64_t sourceSize, TXRefEntryList& list);
 
 // The repair scan over Text (the source from file offset Base on): records an entry in use for
 // every object header and returns the index in Text just after the "trailer" keyword of the

@@ -1,5 +1,6 @@
 // Cross-reference streams.
 #include <algorithm>
+#include <limits>
 
 #include "core/XRefScan.h"
 #include "core/Numbers.h"
@@ -37,7 +38,8 @@ TLumarexStatus TPDFDocument::ReadXRefStream(int64_t Position, std::vector<int64_
     for (int32_t i = 0; i + 1 < a->ItemCount(); i += 2)
       index.emplace_back(RoundedOrZero(a->GetArrayItem(i)), RoundedOrZero(a->GetArrayItem(i + 1)));
   } else {
-    index.emplace_back(0, RoundToInt64(size->FNumValue));
+    // Without /Index the rows run from 0 for as long as the data lasts, /Size or not.
+    index.emplace_back(0, std::numeric_limits<int32_t>::max());
   }
   const int64_t prev = RoundedOrZero(dict->FindValueByKeyName("Prev", false));
 
@@ -45,7 +47,8 @@ TLumarexStatus TPDFDocument::ReadXRefStream(int64_t Position, std::vector<int64_
   TPDFObject* length = dict->FindValueByKeyName("Length", false);
   if (wArray && wArray->ItemCount() >= 3 && IsNumeric(length) && kw != std::string_view::npos) {
     int32_t widths[3];
-    for (int32_t k = 0; k < 3; ++k) widths[k] = static_cast<int32_t>(RoundedOrZero(wArray->GetArrayItem(k)));
+    for (int32_t k = 0; k < 3; ++k)
+      widths[k] = static_cast<int32_t>(std::clamp<int64_t>(RoundedOrZero(wArray->GetArrayItem(k)), 0, 1 << 24));
     size_t data = kw + 6;
     if (data < w.size() && w[data] == '\n')
       data += 1;
@@ -54,16 +57,19 @@ TLumarexStatus TPDFDocument::ReadXRefStream(int64_t Position, std::vector<int64_
     AnsiString raw = ReadSourceData(Position + static_cast<int64_t>(data), RoundToInt64(length->FNumValue));
     if (!raw.empty()) {
       TPDFStream* stream = CreateObjectStream(std::move(raw));
-      stream->SetDict(dict);
+      // The entries are copied into the stream's own dictionary, which nothing else holds:
+      // replacing it would look through every registered object for holders.
+      stream->FDictionary->SetDict(dict);
       std::string_view rows;
       try {
-        rows = stream->Unfilter();
+        rows = stream->Unfilter(kMaxStructureStreamSize);
       } catch (const std::bad_alloc&) {
         throw;
       } catch (const std::exception&) {
         return TLumarexStatus::lxGenericError;  // undecodable rows: the file is rebuilt
       }
-      xref::ParseStreamRows(rows, widths, index, RoundToInt64(size->FNumValue), FXRefEntries);
+      xref::ParseStreamRows(rows, widths, index, FPDFSize, FXRefEntries);
+      stream->SetValue({});  // the rows are read: neither the raw nor the decoded bytes stay
     }
   }
   SetTrailerIfMissing(dict);

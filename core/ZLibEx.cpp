@@ -67,8 +67,7 @@ AnsiString InflateBuffer(std::string_view InBuffer, size_t OutEstimate, size_t M
   if (rc < 0) throw EZDecompressionError(rc, zError(rc));
   if (limited) ReportDecodeLimit("InflateBuffer", MaxOutput);
 
-  out.resize(produced);
-  if (out.capacity() - produced > produced / 4 + 4096) out.shrink_to_fit();
+  out.resize(produced);  // no shrinking copy: the peak would hold the output twice
   return out;
 }
 

@@ -43,8 +43,8 @@ AnsiString InflateString(std::string_view Data, size_t MaxOutput = kMaxDecodedSt
 AnsiString PredictorProcess(AnsiString Data, int32_t Columns, int32_t Predictor, int32_t BitsPerComponent,
                             int32_t Colors);
 
-// The RunLengthDecode filter.
-AnsiString DecodeRunLength(std::string_view Data);
+// The RunLengthDecode filter. Output stops at MaxOutput bytes, which is reported.
+AnsiString DecodeRunLength(std::string_view Data, size_t MaxOutput = kMaxDecodedStreamSize);
 
 // LZW as PDF and TIFF use it: codes most significant bit first, 9 to 12 bits wide,
 // 256 clears the dictionary and 257 ends the data.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DecodeLimits.h"
 #include "platform/Exception.h"
 #include "platform/Streams.h"
 
@@ -38,6 +39,8 @@ extern std::atomic<int32_t> SilentMode;
 // Never throws. The byte-string form reads Msg in the ANSI code page (Windows-1252).
 void ShowError(const std::u16string& msg);
 void ShowError(std::string_view msg);
+// True when a message passed to ShowError now would reach the host hook or stderr.
+bool ErrorShown();
 
 // Base of the library's exceptions (vx::Exception, platform/Exception.h). The message is kept as
 // bytes (ANSI code page).
@@ -212,11 +215,15 @@ TRectF NormalizeRectF(const TRectF& R);
 // ---------------------------------------------------------------------------------------------
 // String codecs (pure functions, thread-safe)
 
-// The ASCII85Decode filter; "" when the data lacks its "~>" terminator.
-AnsiString ASCII85Decode(std::string_view Data);
+// The ASCII85Decode filter; "" when the data lacks its "~>" terminator. Output stops at
+// MaxOutput bytes, which is reported.
+AnsiString ASCII85Decode(std::string_view Data, size_t MaxOutput = kMaxDecodedStreamSize);
 // The ASCIIHexDecode filter and the reader of <hex> strings. Throws EConvertError on a pair that
 // is not hexadecimal (letters G to Z).
 AnsiString ASCIIHexDecode(std::string_view Data);
+// The ASCIIHexDecode filter of a stream: white space is skipped and the data ends at '>' or at
+// the first byte that is not a hexadecimal digit (reported); an odd last digit is followed by 0.
+AnsiString DecodeASCIIHexStream(std::string_view Data);
 // Resolves the backslash escapes of a literal string body.
 AnsiString UnescapePDFString(std::string_view S);
 // The literal string body for S (without the outer parentheses).

@@ -42,6 +42,9 @@ class TPDFStandardSecurityHandler : public TPDFSecurityHandler {
   int32_t FPermission = 0;
   bool FCryptMTDT = true;
   TPDFCryptFilter* FStdCF = nullptr;
+  // The filter that checks the password when /CF defines none and strings and streams are
+  // stored as they are (Identity): 128-bit, as /V 4 keys are.
+  std::unique_ptr<TPDFCryptFilter> FIdentityKeyCF;
   TPDFRights FPdfPermission;
 };
 

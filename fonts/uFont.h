@@ -1,6 +1,9 @@
 // The font cache of a document and the PDF fonts it holds.
 #pragma once
 
+#include "fonts/FontCMap.h"
+#include "fonts/FontEncodings.h"
+
 namespace vx {
 
 class TPDFDocument;

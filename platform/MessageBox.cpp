@@ -56,6 +56,12 @@ std::string Utf16ToUtf8(const std::u16string& s) {
   return out;
 }
 
+bool MessageWillShow(bool silent) {
+  HookState& st = State();
+  std::lock_guard<std::mutex> g(st.mu);
+  return st.hook ? st.always || !silent : !silent;
+}
+
 void ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool silent) {
   VxlMessageHook hook;
   void* user;

@@ -12,7 +12,7 @@ void TPostScriptRasterizer::ColorOperator(TContentOperator Op, TContentWalk& Wal
   const bool stroke = Op == opRG || Op == opK || Op == opG || Op == opSC || Op == opSCN || Op == opCS;
   TGenericColorSpace& space = stroke ? gc.StrokeColorSpace : gc.FillColorSpace;
   TARGBColorByte& color = stroke ? gc.StrokeColor : gc.FillColor;
-  AnsiString& pattern = stroke ? gc.StrokePattern.FName : gc.FillPattern.FName;
+  TSharedAnsiString& pattern = stroke ? gc.StrokePattern.FName : gc.FillPattern.FName;
   switch (Op) {
     case opcs:
     case opCS:
@@ -35,7 +35,9 @@ void TPostScriptRasterizer::ColorOperator(TContentOperator Op, TContentWalk& Wal
     default:  // sc, scn, SC, SCN: the current space
       break;
   }
-  color = LoadColorFromOperands(tokenizer, space, color, pattern);
+  AnsiString name;  // set for a pattern colour only
+  color = LoadColorFromOperands(tokenizer, space, color, name);
+  if (space.ColorSpace == TPdfColorSpace::csPattern) pattern = std::move(name);
 }
 
 }  // namespace vx

@@ -18,7 +18,7 @@ void TGDIPRendering::IntersectClipWithPath() {
   if (!FWorldUsable)
     ClipToNothing(*FGPGraphics, gdip::CombineModeIntersect);
   else
-    FGPGraphics->SetClip(&FPath, gdip::CombineModeIntersect);
+    FGPGraphics->SetClip(FPath.get(), gdip::CombineModeIntersect);
 }
 
 void TGDIPRendering::SetClippingRegion(const TGPRegion& ClipRegion, gdip::CombineMode combineMode) {

@@ -4,7 +4,7 @@
 namespace vx {
 
 void TGDIPRendering::FillPath() {
-  if (CanDraw()) FGPGraphics->FillPath(&SolidBrushOf(FFillColor), &FPath);
+  if (CanDraw()) FGPGraphics->FillPath(&SolidBrushOf(FFillColor), FPath.get());
 }
 
 void TGDIPRendering::FillPath(const TGPBrush& Brush, const TGPGraphicsPath& Dest) {

@@ -63,7 +63,7 @@ void TGDIPRendering::INITInitialClipRegion(float OffsetX, float OffsetY) {
   AddLineToPath(OffsetX + w, OffsetY);
   AddLineToPath(OffsetX + w, OffsetY + h);
   AddLineToPath(OffsetX, OffsetY + h);
-  FInitClipRegion = std::make_unique<TGPRegion>(&FPath);
+  FInitClipRegion = std::make_unique<TGPRegion>(FPath.get());
   if (FWorldUsable)
     SetClippingRegion(*FInitClipRegion, gdip::CombineModeReplace);
   else

@@ -48,11 +48,20 @@ class TGDIPRendering : public TShapeCanvas {
   void SetLineJoinStyle(int32_t Style) { FLineJoinStyle = Style; }
   void SetMiterLimit(float Limit) { FMiterLimit = Limit; }
   void SetOverPrintMode(int32_t Style) { FOverPrintMode = Style; }
-  // Entries and phase are stored times Scale (pen widths, see StrokePath).
+  // Entries and phase are stored times Scale: DashScaleFor(line width) turns user-space
+  // lengths into the line widths StrokePath counts in.
   void SetLineDash(const TSingleDynArray& DashArray, float Phase, float Scale);
+  // 1 / |LineWidth|, or 1 for a line of no width (or one too thin to invert).
+  static float DashScaleFor(float LineWidth);
+  // The one thin-line test: the line width through the pen's shape and the world transform
+  // covers less than a device pixel (or the shape has no area). Such a line is drawn one device
+  // pixel wide.
+  bool IsThinLine(const TPDFMatrix& PenMatrix) const;
   // Stops using the dash; the stored array stays.
   void ClearLineDash() { FHasDashArray = false; }
-  void SetFillMode(gdip::FillMode Mode) { FPath.SetFillMode(Mode); }
+  void SetFillMode(gdip::FillMode Mode) {
+    if (FPath->GetFillMode() != Mode) EditPath().SetFillMode(Mode);
+  }
   // The current path becomes a clip with this rule when the path is next ended.
   void SetClippingPath(gdip::FillMode Rule) {
     FClippingRule = Rule;
@@ -85,11 +94,17 @@ class TGDIPRendering : public TShapeCanvas {
   void CloseSubPaths();
   // Applies a pending clip (intersected with the clip in force), then empties the path.
   void ResetPath() override;
-  const TGPGraphicsPath& CurrentPath() const { return FPath; }
-  // A copy of the current path for a saved state; empty paths share one object.
+  const TGPGraphicsPath& CurrentPath() const { return *FPath; }
+  // The current path for a saved state, shared until either side changes it (the back end
+  // copies before its first change); empty paths share one object. Snapshots that may come to
+  // hold copies of their own hold at most kMaxSavedPathPoints points together: past that a save
+  // keeps an empty path.
+  static constexpr int64_t kMaxSavedPathPoints = int64_t(1) << 21;
   std::shared_ptr<const TGPGraphicsPath> CopyCurrentPath();
-  // Replaces the current path by a copy of Path (a saved state coming back).
+  // Replaces the current path by a copy of Path, or by the shared Path itself (a saved state
+  // coming back; null: an empty path).
   void SetCurrentPath(const TGPGraphicsPath& Path);
+  void SetCurrentPath(std::shared_ptr<const TGPGraphicsPath> Path);
 
   // ---- painting ----
   // The current path with its own fill mode, in the fill colour.
@@ -98,8 +113,9 @@ class TGDIPRendering : public TShapeCanvas {
   void StrokePath(float PenScaleX, float PenScaleY) override;
   // Strokes the current path with a pen of the line width in user space, shaped by the linear
   // part of PenMatrix (the content's CTM): a rotated or skewed CTM keeps the width it gives.
-  // Dash entries count in line widths of world length; a pen narrower than one device pixel is
-  // one device pixel wide and its dashes count in device pixels. The path is not emptied.
+  // Dash entries count in line widths measured in the pen's space (user space); a thin line
+  // (IsThinLine) is one device pixel wide and its dashes are laid out in device pixels at the
+  // pen's mean stretch. The path is not emptied.
   void StrokePath(const TPDFMatrix& PenMatrix);
   void FillPath(const TGPBrush& Brush, const TGPGraphicsPath& Dest);
   void FillPath(TARGBColorByte Color, const TGPGraphicsPath& Dest);
@@ -164,7 +180,12 @@ class TGDIPRendering : public TShapeCanvas {
   bool CanDraw() const { return FGPGraphics != nullptr && FWorldUsable; }
   void AfterInit();
   void IntersectClipWithPath();
+  // The current path for a change, copied first when a saved state shares it.
+  TGPGraphicsPath& EditPath();
+  std::shared_ptr<const TGPGraphicsPath> CopyEmptyPath();
+  void ReleaseUnheldSnapshot();
   void StrokeWithPen(const gdip::Affine& PenShape);
+  bool IsThinLine(const gdip::Affine& PenShape) const;
   gdip::SolidBrush& SolidBrushOf(TARGBColorByte Color);
 
   bool FExtGraphics = false;
@@ -183,10 +204,14 @@ class TGDIPRendering : public TShapeCanvas {
   int32_t FOverPrintMode = 0;
   TGPGraphics* FGPGraphics = nullptr;
   std::unique_ptr<TGPGraphics> FOwnGraphics;
-  TGPGraphicsPath FPath{gdip::FillModeAlternate};
+  // The current path, possibly shared with saved states: changed only through EditPath.
+  std::shared_ptr<const TGPGraphicsPath> FPath = std::make_shared<TGPGraphicsPath>(gdip::FillModeAlternate);
   std::unique_ptr<TGPRegion> FInitClipRegion;
   std::shared_ptr<const TGPRegion> FClipSnapshot;  // the last snapshot handed out
   std::shared_ptr<const TGPGraphicsPath> FEmptyPath;
+  // The last snapshot of a non-empty path handed out, and the points all such snapshots hold.
+  std::shared_ptr<const TGPGraphicsPath> FPathSnapshot;
+  std::shared_ptr<int64_t> FSavedPathPoints = std::make_shared<int64_t>(0);
   float FPageHeight = 0, FPageWidth = 0;
   float FScaleX = 1, FScaleY = 1, FRotateX = 0, FRotateY = 0, FOriginX = 0, FOriginY = 0;
   int32_t FRotation = 0;

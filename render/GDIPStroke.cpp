@@ -24,6 +24,21 @@ void TGDIPRendering::StrokePath(const TPDFMatrix& PenMatrix) {
   StrokeWithPen({PenMatrix.a, PenMatrix.b, PenMatrix.c, PenMatrix.d, 0, 0});
 }
 
+float TGDIPRendering::DashScaleFor(float LineWidth) {
+  const float width = std::isfinite(LineWidth) ? std::abs(LineWidth) : 0.0f;
+  const float scale = width > 0 ? 1.0f / width : 1.0f;
+  return std::isfinite(scale) ? scale : 1.0f;
+}
+
+bool TGDIPRendering::IsThinLine(const gdip::Affine& PenShape) const {
+  const double width = std::isfinite(FLineWidth) ? std::abs(double(FLineWidth)) : 0.0;
+  return !PenShape.IsInvertible() || width * MaxStretch(gdip::Then(PenShape, FWorld)) < 1.0;
+}
+
+bool TGDIPRendering::IsThinLine(const TPDFMatrix& PenMatrix) const {
+  return IsThinLine(gdip::Affine{PenMatrix.a, PenMatrix.b, PenMatrix.c, PenMatrix.d, 0, 0});
+}
+
 void TGDIPRendering::StrokeWithPen(const gdip::Affine& PenShape) {
   if (!CanDraw()) return;
   gdip::Pen& pen = FPen;
@@ -34,19 +49,23 @@ void TGDIPRendering::StrokeWithPen(const gdip::Affine& PenShape) {
 
   // The line width in user space; the pen's shape maps it into the world. A pen that covers
   // less than a device pixel, or whose shape has no area, is the one-pixel line.
-  double width = std::isfinite(FLineWidth) ? std::abs(double(FLineWidth)) : 0.0;
-  const bool shaped = PenShape.IsInvertible();
-  const double stretch = shaped ? MaxStretch(gdip::Then(PenShape, FWorld)) : 0.0;
-  const bool hairline = !shaped || width * stretch < 1.0;
-  double dashUnit = 1.0;  // world dash length of one pen width, in the pen's own space
+  const double width = std::isfinite(FLineWidth) ? std::abs(double(FLineWidth)) : 0.0;
+  const bool hairline = IsThinLine(PenShape);
+  // A dash entry is DashScaleFor's inverse in user length (a line width, or 1 for a line of no
+  // width). The pen measures dashes in its own space, which is user space: in pen widths for a
+  // shaped pen, in device pixels (at the pen's mean stretch) for the one-pixel line.
+  const double entryLength = 1.0 / DashScaleFor(FLineWidth);
+  double dashUnit = 1.0;
   if (hairline) {
-    width = 0;
+    pen.SetWidth(0);
+    const gdip::Affine toDevice = gdip::Then(PenShape, FWorld);
+    dashUnit = entryLength * std::sqrt(std::abs(toDevice.Det()));
   } else {
     const gdip::Matrix shape(PenShape);
     pen.SetTransform(&shape);
-    dashUnit = 1.0 / std::sqrt(std::abs(PenShape.Det()));
+    pen.SetWidth(float(width));
+    dashUnit = entryLength / width;
   }
-  pen.SetWidth(float(width));
 
   if (FHasDashArray && !FLineDashArray.empty()) {
     FDashScratch.resize(FLineDashArray.size());
@@ -70,7 +89,7 @@ void TGDIPRendering::StrokeWithPen(const gdip::Affine& PenShape) {
     case 2: pen.SetLineCap(gdip::LineCapSquare, gdip::LineCapSquare, gdip::DashCapFlat); break;
     default: pen.SetLineCap(gdip::LineCapFlat, gdip::LineCapFlat, gdip::DashCapFlat); break;
   }
-  FGPGraphics->DrawPath(&pen, &FPath);
+  FGPGraphics->DrawPath(&pen, FPath.get());
 }
 
 }  // namespace vx

@@ -7,6 +7,8 @@
 #include "core/uGlobals.h"
 #include "core/uPDFMatrix.h"
 #include "render/GenericColorSpace.h"
+#include "render/SharedAnsiString.h"
+#include "render/SharedSingleArray.h"
 
 namespace vx {
 
@@ -20,7 +22,7 @@ class GraphicsPath;
 
 // A pattern as selected by `scn` / `SCN`; the fields after the name are filled when it is applied.
 struct TPattern {
-  AnsiString FName;  // resource name with its '/'
+  TSharedAnsiString FName;  // resource name with its '/'
   TPDFMatrix FXForm;
   float FPatternType = 0;
   float FPaintType = 0;
@@ -29,24 +31,24 @@ struct TPattern {
   float FXStep = 0;
   float FYStep = 0;
   int32_t FLength = 0;
-  AnsiString FFilter;
+  TSharedAnsiString FFilter;
 };
 
 inline constexpr TARGBColorByte OpaqueBlack{255, 0, 0, 0};
 
-// The current graphics state. Copies are full copies: strings and the dash array by value, the
-// clip and path snapshots shared. The object pointers refer to objects owned elsewhere (the
+// The current graphics state. Copies share the strings, the dash array and the clip and path
+// snapshots (each string and the array is copied when one side changes it). The object pointers refer to objects owned elsewhere (the
 // document, the colour-space manager); the function pointers are never set.
 struct TGraphicsConfiguration {
   bool AIS = false;
   TPDFFunction* BlackGenerationFunction = nullptr;
   TPDFObject* BlackGenerationFunction2 = nullptr;
-  AnsiString BlendMode;  // '' and "Normal" both mean normal
+  TSharedAnsiString BlendMode;  // '' and "Normal" both mean normal
   float CharSpacing = 0;
   // The back end's clip when `q` saved this state (rendering only).
   std::shared_ptr<const gdip::Region> ClipRegion;
   TPDFMatrix CTM;  // copy of the walk's local CTM
-  TSingleArray DashArray;
+  TSharedSingleArray DashArray;
   int32_t DashEntries = 0;  // 0: solid
   float DashPhase = 0;
   TARGBColorByte FillColor = OpaqueBlack;  // Alpha: the fill alpha
@@ -63,7 +65,7 @@ struct TGraphicsConfiguration {
   bool OverPrintGlobal = false;  // ExtGState "OP"
   int32_t OverPrintMode = 0;
   bool OverPrintStroke = false;  // ExtGState "op"
-  AnsiString RenderingIntent;
+  TSharedAnsiString RenderingIntent;
   TPDFDictionary* SMask = nullptr;  // the document's soft-mask dictionary; nil: none
   float Smoothness = 1.0f;
   bool StrokeAdjust = false;
@@ -71,7 +73,7 @@ struct TGraphicsConfiguration {
   TGenericColorSpace StrokeColorSpace{TPdfColorSpace::csDeviceGray, nullptr};
   TPattern StrokePattern;
   // The font's resource name with its '/' (`Tf`), or the text "n g R" of a reference (ExtGState).
-  AnsiString TextFont;
+  TSharedAnsiString TextFont;
   float TextLeading = 0;
   bool TextKnockout = false;
   int32_t TextRenderingMode = 0;

@@ -5,18 +5,40 @@
 
 namespace vx {
 
-std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage) {
+std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage, bool* Cut) {
+  bool cut = false;
+  std::string_view content;
   TPDFObject* contents = Page ? Page->FindValueByKeyName("Contents", true) : nullptr;
-  if (TPDFStream* stream = AsStream(contents)) return stream->Unfilter();
-  TPDFArray* parts = AsArray(contents);
-  if (!parts) return {};
-  std::vector<std::string_view> pieces;
-  pieces.reserve(static_cast<size_t>(parts->ItemCount()));
-  for (int32_t i = 0; i < parts->ItemCount(); ++i) {
-    if (TPDFStream* stream = AsStream(Dereference(parts->GetArrayItem(i)))) pieces.push_back(stream->Unfilter());
+  if (TPDFStream* stream = AsStream(contents)) {
+    content = stream->Unfilter();
+    cut = stream->FDecodeCut;
+  } else if (TPDFArray* parts = AsArray(contents)) {
+    // The joined content stays within one stream's ceiling, however often a stream is listed.
+    std::vector<std::string_view> pieces;
+    size_t total = 0;
+    for (int32_t i = 0; i < parts->ItemCount() && !cut; ++i) {
+      TPDFStream* stream = AsStream(Dereference(parts->GetArrayItem(i)));
+      if (!stream) continue;
+      std::string_view piece = stream->Unfilter();
+      cut = stream->FDecodeCut;
+      if (piece.empty()) continue;
+      if (piece.size() >= kMaxContentStreamSize - total) {
+        piece = piece.substr(0, kMaxContentStreamSize - total);
+        ReportDecodeLimit("Page content", kMaxContentStreamSize);
+        cut = true;
+      }
+      total += piece.size() + 1;
+      pieces.push_back(piece);
+    }
+    if (pieces.size() == 1) {
+      content = pieces.front();
+    } else {
+      Storage = JoinContentParts(pieces);
+      content = Storage;
+    }
   }
-  Storage = JoinContentParts(pieces);
-  return Storage;
+  if (Cut) *Cut = cut;
+  return content;
 }
 
 void TPostScriptRasterizer::ProcessPDFObject(TPDFObject* Source, const TPDFMatrix& CanvasMat, bool RenderAnnotations,
@@ -40,7 +62,10 @@ void TPostScriptRasterizer::ProcessPDFObject(TPDFObject* Source, const TPDFMatri
         for (const TPDFEntry& e : properties->Entries) FMappedNamesForContentGroup.push_back(e);
       }
     }
-    content = PageContentOf(page, storage);
+    bool cut = false;
+    content = PageContentOf(page, storage, &cut);
+    FContentCut |= cut;
+    FContentDecoded += content.size();
     group = FPDFDocument && IsDictionary(FPDFDocument->GetInheritedObject(page, "Group"));
     if (RenderAnnotations) annots = AsArray(page->FindValueByKeyName("Annots", true));
   } else if (TPDFStream* stream = AsStream(Source)) {
@@ -49,7 +74,15 @@ void TPostScriptRasterizer::ProcessPDFObject(TPDFObject* Source, const TPDFMatri
       if (TPDFDictionary* own = AsDictionary(FPDFDocument->GetInheritedObject(dict, "Resources"))) resources = own;
       group = IsDictionary(FPDFDocument->GetInheritedObject(dict, "Group"));
     }
+    const bool cached = stream->FUnfiltred;
+    if (!cached && FContentDecoded >= kMaxContentDecodedPerPass) {
+      ShowError("Content beyond the decoding limit of a page: drawing skipped");
+      FContentCut = true;
+      return;
+    }
     content = stream->Unfilter();
+    FContentCut |= stream->FDecodeCut;
+    if (!cached) FContentDecoded += content.size();
   }
 
   FGraphicsConfiguration.PTM = CanvasMat;

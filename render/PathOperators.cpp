@@ -6,12 +6,6 @@
 
 namespace vx {
 
-namespace {
-
-float VectorLength(float X, float Y) { return static_cast<float>(std::hypot(double(X), double(Y))); }
-
-}  // namespace
-
 void TPostScriptRasterizer::PathOperator(TContentOperator Op, TContentWalk& Walk) {
   using enum TContentOperator;
   TTokenizer& tokenizer = Walk.Tokenizer;
@@ -186,21 +180,15 @@ void TPostScriptRasterizer::StrokeCurrentPath(TContentWalk& Walk) {
   be->SetLineCapStyle(gc.LineCap);
   be->SetMiterLimit(gc.MiterLimit);
 
-  // Length of the CTM's x unit vector.
-  const float penScaleX = VectorLength(Walk.CTM.a, Walk.CTM.b);
-
   bool smoothingOff = false;
-  if (gc.DashEntries > 0 && penScaleX > 0) {
-    // Dashes are user-space lengths; the back end counts them in line widths of world length,
-    // or in device pixels for a line narrower than one device pixel.
-    const float s = FDPI / 72.0f;
-    const float width = std::abs(gc.LineWidth);
-    const float scale = width * penScaleX * s >= 1.0f ? penScaleX / width : penScaleX * s;
-    if (width * s < 1.0f) {
+  if (gc.DashEntries > 0) {
+    // Dashes are user-space lengths, counted in line widths; the back end lays them out in the
+    // pen's space. Thin dashed lines are drawn without anti-aliasing.
+    be->SetLineDash(gc.DashArray, gc.DashPhase, TGDIPRendering::DashScaleFor(gc.LineWidth));
+    if (be->IsThinLine(Walk.CTM)) {
       smoothingOff = true;
       be->SetSmoothingMode(gdip::SmoothingModeDefault);
     }
-    be->SetLineDash(gc.DashArray, gc.DashPhase, scale);
   } else {
     be->ClearLineDash();
   }

@@ -17,6 +17,9 @@ TPostScriptRasterizer::TPostScriptRasterizer(TPDFDocument* PDF, TRasterizerMode 
     if (TPages* pages = FPDFDocument->Pages()) {
       FParentResources = pages->GetResourcesDict();
       pages->GetPageRect(FPageLeft, FPageTop, FPageRight, FPageBottom);
+      // A box without width or height takes the default size, as the page size does.
+      if (FPageRight == FPageLeft) FPageRight = FPageLeft + pages->GetPageWidth();
+      if (FPageTop == FPageBottom) FPageTop = FPageBottom + pages->GetPageHeight();
     }
   }
   FColorSpaceManager = std::make_unique<TColorSpaceManager>(FPDFDocument);

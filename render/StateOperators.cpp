@@ -19,7 +19,7 @@ void TPostScriptRasterizer::PushGraphicsConfiguration(TContentWalk& Walk) {
   TGraphicsConfiguration& gc = FGraphicsConfiguration;
   if (CanDraw(Walk)) {
     gc.ClipRegion = FGDIPRendering->GetCurrentClipRegion();
-    gc.LastPath = std::make_shared<gdip::GraphicsPath>(FGDIPRendering->CurrentPath());
+    gc.LastPath = FGDIPRendering->CopyCurrentPath();
   }
   gc.CTM = Walk.CTM;
   FGraphicsConfigurationStack.Push(gc);
@@ -33,11 +33,7 @@ void TPostScriptRasterizer::PopGraphicsConfiguration(TContentWalk& Walk) {
   if (!FGraphicsConfigurationStack.Pop(gc)) return;
   Walk.CTM = gc.CTM;
   if (CanDraw(Walk)) {
-    if (gc.LastPath) {
-      FGDIPRendering->SetCurrentPath(*gc.LastPath);
-    } else {
-      FGDIPRendering->SetCurrentPath(TGPGraphicsPath());
-    }
+    FGDIPRendering->SetCurrentPath(std::move(gc.LastPath));
     if (gc.ClipRegion) FGDIPRendering->SetClippingRegion(*gc.ClipRegion, gdip::CombineModeReplace);
   }
   gc.ClipRegion.reset();

@@ -43,6 +43,10 @@ bool TPostScriptRasterizer::ContentHasTransparencyGroup(std::string_view Content
       ShowError("XObject not found: " + AnsiString(name));
       continue;
     }
+    // Only forms hold content; an image's data is samples.
+    TPDFDictionary* dict = GetDictionaryOf(Dereference(found));
+    TPDFObject* subtype = dict ? dict->FindValueByKeyName("Subtype", true) : nullptr;
+    if (!IsName(subtype) || subtype->StrValue() != "Form") continue;
     if (ObjectHasTransparencyGroup(found)) return true;
   }
   return false;

@@ -31,8 +31,9 @@ class Graphics;
 }  // namespace gdip
 
 // A page's /Contents decoded: one stream as it is, an array of streams joined by line feeds into
-// Storage (other elements skipped).
-std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage);
+// Storage (other elements skipped) up to the ceiling of a page's content. Cut, when given, tells
+// whether the content stops at a ceiling.
+std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage, bool* Cut = nullptr);
 
 class TPostScriptRasterizer {
  public:
@@ -110,6 +111,8 @@ class TPostScriptRasterizer {
   std::vector<TPDFEntry> FMappedNamesForContentGroup;  // the page resources' /Properties entries
   TPDFBox FGlyphBBox;
   bool FGlyphCreated = false;
+  bool FContentCut = false;  // content walked so far stopped at a decoding ceiling
+  size_t FContentDecoded = 0;  // bytes of content streams this pass decoded
   // Objects whose walk or scan is in progress, and the nesting of walks.
   std::shared_ptr<TWalkGuard> FWalkGuard = std::make_shared<TWalkGuard>();
 

@@ -55,8 +55,9 @@ VXL_API void VXL_CALL VEXLARION_ShutdownGdip(void);
 /* ---- Loading ----------------------------------------------------------------------------- */
 
 /* A new handle for the PDF file FileName, or NULL: no such file, a file that is not a PDF
-   that can be read (both without a message), or a file that cannot be opened. An encrypted
-   document loads without its password (see VEXLARION_SetPasswordW2). */
+   that can be read (both without a message), a file that cannot be opened, or encryption
+   that cannot be undone (an /Encrypt entry that is not a dictionary, an unknown crypt
+   method). An encrypted document loads without its password (see VEXLARION_SetPasswordW2). */
 VXL_API VXL_HANDLE VXL_CALL VEXLARION_LoadFromFileW2(const char16_t* FileName);
 /* The same from a stream (vxl_com.h). The library holds its own reference for as long as the
    handle lives (large sources are read on demand), so the caller may release its reference
@@ -99,9 +100,11 @@ VXL_API int32_t VXL_CALL VEXLARION_PageRotation2(VXL_HANDLE h);
 
 /* Index 0: the header version ("1.7"); 1 Author, 2 Title, 3 Subject, 4 Keywords, 5 Creator,
    6 Producer, 7 CreationDate, 8 ModDate (as written, such as "D:20240102..."); any other
-   index: "". Empty while an encrypted document awaits its password. */
+   index: "". Empty while an encrypted document awaits its password, and for an entry of
+   more than 1 MiB (reported). */
 VXL_API const char16_t* VXL_CALL VEXLARION_GetDescriptionW2(VXL_HANDLE h, int32_t Index);
-/* (*) The XMP metadata packet of the catalogue, "" when there is none. */
+/* (*) The XMP metadata packet of the catalogue, "" when there is none or when it is larger
+   than 16 MiB (reported). */
 VXL_API const char16_t* VXL_CALL VEXLARION_GetMetadataW2(VXL_HANDLE h);
 
 /* ---- Images of the selected page --------------------------------------------------------- */
@@ -116,20 +119,23 @@ VXL_API GpBitmap* VXL_CALL VEXLARION_GetImage(VXL_HANDLE h, int32_t Index);
 VXL_API void VXL_CALL VEXLARION_GetImageResolution(VXL_HANDLE h, int32_t Index, float* ResX, float* ResY);
 
 /* ---- Rendering --------------------------------------------------------------------------- */
-/* Both draw the selected page, page 1 when none is selected, at Dpi dots per inch (a positive
-   number; 72 draws one pixel per point), turned clockwise by Rotate degrees on top of the
+/* Both draw the selected page, page 1 when none is selected, at Dpi dots per inch (at least
+   0.01; 72 draws one pixel per point), turned clockwise by Rotate degrees on top of the
    page's own /Rotate (each taken to a multiple of 90 toward zero); with RenderAnnotations the
    page's annotations are drawn after its content. The handle's rendering mode and offsets
    apply. The drawing layer must be started (VEXLARION_StartupGdip). Failures of a pass are
    reported through the error reporter and give 0. Unused is ignored (any value). */
 
 /* Renders into a new Width x Height bitmap in 32 bpp premultiplied ARGB, cleared to opaque
-   white, the page's top-left corner at the bitmap's; the page is Ceil(width * Dpi / 72) by
+   white (in the printer's rendering mode it stays transparent black where the page draws
+   nothing), the page's top-left corner at the bitmap's; the page is Ceil(width * Dpi / 72) by
    Ceil(height * Dpi / 72) pixels (exchanged for 90 and 270). *Bitmap receives the bitmap as
    soon as it exists, and from then on it is the caller's (VxlDisposeImage), also when the
-   result is 0; it is NULL when none was made (a size below 1 or too large, a resolution that
-   is not a positive number, the drawing layer not started, no page tree). 1 when the page was
-   rendered. */
+   result is 0; it is NULL when none was made (a side below 1 or above 262144 pixels, a bitmap
+   above the byte limit, a resolution that is not a number of at least 0.01 in single precision,
+   the drawing layer not started, no page tree). 1 when the page was rendered; 0 also when its
+   content was cut at the decoding ceiling (64 MiB per stream and per page), after drawing what
+   was decoded. */
 VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dpi, int32_t Unused, GpBitmap** Bitmap,
                                               int32_t Width, int32_t Height, int32_t Rotate,
                                               VXL_BOOL32 RenderAnnotations);
@@ -143,7 +149,8 @@ VXL_API int32_t VXL_CALL VEXLARION_RasterizeToDC2(VXL_HANDLE h, double Dpi, int3
 /* The device renderings are meant for: 0 any, 1 screen (the default), 2 printer; other
    values are ignored. */
 VXL_API void VXL_CALL VEXLARION_SetRenderingMode2(VXL_HANDLE h, int32_t Mode);
-/* Render offsets in pixels (0 by default). */
+/* Render offsets in points (0 by default): the page moves right and down by Value * Dpi / 72
+   pixels. */
 VXL_API void VXL_CALL VEXLARION_SetOffsetX2(VXL_HANDLE h, int32_t Value);
 VXL_API void VXL_CALL VEXLARION_SetOffsetY2(VXL_HANDLE h, int32_t Value);
 /* The separator between the fields of the text formats with positions ("|||" by default);

@@ -249,6 +249,7 @@ Status Bitmap::LockBits(const Rect* rect, uint32_t flags, PixelFormat format, Bi
   lockScan0_ = direct ? nullptr : scan0;
   lockStride_ = stride;
   lockBuffer_ = std::move(buffer);
+  if (direct) exposed_ = true;
   Touch();
 
   data->Width = uint32_t(r.Width);

@@ -81,6 +81,9 @@ class Bitmap : public Image {
   int32_t Stride() const { return stride_; }
   // Changes whenever the pixels may have changed (locks, drawing, write-backs).
   uint64_t Version() const { return version_; }
+  // A pointer into the pixels was handed out (a lock in the bitmap's own format): they may
+  // change at any time without a new version.
+  bool PixelsExposed() const { return exposed_; }
   void Touch() { ++version_; }
   // Asks every linked surface to write its pixels back into the bitmap's memory.
   void SyncLinks();
@@ -103,6 +106,7 @@ class Bitmap : public Image {
   float dpiX_ = 96.0f;
   float dpiY_ = 96.0f;
   uint64_t version_ = 1;
+  bool exposed_ = false;
   std::vector<BitmapLink*> links_;
   mutable std::unique_ptr<SourceCache> cache_;
 

@@ -227,6 +227,12 @@ Status ToDevicePolygon(const PointF* points, int32_t count, FillMode mode, const
   return ToDevicePath(path, m, offset, out);
 }
 
+std::vector<std::vector<DPoint>> FlattenFigures(const DevicePath& path) {
+  std::vector<std::vector<DPoint>> out;
+  ForEachFigure(path.types, [&](size_t b, size_t e, bool) { out.push_back(Flatten(path, b, e, 0.1, 256)); });
+  return out;
+}
+
 DevicePath DeviceRectangle(const DBox& box) {
   DevicePath p;
   p.pts = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};

@@ -51,6 +51,8 @@ Status ToDevicePath(const GraphicsPath& path, const Affine& m, double offset, De
 Status ToDevicePolygon(const PointF* points, int32_t count, FillMode mode, const Affine& m, double offset,
                        DevicePath* out);
 DevicePath DeviceRectangle(const DBox& box);
+// The figures of `path` as closed polygons, curves flattened.
+std::vector<std::vector<DPoint>> FlattenFigures(const DevicePath& path);
 // The same path through `m` (for paths kept in another device space).
 DevicePath TransformDevicePath(const DevicePath& path, const Affine& m);
 

@@ -10,25 +10,19 @@
 namespace vx::gdip {
 namespace {
 
-bool SurfaceOk(cairo_surface_t* s) { return s != nullptr && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-
 // PARGB bitmaps are drawn in place; 24 bpp (as cairo RGB24) and ARGB (premultiplied) through a
 // copy that is reloaded when the bitmap changed and written back before its memory is used.
 class BitmapTarget final : public DrawTarget, public BitmapLink {
  public:
   explicit BitmapTarget(Bitmap* b) : bitmap_(b), direct_(b->GetPixelFormat() == PixelFormat32bppPARGB) {
     const int32_t w = int32_t(b->GetWidth()), h = int32_t(b->GetHeight());
-    if (direct_) {
-      surface_ = cairo_image_surface_create_for_data(b->Bits(), CAIRO_FORMAT_ARGB32, w, h, b->Stride());
-    } else {
-      surface_ = cairo_image_surface_create(
-          b->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
-    }
-    if (!SurfaceOk(surface_)) {
-      cairo_surface_destroy(surface_);
-      surface_ = nullptr;
-      return;
-    }
+    const cairo_format_t shadow = b->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    const bool made = MakeTiles(w, h, [&](int32_t x, int32_t y, int32_t tw, int32_t th) {
+      if (!direct_) return cairo_image_surface_create(shadow, tw, th);
+      uint8_t* at = b->Bits() + size_t(y) * size_t(b->Stride()) + size_t(x) * 4;
+      return cairo_image_surface_create_for_data(at, CAIRO_FORMAT_ARGB32, tw, th, b->Stride());
+    });
+    if (!made) return;
     b->AddLink(this);
     if (!direct_) Load();
   }
@@ -41,18 +35,19 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
   }
 
   bool Begin() override {
-    if (bitmap_ == nullptr || surface_ == nullptr) return false;
-    if (direct_)
-      cairo_surface_mark_dirty(surface_);
-    else if (bitmap_->Version() != loaded_)
+    if (bitmap_ == nullptr || tiles_.empty()) return false;
+    if (direct_) {
+      for (const DrawTile& t : tiles_) cairo_surface_mark_dirty(t.surface);
+    } else if (bitmap_->Version() != loaded_) {
       Load();
+    }
     return true;
   }
 
   void End() override {
     if (bitmap_ == nullptr) return;
     if (direct_) {
-      cairo_surface_flush(surface_);
+      for (const DrawTile& t : tiles_) cairo_surface_flush(t.surface);
       bitmap_->Touch();
     } else {
       dirty_ = true;
@@ -76,26 +71,28 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
 
   void WriteBack() override {
     if (direct_ || !dirty_ || bitmap_ == nullptr) return;
-    cairo_surface_flush(surface_);
-    const uint8_t* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    const int32_t w = int32_t(bitmap_->GetWidth()), h = int32_t(bitmap_->GetHeight());
     const bool rgb = bitmap_->GetPixelFormat() == PixelFormat24bppRGB;
-    for (int32_t y = 0; y < h; ++y) {
-      const auto* s = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-      uint8_t* d = bitmap_->Bits() + size_t(y) * size_t(bitmap_->Stride());
-      if (rgb) {
-        for (int32_t x = 0; x < w; ++x, d += 3) {
-          d[0] = uint8_t(s[x]);
-          d[1] = uint8_t(s[x] >> 8);
-          d[2] = uint8_t(s[x] >> 16);
-        }
-      } else {
-        for (int32_t x = 0; x < w; ++x, d += 4) {
-          uint32_t old = uint32_t(d[0]) | (uint32_t(d[1]) << 8) | (uint32_t(d[2]) << 16) | (uint32_t(d[3]) << 24);
-          if (Premultiply(old) == s[x]) continue;  // untouched: keep the exact straight colour
-          uint32_t v = Unpremultiply(s[x]);
-          std::memcpy(d, &v, 4);
+    for (const DrawTile& t : tiles_) {
+      cairo_surface_flush(t.surface);
+      const uint8_t* data = cairo_image_surface_get_data(t.surface);
+      const int stride = cairo_image_surface_get_stride(t.surface);
+      const int32_t w = cairo_image_surface_get_width(t.surface), h = cairo_image_surface_get_height(t.surface);
+      for (int32_t y = 0; y < h; ++y) {
+        const auto* s = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        uint8_t* d = bitmap_->Bits() + size_t(t.y + y) * size_t(bitmap_->Stride()) + size_t(t.x) * (rgb ? 3 : 4);
+        if (rgb) {
+          for (int32_t x = 0; x < w; ++x, d += 3) {
+            d[0] = uint8_t(s[x]);
+            d[1] = uint8_t(s[x] >> 8);
+            d[2] = uint8_t(s[x] >> 16);
+          }
+        } else {
+          for (int32_t x = 0; x < w; ++x, d += 4) {
+            uint32_t old = uint32_t(d[0]) | (uint32_t(d[1]) << 8) | (uint32_t(d[2]) << 16) | (uint32_t(d[3]) << 24);
+            if (Premultiply(old) == s[x]) continue;  // untouched: keep the exact straight colour
+            uint32_t v = Unpremultiply(s[x]);
+            std::memcpy(d, &v, 4);
+          }
         }
       }
     }
@@ -106,19 +103,21 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
 
   void Detach() override {
     bitmap_ = nullptr;
-    if (surface_ != nullptr) cairo_surface_finish(surface_);
+    for (const DrawTile& t : tiles_) cairo_surface_finish(t.surface);
   }
 
  private:
   void Load() {
-    cairo_surface_flush(surface_);
-    uint8_t* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    const int32_t w = int32_t(bitmap_->GetWidth()), h = int32_t(bitmap_->GetHeight());
-    for (int32_t y = 0; y < h; ++y)
-      ReadPremultipliedRow(bitmap_->Bits() + size_t(y) * size_t(bitmap_->Stride()), bitmap_->GetPixelFormat(), 0, w,
-                           bitmap_->Palette(), reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)));
-    cairo_surface_mark_dirty(surface_);
+    for (const DrawTile& t : tiles_) {
+      cairo_surface_flush(t.surface);
+      uint8_t* data = cairo_image_surface_get_data(t.surface);
+      const int stride = cairo_image_surface_get_stride(t.surface);
+      const int32_t w = cairo_image_surface_get_width(t.surface), h = cairo_image_surface_get_height(t.surface);
+      for (int32_t y = 0; y < h; ++y)
+        ReadPremultipliedRow(bitmap_->Bits() + size_t(t.y + y) * size_t(bitmap_->Stride()), bitmap_->GetPixelFormat(),
+                             t.x, w, bitmap_->Palette(), reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)));
+      cairo_surface_mark_dirty(t.surface);
+    }
     loaded_ = bitmap_->Version();
     dirty_ = false;
   }
@@ -133,18 +132,19 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
 class BufferTarget final : public DrawTarget {
  public:
   explicit BufferTarget(HDC dc) : pixels_(dc->pixels), w_(dc->width), h_(dc->height), stride_(dc->stride) {
-    surface_ = cairo_image_surface_create_for_data(pixels_, CAIRO_FORMAT_ARGB32, w_, h_, stride_);
-    if (!SurfaceOk(surface_)) {
-      cairo_surface_destroy(surface_);
-      surface_ = nullptr;
-    }
+    MakeTiles(w_, h_, [&](int32_t x, int32_t y, int32_t tw, int32_t th) {
+      return cairo_image_surface_create_for_data(pixels_ + size_t(y) * size_t(stride_) + size_t(x) * 4,
+                                                 CAIRO_FORMAT_ARGB32, tw, th, stride_);
+    });
   }
   bool Begin() override {
-    if (surface_ == nullptr) return false;
-    cairo_surface_mark_dirty(surface_);
+    if (tiles_.empty()) return false;
+    for (const DrawTile& t : tiles_) cairo_surface_mark_dirty(t.surface);
     return true;
   }
-  void End() override { cairo_surface_flush(surface_); }
+  void End() override {
+    for (const DrawTile& t : tiles_) cairo_surface_flush(t.surface);
+  }
   DBox Area(bool* bounded) const override {
     *bounded = true;
     return {0, 0, double(w_), double(h_)};
@@ -160,7 +160,7 @@ class BufferTarget final : public DrawTarget {
 class RecordingTarget final : public DrawTarget, public BitmapLink {
  public:
   RecordingTarget(Metafile* mf, bool owner) : metafile_(mf), owner_(owner) {
-    surface_ = cairo_surface_reference(mf->Recording());
+    if (cairo_surface_t* s = mf->Recording()) tiles_.push_back({cairo_surface_reference(s), 0, 0});
     if (owner_) mf->SetLink(this);
   }
   ~RecordingTarget() override {
@@ -169,7 +169,7 @@ class RecordingTarget final : public DrawTarget, public BitmapLink {
       metafile_->EndRecording();
     }
   }
-  bool Begin() override { return metafile_ != nullptr && surface_ != nullptr; }
+  bool Begin() override { return metafile_ != nullptr && !tiles_.empty(); }
   DBox Area(bool* bounded) const override {
     if (metafile_ == nullptr) {
       *bounded = true;
@@ -194,7 +194,7 @@ class RecordingTarget final : public DrawTarget, public BitmapLink {
 // The screen: a surface without pixels.
 class ScreenTarget final : public DrawTarget {
  public:
-  ScreenTarget() { surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0); }
+  ScreenTarget() { tiles_.push_back({cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0), 0, 0}); }
   DBox Area(bool* bounded) const override {
     *bounded = true;
     return DBox{};
@@ -205,17 +205,20 @@ class ScreenTarget final : public DrawTarget {
 Status BitmapTargetFor(Bitmap* b, std::unique_ptr<DrawTarget>* out) {
   if (b == nullptr || !b->IsValid()) return InvalidParameter;
   if (IsIndexedPixelFormat(b->GetPixelFormat())) return InvalidParameter;
-  if (b->GetWidth() > uint32_t(kMaxSurfaceSide) || b->GetHeight() > uint32_t(kMaxSurfaceSide)) return OutOfMemory;
+  if (!IsDrawableSize(b->GetWidth(), b->GetHeight())) return OutOfMemory;
   auto t = std::make_unique<BitmapTarget>(b);
-  if (t->Surface() == nullptr) return OutOfMemory;
+  if (t->Tiles().empty()) return OutOfMemory;
   *out = std::move(t);
   return Ok;
 }
 
 }  // namespace
 
-DrawTarget::~DrawTarget() {
-  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+DrawTarget::~DrawTarget() { DropTiles(); }
+
+void DrawTarget::DropTiles() {
+  for (const DrawTile& t : tiles_) cairo_surface_destroy(t.surface);
+  tiles_.clear();
 }
 
 Status MakeImageTarget(Image* image, std::unique_ptr<DrawTarget>* out) {
@@ -233,7 +236,7 @@ Status MakeDCTarget(HDC hdc, std::unique_ptr<DrawTarget>* out) {
   switch (hdc->kind) {
     case DCKind::Buffer: {
       auto t = std::make_unique<BufferTarget>(hdc);
-      if (t->Surface() == nullptr) return OutOfMemory;
+      if (t->Tiles().empty()) return OutOfMemory;
       *out = std::move(t);
       return Ok;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gdiplus/ClipCollapse.h"
 #include "platform/gdiplus/FaultInjection.h"
 
 namespace vx::gdip {
@@ -32,7 +33,7 @@ void Graphics::Init(Status s) {
     return;
   }
   ResetContext();
-  if (cr_ == nullptr) {
+  if (!ContextsReady()) {
     target_.reset();
     Report(OutOfMemory);
   }
@@ -40,8 +41,9 @@ void Graphics::Init(Status s) {
 
 Graphics::~Graphics() {
   if (handedDC_ != nullptr) ReleaseHDC(handedDC_);
-  if (cr_ != nullptr) cairo_destroy(cr_);
-  cr_ = nullptr;
+  for (TileContext& t : tiles_)
+    if (t.cr != nullptr) cairo_destroy(t.cr);
+  tiles_.clear();
   if (target_) target_->Flush();
   target_.reset();
 }
@@ -61,16 +63,27 @@ std::unique_ptr<Graphics> Graphics::FromHDC(HDC hdc, Status* status) {
 }
 
 void Graphics::ResetContext() {
-  if (cr_ != nullptr) cairo_destroy(cr_);
+  for (TileContext& t : tiles_)
+    if (t.cr != nullptr) cairo_destroy(t.cr);
+  tiles_.clear();
+  tile_ = nullptr;
   cr_ = nullptr;
-  clipApplied_ = false;
-  appliedClip_.reset();
-  if (!target_ || target_->Surface() == nullptr) return;
-  cr_ = cairo_create(target_->Surface());
-  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(cr_);
-    cr_ = nullptr;
+  if (!target_) return;
+  for (const DrawTile& tile : target_->Tiles()) {
+    cairo_t* cr = cairo_create(tile.surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(cr);
+      cr = nullptr;
+    }
+    tiles_.push_back({cr, nullptr, false});
   }
+}
+
+bool Graphics::ContextsReady() const {
+  if (tiles_.empty()) return false;
+  for (const TileContext& t : tiles_)
+    if (t.cr == nullptr || cairo_status(t.cr) != CAIRO_STATUS_SUCCESS) return false;
+  return true;
 }
 
 Status Graphics::Flush(FlushIntention) {
@@ -220,17 +233,22 @@ Status Graphics::TransformPoints(CoordinateSpace dest, CoordinateSpace src, Poin
 Status Graphics::CombineClip(ClipList list, CombineMode mode) {
   if (mode == CombineModeReplace) {
     clip_ = std::move(list);
-    return Ok;
-  }
-  if (mode != CombineModeIntersect) return Report(NotImplemented);
-  if (!list) return Ok;
-  if (!clip_) {
+  } else if (mode != CombineModeIntersect) {
+    return Report(NotImplemented);
+  } else if (!clip_) {
     clip_ = std::move(list);
-    return Ok;
+  } else if (list) {
+    std::vector<const ClipNode*> nodes;
+    for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get()) nodes.push_back(n);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) clip_ = PushClip(clip_, (*it)->path);
   }
-  std::vector<const ClipNode*> nodes;
-  for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get()) nodes.push_back(n);
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) clip_ = PushClip(clip_, (*it)->path);
+  // A deep chain becomes one node (on recordings, its convex head does), once every so many
+  // clips: what cairo holds and re-applies stays small however many clips the content nests.
+  if (clip_ && clip_->depth > kMaxClipDepth && (clip_->depth - 1) % kMaxClipDepth == 0 && target_) {
+    bool bounded = false;
+    const DBox area = target_->Area(&bounded);
+    clip_ = bounded && !target_->IsVector() ? CollapseClip(clip_, area) : CollapseConvexClip(clip_);
+  }
   return Ok;
 }
 
@@ -304,17 +322,19 @@ bool Graphics::IsVisible(const Rect& rect) const {
 }
 
 void Graphics::ApplyClip() {
-  if (clipApplied_ && appliedClip_ == clip_) return;
+  ClipList& applied = tile_->appliedClip;
+  bool& isApplied = tile_->clipApplied;
+  if (isApplied && applied == clip_) return;
   // When the clip grew from the one cairo holds, only the new paths need clipping.
   std::vector<const ClipNode*> fresh;
   bool incremental = false;
-  if (clipApplied_ && appliedClip_ && clip_ && clip_->depth > appliedClip_->depth) {
+  if (isApplied && applied && clip_ && clip_->depth > applied->depth) {
     const ClipNode* n = clip_.get();
-    while (n != nullptr && n->depth > appliedClip_->depth) {
+    while (n != nullptr && n->depth > applied->depth) {
       fresh.push_back(n);
       n = n->next.get();
     }
-    incremental = n == appliedClip_.get();
+    incremental = n == applied.get();
   }
   if (!incremental) {
     cairo_reset_clip(cr_);
@@ -328,8 +348,8 @@ void Graphics::ApplyClip() {
     cairo_set_fill_rule(cr_, n->path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(cr_);
   }
-  appliedClip_ = clip_;
-  clipApplied_ = true;
+  applied = clip_;
+  isApplied = true;
 }
 
 // ---- drawing frame ----
@@ -339,19 +359,30 @@ Status Graphics::BeginDraw(bool injectable) {
   if (handedDC_ != nullptr) return ObjectBusy;
   if (injectable && TakeInjectedFailure()) return OutOfMemory;
   if (!target_->Begin()) return InvalidParameter;
-  if (cr_ == nullptr || cairo_status(cr_) != CAIRO_STATUS_SUCCESS) ResetContext();
-  if (cr_ == nullptr) return OutOfMemory;
-  ApplyClip();
+  if (!ContextsReady()) ResetContext();
+  if (!ContextsReady()) {
+    target_->End();
+    return OutOfMemory;
+  }
   return Ok;
 }
 
-Status Graphics::EndDraw(Status s) {
+Status Graphics::EndTile(Status s) {
   cairo_new_path(cr_);
   cairo_identity_matrix(cr_);
   cairo_status_t cs = cairo_status(cr_);
-  target_->End();
   if (cs != CAIRO_STATUS_SUCCESS) {
-    ResetContext();  // a context in error draws nothing more: start a fresh one
+    // A context in error draws nothing more: this tile starts a fresh one.
+    cairo_destroy(cr_);
+    tile_->cr = nullptr;
+    tile_->appliedClip.reset();
+    tile_->clipApplied = false;
+    cairo_t* fresh = cairo_create(target_->Tiles()[size_t(tile_ - tiles_.data())].surface);
+    if (cairo_status(fresh) == CAIRO_STATUS_SUCCESS)
+      tile_->cr = fresh;
+    else
+      cairo_destroy(fresh);
+    cr_ = nullptr;
     return cs == CAIRO_STATUS_NO_MEMORY ? OutOfMemory : GenericError;
   }
   return s;

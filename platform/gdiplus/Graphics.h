@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/DeviceContext.h"
@@ -117,11 +118,28 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   const Affine& TransformValue() const { return world_; }
   Status SetTransformValue(const Affine& m);
   void Init(Status s);
-  // Opens a drawing call: target ready, context sane, clip applied.
+  // A drawing call: Paint (returning a status) runs once for each tile of the target with cr_
+  // on that tile and the clip applied; the result is the first failure, or Ok.
+  template <class Paint>
+  Status Draw(bool injectable, Paint&& paint) {
+    if (Status s = BeginDraw(injectable); s != Ok) return s;
+    Status result = Ok;
+    for (TileContext& t : tiles_) {
+      tile_ = &t;
+      cr_ = t.cr;
+      ApplyClip();
+      Status s = EndTile(paint());
+      if (result == Ok) result = s;
+    }
+    target_->End();
+    return result;
+  }
+  // Opens a drawing call: target ready, contexts sane.
   Status BeginDraw(bool injectable);
-  // Closes it; a context left in an error state is replaced.
-  Status EndDraw(Status s);
+  // Closes a tile's part; a context left in an error state is replaced.
+  Status EndTile(Status s);
   void ResetContext();
+  bool ContextsReady() const;
   void ApplyClip();
   void ApplyCommonState(cairo_antialias_t aa);
   cairo_antialias_t Antialias() const;
@@ -132,12 +150,19 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   Status CombineClip(ClipList list, CombineMode mode);
   Status FillDevicePath(const Brush* brush, const DevicePath& path);
 
+  // One cairo context per tile of the target, with the clip it holds.
+  struct TileContext {
+    cairo_t* cr = nullptr;
+    ClipList appliedClip;
+    bool clipApplied = false;
+  };
+
   std::unique_ptr<DrawTarget> target_;
-  cairo_t* cr_ = nullptr;
+  std::vector<TileContext> tiles_;
+  TileContext* tile_ = nullptr;  // the tile being drawn
+  cairo_t* cr_ = nullptr;        // its context
   Affine world_;
-  ClipList clip_;          // device space; null = infinite
-  ClipList appliedClip_;   // what cr_ holds
-  bool clipApplied_ = false;
+  ClipList clip_;  // device space; null = infinite
   HDC handedDC_ = nullptr;
   SmoothingMode smoothing_ = SmoothingModeNone;
   InterpolationMode interpolation_ = InterpolationModeBilinear;

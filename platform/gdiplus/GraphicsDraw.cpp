@@ -54,27 +54,30 @@ bool FinitePoint(const PointF& p) { return std::isfinite(p.X) && std::isfinite(p
 }  // namespace
 
 Status Graphics::Clear(const Color& color) {
-  if (Status s = BeginDraw(false); s != Ok) return Report(s);
-  ApplyCommonState(CAIRO_ANTIALIAS_NONE);
-  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr_, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
-  cairo_paint(cr_);
-  return Report(EndDraw(Ok));
+  return Report(Draw(false, [&] {
+    ApplyCommonState(CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr_, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
+                          color.GetA() / 255.0);
+    cairo_paint(cr_);
+    return Ok;
+  }));
 }
 
 Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
-  if (Status s = BeginDraw(true); s != Ok) return s;
-  if (path.Empty()) return EndDraw(Ok);
-  Status ps;
-  cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
-  if (pattern == nullptr) return EndDraw(ps);
-  ApplyCommonState(Antialias());
-  cairo_set_source(cr_, pattern);
-  cairo_set_fill_rule(cr_, path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  EmitDevicePath(cr_, path, false);
-  cairo_fill(cr_);
-  cairo_pattern_destroy(pattern);
-  return EndDraw(Ok);
+  return Draw(true, [&] {
+    if (path.Empty()) return Ok;
+    Status ps;
+    cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
+    if (pattern == nullptr) return ps;
+    ApplyCommonState(Antialias());
+    cairo_set_source(cr_, pattern);
+    cairo_set_fill_rule(cr_, path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    EmitDevicePath(cr_, path, false);
+    cairo_fill(cr_);
+    cairo_pattern_destroy(pattern);
+    return Ok;
+  });
 }
 
 Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
@@ -120,27 +123,32 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   // Stroke outlines must stay inside cairo's range too: the width and the miter length are cut
   // to a size that already covers far more than any surface.
   const double deviceScale = std::sqrt(std::abs(penToDevice.Det()));
-  const double width = hairline ? 1.0 : std::min<double>(pen->GetWidth(), kMaxStrokeWidth / deviceScale);
+  double width = hairline ? 1.0 : pen->GetWidth();
+  // cairo loses strokes far wider than any target: on pixels the width is cut to one whose
+  // narrowest reach still covers the whole target from the path, elsewhere to a fixed bound.
+  bool bounded = false;
+  const DBox area = target_ ? target_->Area(&bounded) : DBox{};
+  if (hairline || !bounded || target_->IsVector() || dp.Empty()) {
+    width = std::min(width, kMaxStrokeWidth / deviceScale);
+  } else {
+    const double gapX = std::max({0.0, area.x0 - dp.bounds.x1, dp.bounds.x0 - area.x1});
+    const double gapY = std::max({0.0, area.y0 - dp.bounds.y1, dp.bounds.y0 - area.y1});
+    const double reach = std::hypot(area.x1 - area.x0, area.y1 - area.y0) + std::hypot(gapX, gapY) + 2;
+    const double a = penToDevice.a, b = penToDevice.b, c = penToDevice.c, d = penToDevice.d;
+    const double s = a * a + b * b + c * c + d * d, det = std::abs(penToDevice.Det());
+    const double maxStretch = std::sqrt((s + std::sqrt(std::max(0.0, s * s - 4 * det * det))) / 2);
+    if (maxStretch > 0) width = std::min(width, 2 * reach * maxStretch / det);  // 2 reach / min stretch
+  }
   const double miterLimit =
       std::clamp(double(pen->GetMiterLimit()), 1.0, std::max(1.0, kMaxStrokeWidth / (width * deviceScale)));
 
-  if (Status s = BeginDraw(true); s != Ok) return Report(s);
-  if (dp.Empty()) return Report(EndDraw(Ok));
   Color c;
   pen->GetColor(&c);
-  ApplyCommonState(Antialias());
-  cairo_set_source_rgba(cr_, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
-  EmitDevicePath(cr_, dp, true);  // the path is fixed in device space; the matrix below shapes the pen
-
-  cairo_matrix_t m{penToDevice.a, penToDevice.b, penToDevice.c, penToDevice.d, 0, 0};
-  cairo_set_matrix(cr_, &m);
-  cairo_set_line_width(cr_, width);
-  cairo_set_line_cap(cr_, CapFor(pen->GetStartCap()));
-  cairo_set_line_join(cr_, JoinFor(pen->GetLineJoin()));
-  cairo_set_miter_limit(cr_, miterLimit);
   const std::vector<float>& dashes = pen->Dashes();
+  std::vector<double> d(dashes.size());
+  bool dashed = false;
+  double offset = 0;
   if (!dashes.empty()) {
-    std::vector<double> d(dashes.size());
     double period = 0;
     for (size_t i = 0; i < dashes.size(); ++i) {
       d[i] = double(dashes[i]) * width;
@@ -148,14 +156,26 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
     }
     if (dashes.size() % 2) period *= 2;
     const double devicePeriod = period * deviceScale;
-    const double offset = double(pen->GetDashOffset()) * width;
-    if (std::isfinite(period) && std::isfinite(offset) && devicePeriod >= kMinDashPeriod &&
-        PolygonLength(dp) / devicePeriod <= kMaxDashCount)
-      cairo_set_dash(cr_, d.data(), int(d.size()), offset);
+    offset = double(pen->GetDashOffset()) * width;
+    dashed = std::isfinite(period) && std::isfinite(offset) && devicePeriod >= kMinDashPeriod &&
+             PolygonLength(dp) / devicePeriod <= kMaxDashCount;
   }
-  cairo_stroke(cr_);
-  cairo_set_dash(cr_, nullptr, 0, 0);
-  return Report(EndDraw(Ok));
+  return Report(Draw(true, [&] {
+    if (dp.Empty()) return Ok;
+    ApplyCommonState(Antialias());
+    cairo_set_source_rgba(cr_, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+    EmitDevicePath(cr_, dp, true);  // the path is fixed in device space; the matrix below shapes the pen
+    cairo_matrix_t m{penToDevice.a, penToDevice.b, penToDevice.c, penToDevice.d, 0, 0};
+    cairo_set_matrix(cr_, &m);
+    cairo_set_line_width(cr_, width);
+    cairo_set_line_cap(cr_, CapFor(pen->GetStartCap()));
+    cairo_set_line_join(cr_, JoinFor(pen->GetLineJoin()));
+    cairo_set_miter_limit(cr_, miterLimit);
+    if (dashed) cairo_set_dash(cr_, d.data(), int(d.size()), offset);
+    cairo_stroke(cr_);
+    cairo_set_dash(cr_, nullptr, 0, 0);
+    return Ok;
+  }));
 }
 
 Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, float srcx, float srcy,
@@ -208,15 +228,8 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
     src = std::move(adjusted);
   }
 
-  if (Status s = BeginDraw(true); s != Ok) return Report(s);
   const Affine surfaceToDevice = Then(Affine::Translation(-src.originX, -src.originY), toDevice);
   const Affine inv = surfaceToDevice.Inverse();
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src.surface);
-  cairo_matrix_t pm{inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
-  cairo_pattern_set_matrix(pattern, &pm);
-  cairo_pattern_set_filter(pattern, Filter());
-  cairo_pattern_set_extend(pattern, src.raster ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
-
   DevicePath shape;
   shape.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
                  uint8_t(PathPointTypeLine | PathPointTypeCloseSubpath)};
@@ -228,18 +241,25 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   }
   shape.bounds = part.Transformed(toDevice);
 
-  ApplyCommonState(Antialias());
-  cairo_save(cr_);
-  EmitDevicePath(cr_, shape, false);
-  cairo_clip(cr_);
-  cairo_set_source(cr_, pattern);
-  if (alpha < 1.0)
-    cairo_paint_with_alpha(cr_, alpha);
-  else
-    cairo_paint(cr_);
-  cairo_restore(cr_);
-  cairo_pattern_destroy(pattern);
-  return Report(EndDraw(Ok));
+  return Report(Draw(true, [&] {
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src.surface);
+    cairo_matrix_t pm{inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
+    cairo_pattern_set_matrix(pattern, &pm);
+    cairo_pattern_set_filter(pattern, Filter());
+    cairo_pattern_set_extend(pattern, src.raster ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    ApplyCommonState(Antialias());
+    cairo_save(cr_);
+    EmitDevicePath(cr_, shape, false);
+    cairo_clip(cr_);
+    cairo_set_source(cr_, pattern);
+    if (alpha < 1.0)
+      cairo_paint_with_alpha(cr_, alpha);
+    else
+      cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_pattern_destroy(pattern);
+    return Ok;
+  }));
 }
 
 Status Graphics::DrawImage(Image* image, const RectF& dest, float srcx, float srcy, float srcwidth,

@@ -64,7 +64,8 @@ Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need) {
       cache = std::move(c);
     }
     cairo_surface_mark_dirty(cache->surface);  // the pixels may have been written directly
-  } else if (!cache || cache->version != bmp->Version()) {
+  } else if (!cache || cache->version != bmp->Version() || bmp->PixelsExposed()) {
+    // Pixels written through a handed-out pointer leave no trace: such a bitmap is read anew.
     // 24 bpp pixels are opaque: cairo's RGB24 lets it copy instead of blending.
     const cairo_format_t format =
         bmp->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;

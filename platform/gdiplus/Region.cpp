@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace vx::gdip {
@@ -13,7 +14,19 @@ constexpr float kInfiniteSize = 8388608.0f;
 
 DBox ListBounds(const ClipList& list) { return list ? list->bounds : DBox{}; }
 
+bool SamePath(const DevicePath& a, const DevicePath& b) {
+  return a.fillMode == b.fillMode && a.types == b.types && a.pts.size() == b.pts.size() &&
+         std::equal(a.pts.begin(), a.pts.end(), b.pts.begin(),
+                    [](const DPoint& p, const DPoint& q) { return p.x == q.x && p.y == q.y; });
+}
+
 }  // namespace
+
+ClipNode::~ClipNode() {
+  std::shared_ptr<const ClipNode> n = std::move(next);
+  // Every node is made non-const (PushClip), so unlinking a sole-owned one is sound.
+  while (n && n.use_count() == 1) n = std::move(const_cast<ClipNode&>(*n).next);
+}
 
 ClipList PushClip(const ClipList& list, DevicePath path) {
   // Rectangles meeting rectangles stay one rectangle, so that clips set again and again (one per
@@ -28,6 +41,7 @@ ClipList PushClip(const ClipList& list, DevicePath path) {
     const DBox& b = list->bounds;
     if (box.x0 <= b.x0 && box.y0 <= b.y0 && box.x1 >= b.x1 && box.y1 >= b.y1) return list;  // adds nothing
   }
+  if (list && SamePath(list->path, path)) return list;  // the same clip again adds nothing
   auto node = std::make_shared<ClipNode>();
   node->bounds = list ? path.bounds.Intersect(list->bounds) : path.bounds;
   node->depth = list ? list->depth + 1 : 1;

@@ -16,14 +16,24 @@
 namespace vx::gdip {
 
 class Graphics;
+struct ClipSpans;
 
 // One path of an intersection list; `bounds` is the intersection of its own bounds and those of
 // every node after it.
 struct ClipNode {
+  ClipNode() = default;
+  ClipNode(const ClipNode&) = delete;
+  ClipNode& operator=(const ClipNode&) = delete;
+  // Releases the nodes after it that nothing else holds one at a time, so that no length of
+  // chain recurses.
+  ~ClipNode();
+
   std::shared_ptr<const ClipNode> next;
   DevicePath path;
   DBox bounds;
   size_t depth = 1;
+  // The covered pixels of a node folded from a chain (CollapseClip); `path` holds them as boxes.
+  std::shared_ptr<const ClipSpans> spans;
 };
 
 using ClipList = std::shared_ptr<const ClipNode>;

@@ -6,21 +6,8 @@
 
 #include <vexlarion/vexlarion.h>
 
-static int failures = 0;
-
-#define CHECK(cond)                                                              \
-  do {                                                                           \
-    if (!(cond)) {                                                               \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                                \
-    }                                                                            \
-  } while (0)
-
-static int Equal16(const char16_t* a, const char16_t* b) {
-  if (a == NULL || b == NULL) return 0;
-  while (*a != 0 && *a == *b) ++a, ++b;
-  return *a == *b;
-}
+#include "host_check.h"
+#include "host_stream.h"
 
 /* The ASCII file name as UTF-16. */
 static void Ascii16(const char* s, char16_t* out, size_t size) {
@@ -28,86 +15,6 @@ static void Ascii16(const char* s, char16_t* out, size_t size) {
   for (; s[i] != 0 && i + 1 < size; ++i) out[i] = (char16_t)(unsigned char)s[i];
   out[i] = 0;
 }
-
-static char* ReadFile(const char* path, size_t* size) {
-  FILE* f = fopen(path, "rb");
-  char* data = NULL;
-  long n;
-  if (f == NULL) return NULL;
-  if (fseek(f, 0, SEEK_END) == 0 && (n = ftell(f)) > 0 && fseek(f, 0, SEEK_SET) == 0) {
-    data = malloc((size_t)n);
-    if (data != NULL && fread(data, 1, (size_t)n, f) != (size_t)n) {
-      free(data);
-      data = NULL;
-    }
-    *size = (size_t)n;
-  }
-  fclose(f);
-  return data;
-}
-
-/* A read-only stream over a host buffer, written in C against the C view of IStream. */
-typedef struct HostStream {
-  IStream base;
-  const char* data;
-  uint64_t size, pos;
-  ULONG refs;
-} HostStream;
-
-static HRESULT HsQueryInterface(IStream* This, const VxlGUID* riid, void** ppv) {
-  (void)riid;
-  *ppv = This;
-  This->lpVtbl->AddRef(This);
-  return VXL_S_OK;
-}
-static ULONG HsAddRef(IStream* This) { return ++((HostStream*)This)->refs; }
-static ULONG HsRelease(IStream* This) { return --((HostStream*)This)->refs; } /* on main's stack */
-static HRESULT HsRead(IStream* This, void* pv, ULONG cb, ULONG* got) {
-  HostStream* s = (HostStream*)This;
-  uint64_t n = s->pos < s->size ? s->size - s->pos : 0;
-  if (n > cb) n = cb;
-  memcpy(pv, s->data + s->pos, (size_t)n);
-  s->pos += n;
-  if (got != NULL) *got = (ULONG)n;
-  return n == cb ? VXL_S_OK : VXL_S_FALSE;
-}
-static HRESULT HsWrite(IStream* This, const void* pv, ULONG cb, ULONG* done) {
-  (void)This, (void)pv, (void)cb;
-  if (done != NULL) *done = 0;
-  return VXL_STG_E_ACCESSDENIED;
-}
-static HRESULT HsSeek(IStream* This, int64_t move, DWORD origin, uint64_t* newPos) {
-  HostStream* s = (HostStream*)This;
-  int64_t base = origin == VXL_STREAM_SEEK_SET   ? 0
-                 : origin == VXL_STREAM_SEEK_CUR ? (int64_t)s->pos
-                                                 : (int64_t)s->size;
-  if (base + move < 0) return VXL_STG_E_INVALIDFUNCTION;
-  s->pos = (uint64_t)(base + move);
-  if (newPos != NULL) *newPos = s->pos;
-  return VXL_S_OK;
-}
-static HRESULT HsSetSize(IStream* This, uint64_t n) { (void)This, (void)n; return VXL_E_NOTIMPL; }
-static HRESULT HsCopyTo(IStream* This, IStream* to, uint64_t cb, uint64_t* r, uint64_t* w) {
-  (void)This, (void)to, (void)cb, (void)r, (void)w;
-  return VXL_E_NOTIMPL;
-}
-static HRESULT HsCommit(IStream* This, DWORD flags) { (void)This, (void)flags; return VXL_S_OK; }
-static HRESULT HsRevert(IStream* This) { (void)This; return VXL_E_NOTIMPL; }
-static HRESULT HsLock(IStream* This, uint64_t off, uint64_t cb, DWORD type) {
-  (void)This, (void)off, (void)cb, (void)type;
-  return VXL_STG_E_INVALIDFUNCTION;
-}
-static HRESULT HsStat(IStream* This, VxlSTATSTG* st, DWORD flags) {
-  (void)flags;
-  memset(st, 0, sizeof *st);
-  st->cbSize = ((HostStream*)This)->size;
-  return VXL_S_OK;
-}
-static HRESULT HsClone(IStream* This, IStream** out) { (void)This; *out = NULL; return VXL_E_NOTIMPL; }
-
-static const IStreamVtbl kHostStreamVtbl = {HsQueryInterface, HsAddRef, HsRelease, HsRead,   HsWrite,
-                                            HsSeek,           HsSetSize, HsCopyTo, HsCommit, HsRevert,
-                                            HsLock,           HsLock,   HsStat,    HsClone};
 
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "tests/data/sample.pdf";
@@ -148,11 +55,7 @@ int main(int argc, char** argv) {
 
     {
       HostStream host;
-      host.base.lpVtbl = &kHostStreamVtbl;
-      host.data = bytes;
-      host.size = size;
-      host.pos = 0;
-      host.refs = 1;
+      HostStreamInit(&host, bytes, size, 0);
       h = VEXLARION_LoadFromStream2(&host.base);
       CHECK(h != NULL);
       CHECK(host.refs == 2); /* the handle keeps one until it closes */

@@ -55,8 +55,8 @@ TEST(CorpusPageCount, AgreesWithThePeersWhereTheyAgree) {
   if (!fs::exists(kCorpus / "manifest.tsv")) GTEST_SKIP() << "corpus not found at " << kCorpus;
   const std::vector<Row> rows = AgreedRows();
   ASSERT_FALSE(rows.empty());
-  int loaded = 0, counted = 0, lastSelectable = 0;
-  std::vector<std::string> wrong;
+  int loaded = 0, counted = 0, withPages = 0, lastSelectable = 0;
+  std::vector<std::string> wrong, unselectable;
   for (const Row& row : rows) {
     TPDFDocument doc;
     if (doc.LoadPDF(ReadFile(kCorpus / row.path)) != TLumarexStatus::lxOK) continue;
@@ -70,8 +70,12 @@ TEST(CorpusPageCount, AgreesWithThePeersWhereTheyAgree) {
       continue;
     }
     ++counted;
-    if (count > 0 && pages->SelectPage(count) == TLumarexStatus::lxOK && pages->PageNo() == count)
+    if (count == 0) continue;
+    ++withPages;
+    if (pages->SelectPage(count) == TLumarexStatus::lxOK && pages->PageNo() == count)
       ++lastSelectable;
+    else
+      unselectable.push_back(row.path);
   }
   const double share = loaded ? 100.0 * counted / loaded : 0;
   std::cout << "[ corpus   ] " << rows.size() << " files with agreed counts, " << loaded
@@ -79,6 +83,10 @@ TEST(CorpusPageCount, AgreesWithThePeersWhereTheyAgree) {
             << lastSelectable << "\n";
   for (size_t i = 0; i < wrong.size() && i < 30; ++i) std::cout << "  " << wrong[i] << "\n";
   EXPECT_GE(share, 99.5);
+  // Documents counted right select their last page; about thirty damaged page trees (pages
+  // that are missing, of the wrong type, or cycles) do not yet.
+  EXPECT_GE(lastSelectable, withPages - withPages / 50);
+  for (size_t i = 0; i < unselectable.size() && i < 30; ++i) std::cout << "  last page not selected: " << unselectable[i] << "\n";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/InMemoryDocument.h"
 #include "support/ZlibCompress.h"
+#include "support/MessageCapture.h"
 
 namespace vx {
 namespace {
@@ -107,6 +108,42 @@ TEST_F(Metadata, OnlyAMetadataStreamOfSubtypeXml) {
   }
   d.Add(5, "<< /Type /Metadata /Subtype /XML >>");  // a dictionary, not a stream
   EXPECT_EQ(d.doc.GetMetaData(), u"");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A packet or an entry beyond its ceiling is reported and not returned; one just within it is.
+TEST(DocumentTextCeilings, LargeMetadataAndInformationAreNotReturned) {
+  struct Case { const char* what; size_t size; bool returned; };
+  const Case metadata[] = {{"at the ceiling", kMaxMetadataSize, true}, {"one byte more", kMaxMetadataSize + 1, false}};
+  for (const Case& c : metadata) {
+    vxtest::InMemoryDocument d;
+    vxtest::MessageCapture messages;
+    d.SetTrailer("<< /Root 1 0 R >>");
+    d.Add(1, "<< /Type /Catalog /Metadata 5 0 R >>");
+    d.AddStream(5, "<< /Type /Metadata /Subtype /XML /Filter /FlateDecode >>",
+                vxtest::ZlibCompress(std::string(c.size, ' '), 9));
+    EXPECT_EQ(d.doc.GetMetaData().size(), c.returned ? c.size : 0u) << c.what;
+    EXPECT_EQ(messages.Contains("XMP metadata larger than 16777216 bytes is not returned"), !c.returned) << c.what;
+  }
+  const Case info[] = {{"at the ceiling", kMaxInfoStringSize, true}, {"one byte more", kMaxInfoStringSize + 1, false}};
+  for (const Case& c : info) {
+    vxtest::InMemoryDocument d;
+    vxtest::MessageCapture messages;
+    d.SetTrailer("<< /Root 1 0 R /Info 2 0 R >>");
+    d.Add(1, "<< /Type /Catalog >>");
+    d.Add(2, "<< /Title (" + std::string(c.size, 'a') + ") /Subject 3 0 R >>");
+    d.AddStream(3, "<< /Filter /FlateDecode >>", vxtest::ZlibCompress(std::string(c.size, 'b'), 9));
+    EXPECT_EQ(d.doc.GetPDFInformation("Title").size(), c.returned ? c.size : 0u) << c.what;
+    EXPECT_EQ(d.doc.GetPDFInformation("Subject").size(), c.returned ? c.size : 0u) << c.what;
+    EXPECT_EQ(messages.Contains("Document information entry Subject larger than 1048576 bytes is not returned"),
+              !c.returned)
+        << c.what;
+  }
 }
 
 }  // namespace

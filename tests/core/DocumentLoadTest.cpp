@@ -180,9 +180,18 @@ TEST(DocumentLoad, UnreadableCrossReferenceIsRepaired) {
     EXPECT_EQ(doc.GetRootObject()->DictType(), "Catalog");
     EXPECT_EQ(NameOf(doc, 3, "Marker"), "Original");
   }
-  // Without any trailer the rebuild fails too.
+  // Without any trailer the catalogue gives the root; without a catalogue either, the
+  // rebuild fails too.
+  {
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadPDF(noTrailer), lxOK);
+    EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrCorrupted);
+    EXPECT_EQ(doc.GetRootObject()->DictType(), "Catalog");
+  }
+  std::string noCatalog = noTrailer;
+  noCatalog.replace(noCatalog.find("/Catalog"), 8, "/Catalox");
   TPDFDocument doc;
-  EXPECT_EQ(doc.LoadPDF(noTrailer), lxGenericError);
+  EXPECT_EQ(doc.LoadPDF(noCatalog), lxGenericError);
 }
 
 TEST(DocumentLoad, RootOnlyInAnOlderTrailerLoadsThroughTheRetry) {

@@ -168,6 +168,12 @@ TEST_F(EncryptedDocuments, LoadClosedRefuseWrongPasswordsAndOpenWithEither) {
       ExpectClosed(doc, v.name);
       EXPECT_TRUE(doc.Unencrypt(password)) << v.name << " with " << password;
       ExpectOpen(doc, std::string(v.name) + " with \"" + password + "\"");
+      // Every object is decrypted: no filter keeps the file key or an object key.
+      ASSERT_NE(doc.FEncryption, nullptr) << v.name;
+      for (TPDFCryptFilter* f : doc.FEncryption->RoleFilters()) {
+        EXPECT_TRUE(f->MasterKey().empty()) << v.name;
+        EXPECT_TRUE(f->CryptKey().empty()) << v.name;
+      }
       EXPECT_TRUE(doc.Unencrypt("anything")) << v.name;  // open already
     }
   }

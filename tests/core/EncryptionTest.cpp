@@ -154,12 +154,21 @@ TEST(Encryption, FiltersByVersion) {
     EXPECT_FALSE(v4.enc.FindFilter("Missing", f));
   }
   {
-    // No /CF: no filters, no password opens it.
-    Opened noCF("<< /Filter /Standard /V 4 /R 4 /O <" + std::string(kR4Aes.ownerHex) + "> /U <" + kR4Aes.userHex +
-                "> /P -4 >>");
-    EXPECT_NE(noCF.enc.Handler(), nullptr);
-    EXPECT_EQ(noCF.enc.StrFilter(), nullptr);
-    EXPECT_FALSE(noCF.opened);
+    // No /CF: Identity needs none, so the default and the named Identity filters open it and
+    // leave the data as stored; a filter that /CF would have to define is not found.
+    const std::string keys = "/O <" + std::string(kR4Aes.ownerHex) + "> /U <" + kR4Aes.userHex + "> /P -4";
+    for (const std::string roles : {"", "/StmF /Identity /StrF /Identity"}) {
+      Opened noCF("<< /Filter /Standard /V 4 /R 4 " + keys + " " + roles + " >>");
+      EXPECT_NE(noCF.enc.Handler(), nullptr) << roles;
+      ASSERT_NE(noCF.enc.StrFilter(), nullptr) << roles;
+      EXPECT_EQ(noCF.enc.StrFilter()->KeyType(), TEncryptionType::etNone) << roles;
+      EXPECT_EQ(noCF.enc.StmFilter(), noCF.enc.StrFilter()) << roles;
+      EXPECT_TRUE(noCF.opened) << roles;
+      EXPECT_EQ(noCF.enc.DecryptString(5, 0, "as stored"), "as stored") << roles;
+    }
+    Opened named("<< /Filter /Standard /V 4 /R 4 " + keys + " /StmF /StdCF /StrF /StdCF >>");
+    EXPECT_EQ(named.enc.StrFilter(), nullptr);
+    EXPECT_FALSE(named.opened);
   }
 }
 

@@ -33,9 +33,11 @@ TEST(Matrix, MultiplyOrderMatters) {
 
 TEST(Matrix, PrefixedScaleAndTranslationActInInputSpace) {
   TPDFMatrix m = MakeMatrix(0, 1, -1, 0, 100, 50);  // quarter turn, then a shift
-  EXPECT_EQ(ScaleMatrix(m, 2, 3), MultiplyMatrix(MakeMatrix(2, 0, 0, 3, 0, 0), m));
-  EXPECT_EQ(TranslateMatrix(m, 4, 5), MultiplyMatrix(MakeMatrix(1, 0, 0, 1, 4, 5), m));
-  EXPECT_EQ(ScaleTranslateMatrix(m, 2, 3, 4, 5), MultiplyMatrix(MakeMatrix(2, 0, 0, 3, 4, 5), m));
+  // x' = 2x, y' = 3y, then the turn: (1, 0) -> (0, 2), (0, 1) -> (-3, 0).
+  ExpectMatrix(ScaleMatrix(m, 2, 3), 0, 2, -3, 0, 100, 50);
+  // (4, 5) turns to (-5, 4): the shift becomes (95, 54).
+  ExpectMatrix(TranslateMatrix(m, 4, 5), 0, 1, -1, 0, 95, 54);
+  ExpectMatrix(ScaleTranslateMatrix(m, 2, 3, 4, 5), 0, 2, -3, 0, 95, 54);
   TPointF p = TransformPoint(TranslateMatrix(m, 1, 0), TPointF{0, 0});
   EXPECT_FLOAT_EQ(p.X, 100);  // (1, 0) in input space turns to (0, 1)
   EXPECT_FLOAT_EQ(p.Y, 51);

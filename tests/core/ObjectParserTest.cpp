@@ -31,7 +31,8 @@ TEST(ObjectParser, ParsesEachKindAndStopsWhereSpecified) {
       {"[", "[ ]", 2},
       {"[1 (a] 2]", "[ 1 ]", 4},
       {"-.5", "-0.5", 4},
-      {"+5", "nil", 1},
+      {"+5", "5", 3},
+      {"+.125", "0.125", 6},
       {"1.2.3", "0", 6},
       {"-", "0", 2},
       {"12", "12", 3},
@@ -192,6 +193,48 @@ TEST(ObjectParser, LargeDictionaryKeepsUniqueKeysInInsertionOrder) {
   EXPECT_EQ(d->FindIndexByKeyName("K19999"), 19999);
   EXPECT_TRUE(IsString(d->FindValueByKeyName("K19999", false)));
   EXPECT_EQ(d->FindValueByKeyNameInt("K12345", false, -1), 12345);
+}
+
+TEST(ObjectParser, RepeatedKeysKeepOnlyTheLastOccurrence) {
+  // Repeated at once, with other keys in between, in a large dictionary, and inside a nested
+  // one: the last value wins and the earlier keys and values are freed.
+  struct Case {
+    std::string unit;      // one repetition
+    int repeats;
+    std::string tail;      // after the repetitions
+    int entries;           // of the outer dictionary
+    int objects;           // registered after the parse
+  };
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += " /W" + std::to_string(i) + " " + std::to_string(i);
+  const Case cases[] = {
+      {" /Pages 3 0 R", 100000, " /Pages [1 2]", 1, 1 + 1 + 3},
+      {" /A 1 /B << /C [1 2] >>", 50000, "", 2, 1 + 2 + 2 + 1 + 3},
+      {wide, 500, " /W7 (x)", 40, 1 + 80},
+      {" /N << /K 1 /K << /L 2 >> >>", 20000, "", 1, 1 + 2 + 2 + 2},
+  };
+  for (const Case& c : cases) {
+    std::string data = "<<";
+    for (int i = 0; i < c.repeats; ++i) data += c.unit;
+    data += c.tail + " >>";
+    TPDFDocument doc;
+    const int before = doc.ObjectsCount();
+    TPDFDictionary* d = AsDictionary(doc.ParseObject(data));
+    ASSERT_NE(d, nullptr) << c.unit;
+    EXPECT_EQ(d->EntriesCount(), c.entries) << c.unit;
+    EXPECT_EQ(doc.ObjectsCount() - before, c.objects) << c.unit;
+    // Every registered object is one the result holds, or the result itself.
+    for (int i = before; i < doc.ObjectsCount(); ++i) ASSERT_NE(doc.RegisteredObject(i), nullptr);
+  }
+  TPDFDocument doc;
+  std::string data = "<<";
+  for (int i = 0; i < 1000; ++i) data += " /Pages " + std::to_string(i) + " 0 R /Other " + std::to_string(i);
+  TPDFDictionary* d = AsDictionary(doc.ParseObject(data + " >>"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->GetDictionaryEntry(0).Key->StrValue(), "Pages");
+  EXPECT_EQ(d->FindValueByKeyName("Pages", false)->RefObjNum(), 999);
+  EXPECT_EQ(d->FindValueByKeyNameInt("Other", false, -1), 999);
+  EXPECT_EQ(d->AsAnsiString(), "<<\n/Pages 999 0 R\n/Other 999\n>>\n");
 }
 
 TEST(ObjectParser, SerialisedTextParsesBackToTheSameText) {

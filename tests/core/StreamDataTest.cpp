@@ -54,6 +54,8 @@ TEST(ObjectHeader, RecognisesNumberGenerationAndObj) {
       {"12.5 0 obj", 0, -1, -1},
       {"12 obj", 0, -1, -1},
       {"99999999999 0 obj", 0, -1, -1},  // beyond the integer range: no header
+      {"7 4294967296 obj", 16, 7, 2147483647},  // a generation saturates, as in references
+      {"7 123456789012345678901 obj", 0, -1, -1},
       {"endobj", 0, -1, -1},
       {"", 0, -1, -1},
   };
@@ -130,6 +132,36 @@ TEST(StreamData, WrongOrMissingLengthFallsBackWithAlert) {
     ASSERT_EQ(f.messages.size(), 1u) << c.data;
     EXPECT_EQ(f.messages[0], kAlert + c.data);
   }
+}
+
+TEST(StreamData, AlertQuotesAtMostTheStartOfTheObject) {
+  const std::string data = "<</Length 1>>\nstream\n" + std::string(100000, 'x') + "\nendstream";
+  Found f = Locate(data);
+  EXPECT_TRUE(f.ok);
+  EXPECT_EQ(f.bytes.size(), 100001u);
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_EQ(f.messages[0], kAlert + data.substr(0, 200));
+}
+
+TEST(StreamData, AlertIsBuiltOnlyWhenSomeoneSeesIt) {
+  const int32_t silent = SilentMode.load();
+  // No hook: stderr in loud mode only. A hook that sees everything, or one that respects
+  // silent mode.
+  SilentMode = 1;
+  EXPECT_FALSE(ErrorShown());
+  SilentMode = 0;
+  EXPECT_TRUE(ErrorShown());
+  SilentMode = 1;
+  {
+    vxtest::MessageCapture always;
+    EXPECT_TRUE(ErrorShown());
+  }
+  VxlSetMessageHook([](const char16_t*, const char16_t*, void*) {}, nullptr, 0);
+  EXPECT_FALSE(ErrorShown());
+  SilentMode = 0;
+  EXPECT_TRUE(ErrorShown());
+  VxlSetMessageHook(nullptr, nullptr, 0);
+  SilentMode = silent;
 }
 
 TEST(StreamData, NoStreamGivesFalse) {

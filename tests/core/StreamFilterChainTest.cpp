@@ -6,6 +6,7 @@
 
 #include "core/StreamFilterChain.h"
 #include "core/uPDFParser.h"
+#include "support/HexBytes.h"
 #include "support/LzwEncoder.h"
 #include "support/MessageCapture.h"
 #include "support/ZlibCompress.h"
@@ -100,6 +101,13 @@ TEST(StreamFilterChain, DecodesFilterChainsWithTheirParameters) {
        Deflate(kText), kText},
       {"rounded parameters", "<< /Filter /FlateDecode /DecodeParms << /Predictor 12.4 /Columns 4.5 >> >>",
        Deflate(UpRows(kXRefRows.substr(0, 12), 4)), kXRefRows.substr(0, 12)},
+      {"ASCIIHex, white space skipped, '>' ends it", "<< /Filter /ASCIIHexDecode >>", "48 65\n6c6C 6f>41", "Hello"},
+      {"abbreviated ASCIIHex, odd last digit", "<< /Filter /AHx >>", "4142 4", "AB@"},
+      {"ASCIIHex stops at a byte that is not hex", "<< /Filter /AHx >>", "4142G4344>", "AB"},
+      {"RunLength", "<< /Filter /RunLengthDecode >>", std::string("\x02" "abc" "\xFE" "x\x80", 7), "abcxxx"},
+      {"ASCIIHex then RunLength then Flate", "<< /Filter [/AHx /RL /Fl] >>",
+       vxtest::ToHex(std::string(1, char(Deflate(kText).size() - 1)) + Deflate(kText) + "\x80"), kText},
+      {"Flate then ASCIIHex", "<< /Filter [/FlateDecode /ASCIIHexDecode] >>", Deflate("4869>"), "Hi"},
       {"non-number parameters keep their defaults", "<< /Filter /FlateDecode /DecodeParms << /Predictor /Up >> >>",
        Deflate(kText), kText},
   };
@@ -114,8 +122,7 @@ TEST(StreamFilterChain, DecodesFilterChainsWithTheirParameters) {
 
 TEST(StreamFilterChain, ImageAndUnknownFiltersPassTheBytesThrough) {
   const std::string raw("\x02" "abc" "\xFE" "x\x80", 7);
-  for (const char* name : {"RunLengthDecode", "RL", "ASCIIHexDecode", "AHx", "DCTDecode", "CCITTFaxDecode",
-                           "JBIG2Decode", "JPXDecode", "Crypt", "NoSuchFilter"}) {
+  for (const char* name : {"DCTDecode", "CCITTFaxDecode", "JBIG2Decode", "JPXDecode", "Crypt", "NoSuchFilter"}) {
     Doc d;
     TPDFStream* s = d.Stream("<< /Filter [/" + std::string(name) + " /FlateDecode] >>", Deflate(raw));
     EXPECT_EQ(s->Unfilter(), raw) << name << " is not applied, Flate still is";
@@ -231,4 +238,36 @@ TEST(StreamFilterChain, AChainThatComesBackToItsStreamDoesNotDecodeItTwice) {
   });
   EXPECT_EQ(s->Unfilter(), kText);
   EXPECT_EQ(innerSize, 0u);
+}
+
+TEST(StreamFilterChain, EveryDecoderStopsAtTheCeilingAndMarksTheStreamCut) {
+  constexpr size_t kLimit = 4096;
+  const std::string lots(3 * kLimit, 'a');
+  std::string runs;  // RunLength: 128 bytes per pair
+  for (size_t i = 0; i < lots.size() / 128; ++i) runs += "\x81" "a";
+  const std::string zeros(lots.size(), '\0');
+  const std::string zs = std::string(lots.size() / 4, 'z') + "~>";
+  struct Case { const char* what; std::string dict, raw, whole; };
+  const Case cases[] = {
+      {"Flate", "<< /Filter /FlateDecode >>", Deflate(lots), lots},
+      {"LZW", "<< /Filter /LZWDecode >>", vxtest::LzwEncode(lots, true), lots},
+      {"ASCII85 z", "<< /Filter /ASCII85Decode >>", zs, zeros},
+      {"RunLength", "<< /Filter /RunLengthDecode >>", runs, lots},
+      {"Flate of Flate of ASCII85 z", "<< /Filter [/FlateDecode /FlateDecode /ASCII85Decode] >>",
+       Deflate(Deflate(zs)), zeros},
+  };
+  for (const auto& c : cases) {
+    vxtest::MessageCapture messages;
+    Doc d;
+    TPDFStream* s = d.Stream(c.dict, c.raw);
+    // LZW stops before a string that does not fit whole.
+    EXPECT_LE(s->Unfilter(kLimit).size(), kLimit) << c.what;
+    EXPECT_GT(s->Unfilter(kLimit).size(), kLimit - 100) << c.what;
+    EXPECT_TRUE(s->FDecodeCut) << c.what;
+    EXPECT_TRUE(messages.Contains("decoded data exceeds the limit of 4096 bytes")) << c.what;
+    // The same data under a ceiling it fits is whole.
+    TPDFStream* whole = d.Stream(c.dict, c.raw);
+    EXPECT_TRUE(whole->Unfilter(lots.size()) == c.whole) << c.what;
+    EXPECT_FALSE(whole->FDecodeCut) << c.what;
+  }
 }

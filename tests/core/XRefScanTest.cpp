@@ -1,7 +1,9 @@
 // The byte-level scanners of the cross-reference readers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/XRefScan.h"
 
@@ -10,9 +12,12 @@ using namespace vx::xref;
 
 namespace {
 
-std::string Row(int type, uint32_t f2, int w2, uint32_t f3, int w3) {
+// A source size far above every offset of the rows below.
+constexpr int64_t kSource = 1 << 20;
+
+std::string Row(int type, uint64_t f2, int w2, uint32_t f3, int w3) {
   std::string s(1, static_cast<char>(type));
-  for (int k = w2 - 1; k >= 0; --k) s += static_cast<char>((f2 >> (8 * k)) & 0xFF);
+  for (int k = w2 - 1; k >= 0; --k) s += static_cast<char>(k >= 8 ? 0 : (f2 >> (8 * k)) & 0xFF);
   for (int k = w3 - 1; k >= 0; --k) s += static_cast<char>((f3 >> (8 * k)) & 0xFF);
   return s;
 }
@@ -77,7 +82,7 @@ TEST(XRefStreamRows, SubsectionsInOrderTypesAndWidths) {
   std::string rows = Row(0, 0, 2, 255, 1) + Row(1, 15, 2, 0, 1) + Row(2, 9, 2, 0, 1) +
                      Row(1, 300, 2, 1, 1) + Row(2, 9, 2, 1, 1);
   TXRefEntryList list;
-  ParseStreamRows(rows, {1, 2, 1}, {{0, 3}, {10, 2}}, 12, list);
+  ParseStreamRows(rows, {1, 2, 1}, {{0, 3}, {10, 2}}, kSource, list);
   ASSERT_EQ(list.Count(), 4);
   const auto& e = list.Entries();
   EXPECT_EQ(e[0].ObjectNumber, 1);
@@ -97,44 +102,83 @@ TEST(XRefStreamRows, SubsectionsInOrderTypesAndWidths) {
 TEST(XRefStreamRows, MissingTypeFieldUnknownTypeAndWideFields) {
   // W [0 2 1]: every row is in use.
   TXRefEntryList noType;
-  ParseStreamRows(std::string("\x00\x10\x00\x00\x20\x00", 6), {0, 2, 1}, {{0, 2}}, 2, noType);
+  ParseStreamRows(std::string("\x00\x10\x00\x00\x20\x00", 6), {0, 2, 1}, {{0, 2}}, kSource, noType);
   ASSERT_EQ(noType.Count(), 2);
   EXPECT_EQ(noType.Entries()[1].ObjPos, 0x20);
   // W [1 4 2] with a type 3 row in the middle: the rows after it stay aligned.
   std::string rows = Row(1, 100, 4, 0, 2) + Row(3, 7, 4, 7, 2) + Row(1, 200, 4, 0, 2);
   TXRefEntryList list;
-  ParseStreamRows(rows, {1, 4, 2}, {{0, 3}}, 3, list);
+  ParseStreamRows(rows, {1, 4, 2}, {{0, 3}}, kSource, list);
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Entries()[1].ObjectNumber, 2);
   EXPECT_EQ(list.Entries()[1].ObjPos, 200);
-  // A field wider than 4 bytes reads as 0 but still takes its bytes.
-  std::string wide = std::string("\x01") + std::string(5, '\x01') + std::string(1, '\0') +
-                     std::string("\x01") + std::string("\x00\x00\x00\x00\x30", 5) +
-                     std::string(1, '\0');
-  TXRefEntryList w5;
-  ParseStreamRows(wide, {1, 5, 1}, {{4, 2}}, 6, w5);
-  ASSERT_EQ(w5.Count(), 2);
-  EXPECT_EQ(w5.Entries()[0].ObjPos, 0);
-  EXPECT_EQ(w5.Entries()[1].ObjectNumber, 5);
 }
 
-TEST(XRefStreamRows, DeclaredCountsNeverOutrunDataOrSize) {
+TEST(XRefStreamRows, FieldsOfUpToEightBytesReadExactly) {
+  // W [1 8 2] and W [1 5 2]: offsets read whole; a value at or past the end of the source,
+  // or a number beyond 32 bits, drops its row, and the rows after it stay aligned.
+  struct Case {
+    int w2;
+    uint64_t offsets[3];
+    std::vector<int32_t> kept;  // object numbers recorded
+  };
+  const Case cases[] = {
+      {8, {0x10, 0x0100000000000020ull, 0x30}, {0, 2}},
+      {5, {0x10, 0x0100000020ull, 0x30}, {0, 2}},
+      {5, {0x10, kSource - 1, kSource}, {0, 1}},
+      {4, {0x10, 0x20, 0xFFFFFFFFull}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    std::string rows;
+    for (uint64_t off : c.offsets) rows += Row(1, off, c.w2, 0, 2);
+    TXRefEntryList list;
+    ParseStreamRows(rows, {1, c.w2, 2}, {{0, 3}}, kSource, list);
+    std::vector<int32_t> kept;
+    for (const TXRefEntry& e : list.Entries()) {
+      kept.push_back(e.ObjectNumber);
+      EXPECT_EQ(static_cast<uint64_t>(e.ObjPos), c.offsets[e.ObjectNumber]) << "W2 " << c.w2;
+    }
+    EXPECT_EQ(kept, c.kept) << "W2 " << c.w2;
+  }
+  // A field of 9 bytes cannot be held: no row is valid.
+  TXRefEntryList nine;
+  ParseStreamRows(Row(1, 0x10, 9, 0, 1) + Row(1, 0x20, 9, 0, 1), {1, 9, 1}, {{0, 2}}, kSource, nine);
+  EXPECT_EQ(nine.Count(), 0);
+}
+
+TEST(XRefStreamRows, SubsectionStartsNearTheTopOfTheRange) {
+  std::string rows = Row(1, 15, 2, 0, 1) + Row(1, 16, 2, 0, 1) + Row(1, 17, 2, 0, 1);
+  // 2^63 - 2 plus a row would overflow; numbers past 2^31 - 1 are dropped, the rows after
+  // them still read.
+  TXRefEntryList list;
+  ParseStreamRows(rows, {1, 2, 1}, {{INT64_MAX - 1, 2}, {5, 1}}, kSource, list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Entries()[0].ObjectNumber, 5);
+  EXPECT_EQ(list.Entries()[0].ObjPos, 17);
+  TXRefEntryList top;
+  ParseStreamRows(rows, {1, 2, 1}, {{2147483646, 3}}, kSource, top);
+  ASSERT_EQ(top.Count(), 2);
+  EXPECT_EQ(top.Entries()[1].ObjectNumber, 2147483647);
+  TXRefEntryList negative;
+  ParseStreamRows(rows, {1, 2, 1}, {{INT64_MIN, 2}, {7, 1}}, kSource, negative);
+  ASSERT_EQ(negative.Count(), 1);
+  EXPECT_EQ(negative.Entries()[0].ObjectNumber, 7);
+  EXPECT_EQ(negative.Entries()[0].ObjPos, 17);
+}
+
+TEST(XRefStreamRows, DeclaredCountsNeverOutrunData) {
   std::string rows = Row(1, 15, 2, 0, 1) + Row(1, 16, 2, 0, 1);
   TXRefEntryList list;
-  ParseStreamRows(rows, {1, 2, 1}, {{0, 2000000000}, {5, 2000000000}}, 2000000000, list);
+  ParseStreamRows(rows, {1, 2, 1}, {{0, 2000000000}, {5, 2000000000}}, kSource, list);
   EXPECT_EQ(list.Count(), 2);
-  // Size caps the rows even when data would allow more.
-  TXRefEntryList capped;
-  ParseStreamRows(rows, {1, 2, 1}, {{0, 2}}, 1, capped);
-  EXPECT_EQ(capped.Count(), 1);
   // Zero-width rows take no data: nothing is recorded, whatever the counts.
   TXRefEntryList zero;
-  ParseStreamRows("", {0, 0, 0}, {{0, 2000000000}}, 2000000000, zero);
+  ParseStreamRows("", {0, 0, 0}, {{0, 2000000000}}, kSource, zero);
   EXPECT_EQ(zero.Count(), 0);
   EXPECT_LT(zero.Reserved(), 100000);
   // Negative widths count as 0; a partial last row is not read.
   TXRefEntryList partial;
-  ParseStreamRows(rows.substr(0, 6), {1, 2, 1}, {{0, 2}}, 2, partial);
+  ParseStreamRows(rows.substr(0, 6), {1, 2, 1}, {{0, 2}}, kSource, partial);
   EXPECT_EQ(partial.Count(), 1);
 }
 
@@ -160,13 +204,21 @@ TEST(XRefRepairScan, OversizedNumbersSkipOnlyTheirCandidate) {
   std::string text =
       "1 0 obj 5 endobj\n"
       "99999999999 obj\n"
-      "2 99999999999 obj\n"
+      "99999999999 0 obj\n"
+      "1 99999999999 obj\n"
+      "2 4294967296 obj\n"
       "3 0 obj 6 endobj\n"
+      "4 123456789012345678901 obj\n"
       "trailer << /Root 1 0 R >>";
   TXRefEntryList list;
   EXPECT_NE(ScanForObjects(text, 0, list), std::string::npos);
-  ASSERT_EQ(list.Count(), 2);
+  ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(list.Entries()[1].ObjectNumber, 3);
+  // A generation beyond 32 bits counts, as 2^31 - 1, only for a number no other header gives;
+  // one of more than 20 digits never.
+  EXPECT_EQ(list.Entries()[2].ObjectNumber, 2);
+  EXPECT_EQ(list.Entries()[2].ObjectGenerationNumber, 2147483647);
+  EXPECT_EQ(list.Entries()[2].ObjPos, static_cast<int32_t>(text.find("2 4294967296")));
 }
 
 TEST(XRefRepairScan, TrailerWithoutRootFallsBackToTheFirstTrailer) {

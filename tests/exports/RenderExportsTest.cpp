@@ -13,6 +13,7 @@
 
 #include "exports/ExportFixtures.h"
 #include "exports/RenderFixtures.h"
+#include "support/ChildPeak.h"
 #include "support/MessageCapture.h"
 
 namespace vxtest {
@@ -154,12 +155,21 @@ TEST_F(RenderExports, TooLargeABitmapGivesZero) {
   GpBitmap* b = nullptr;
   EXPECT_EQ(VEXLARION_Rasterize2(h.get(), 72, 0, &b, 1 << 30, 1 << 30, 0, 0), 0);
   EXPECT_EQ(b, nullptr);
+  // Within the byte limit but far too wide to draw on: refused before anything is allocated.
+  const double idle = ChildPeakMiB([] {});
+  const double peak = ChildPeakMiB([&] {
+    GpBitmap* wide = nullptr;
+    if (VEXLARION_Rasterize2(h.get(), 72, 0, &wide, 268435456, 1, 0, 0) != 0 || wide != nullptr) std::_Exit(3);
+  });
+  EXPECT_GE(peak, 0);
+  EXPECT_LT(peak - idle, 100) << idle;
 }
 
 TEST_F(RenderExports, ResolutionsThatFitNoPageGiveZero) {
   Handle h(Load(ContentPdf({kRedBox})));
   ASSERT_TRUE(h);
-  for (double dpi : {0.0, -72.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e300}) {
+  // 1e-300 and 1e-45 are positive doubles but 0 or denormal as the rasterizer's float.
+  for (double dpi : {0.0, -72.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e300, 1e-300, 1e-45, 1e-3}) {
     SCOPED_TRACE(dpi);
     GpBitmap* b = nullptr;
     EXPECT_EQ(VEXLARION_Rasterize2(h.get(), dpi, 0, &b, 100, 50, 0, 0), 0);

@@ -122,6 +122,7 @@ TEST_F(RenderTool, UsageErrors) {
       {{kSamplePdf, "-o", "x.ppm", "--dpi", "0"}, "--dpi takes a positive number"},
       {{kSamplePdf, "-o", "x.ppm", "--dpi", "nan"}, "--dpi takes a positive number"},
       {{kSamplePdf, "-o", "x.ppm", "--dpi", "72dpi"}, "--dpi takes a positive number"},
+      {{kSamplePdf, "-o", "x.ppm", "--dpi", "1e-300"}, "--dpi takes a positive number from 0.01"},
       {{kSamplePdf, "-o", "x.ppm", "--rotate", "ninety"}, "--rotate takes a whole number"},
       {{kSamplePdf, "-o", "x.ppm", "--width", "10"}, "--width and --height go together"},
       {{kSamplePdf, "-o", "x.ppm", "--width", "10", "--height", "0"}, "take pixel counts from 1 up"},
@@ -170,6 +171,11 @@ TEST_F(RenderTool, Failures) {
   r = Render({kSamplePdf, "-o", Out("huge.ppm"), "--width", "100000", "--height", "100000"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("page 1: no bitmap of 100000 x 100000 pixels can be made"), std::string::npos) << r.err;
+  r = Render({kSamplePdf, "-o", Out("wide.ppm"), "--width", "268435456", "--height", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("page 1: no bitmap of 268435456 x 1 pixels can be made (sides are limited to 262144 pixels)"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(RenderTool, EncryptedFile) {

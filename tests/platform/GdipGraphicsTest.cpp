@@ -426,10 +426,63 @@ TEST_F(GdipDraw, ImpossibleTargetsFailWithStatuses) {
   EXPECT_EQ(Graphics::FromImage(&huge, &st), nullptr);
   EXPECT_EQ(st, InvalidParameter);
 
-  Bitmap wide(40000, 1, PixelFormat32bppPARGB);  // a real bitmap, but too wide for cairo
+  Bitmap wide(kMaxTargetSide + 1, 1, PixelFormat32bppPARGB);  // a real bitmap, but too wide to draw on
   ASSERT_EQ(wide.GetLastStatus(), Ok);
   EXPECT_EQ(Graphics::FromImage(&wide, &st), nullptr);
   EXPECT_EQ(st, OutOfMemory);
+}
+
+TEST_F(GdipDraw, StrokesWiderThanTheTargetCoverIt) {
+  // Widths far beyond the target, from a path on it and from one far off it.
+  const struct {
+    float width;
+    float y;  // of a horizontal line
+  } cases[] = {{5e5f, 10}, {2e6f, 10}, {3e4f, -10000}, {1e7f, 1e6f}};
+  for (const auto& c : cases) {
+    Make(20, 20);
+    Pen wide(Color(kBlack), c.width);
+    GraphicsPath line;
+    line.AddLine(5, c.y, 15, c.y);
+    ASSERT_EQ(g->DrawPath(&wide, &line), Ok);
+    for (int y : {0, 19})
+      for (int x : {5, 14}) EXPECT_EQ(Probe(*bmp, x, y), kBlack) << c.width << " at " << c.y;
+    EXPECT_EQ(Probe(*bmp, 1, 10), kNone) << c.width;  // butt caps
+  }
+}
+
+TEST_F(GdipDraw, TargetsBeyondCairosLimitAreDrawnInTiles) {
+  // Wider or taller than one cairo surface can be: fills, strokes, clips and clears reach every
+  // tile and meet at the seams without a gap.
+  const struct {
+    int w, h;
+    PixelFormat f;
+  } cases[] = {{40000, 4, PixelFormat32bppPARGB}, {40000, 4, PixelFormat24bppRGB}, {4, 70000, PixelFormat32bppARGB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    Make(c.w, c.h, c.f);
+    const bool wide = c.w > c.h;
+    const int n = wide ? c.w : c.h;
+    auto at = [&](int i, int j) { return wide ? Probe(*bmp, i, j) : Probe(*bmp, j, i); };
+    ASSERT_EQ(g->Clear(Color(kBlue)), Ok);
+    // A clip over most of the long side, a fill through it and a stroke along it.
+    const RectF clip = wide ? RectF(10, 0, float(n - 20), 4) : RectF(0, 10, 4, float(n - 20));
+    ASSERT_EQ(g->SetClip(clip, CombineModeReplace), Ok);
+    SolidBrush red{Color(kRed)};
+    ASSERT_EQ(g->FillRectangle(&red, wide ? RectF(0, 0, float(n), 2) : RectF(0, 0, 2, float(n))), Ok);
+    Pen black(Color(kBlack), 1);
+    GraphicsPath line;
+    if (wide)
+      line.AddLine(0, 3.5f, float(n), 3.5f);
+    else
+      line.AddLine(3.5f, 0, 3.5f, float(n));
+    ASSERT_EQ(g->DrawPath(&black, &line), Ok);
+    for (int i : {5, 10, 32766, 32767, n - 11, n - 5}) {
+      const bool inside = i >= 10 && i < n - 10;
+      EXPECT_EQ(at(i, 0), inside ? kRed : kBlue) << i;
+      EXPECT_EQ(at(i, 3), inside ? kBlack : kBlue) << i;
+      EXPECT_EQ(at(i, 2), kBlue) << i;
+    }
+  }
 }
 
 TEST(GdipDrawNotStarted, GraphicsPensAndBrushesNeedAStartup) {

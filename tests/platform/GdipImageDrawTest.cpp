@@ -201,6 +201,27 @@ TEST_F(GdipImage, EverySourceFormatDrawsItsColours) {
   }
 }
 
+// The pixel pointer of a lock stays valid after the unlock (the bitmap builders keep writing
+// through it): a converted source must not hide what was written there after a draw.
+TEST_F(GdipImage, WritesThroughAKeptPixelPointerShowInTheNextDraw) {
+  for (PixelFormat f : {PixelFormat24bppRGB, PixelFormat32bppARGB, PixelFormat8bppIndexed}) {
+    SCOPED_TRACE(f);
+    Bitmap src(1, 1, f);
+    BitmapData data{};
+    ASSERT_EQ(src.LockBits(nullptr, ImageLockModeRead, f, &data), Ok);
+    ASSERT_EQ(src.UnlockBits(&data), Ok);
+    auto* p = static_cast<uint8_t*>(data.Scan0);
+    const size_t bytes = f == PixelFormat8bppIndexed ? 1 : f == PixelFormat24bppRGB ? 3 : 4;
+    Make(1, 1);
+    ASSERT_EQ(g->DrawImage(&src, RectF(0, 0, 1, 1), 0, 0, 1, 1, UnitPixel), Ok);
+    EXPECT_EQ(Probe(*bmp, 0, 0), f == PixelFormat32bppARGB ? kNone : kBlack);
+    // White: index 15 of the default 256-colour table, or B, G, R (and A) all 255.
+    std::memset(p, f == PixelFormat8bppIndexed ? 15 : 0xFF, bytes);
+    ASSERT_EQ(g->DrawImage(&src, RectF(0, 0, 1, 1), 0, 0, 1, 1, UnitPixel), Ok);
+    EXPECT_EQ(Probe(*bmp, 0, 0), kWhite);
+  }
+}
+
 TEST_F(GdipImage, ColourKeyLeavesKeyedPixelsUntouched) {
   auto img = MakeImage(2, 1, {0xFFC80A0A, 0xFF0A0AC8});
   ImageAttributes attrs;

@@ -139,28 +139,54 @@ TEST_F(BackendStroke, JoinsAndTheMiterLimit) {
   }
 }
 
-TEST_F(BackendStroke, DashesCountInLineWidthsOfWorldLength) {
+TEST_F(BackendStroke, DashesCountInLineWidthsOfThePensSpace) {
   struct Case {
     const char* name;
     TPDFMatrix ctm;
     float width;
-    float y;  // user space
-    std::string row;
+    TSingleDynArray dash;  // user space
+    float x0, y0, x1, y1;  // user space
+    bool vertical;         // read column 10 instead of row 10
+    std::string picture;
   };
-  // "[3] 0 d" is the pattern 3 on, 3 off; the interpreter scales it by |CTM x| / width.
+  // The interpreter hands the entries over in line widths (DashScaleFor); a CTM that scales x
+  // and y apart keeps each dash its user length along the line.
   const Case cases[] = {
-      {"width 1", IdentityMatrix, 1, 10.5f, "###...###...###...###..."},
-      {"width 2", IdentityMatrix, 2, 10, "###...###...###...###..."},
-      {"scale 2", MakeMatrix(2, 0, 0, 2, 0, 0), 1, 5.25f, "######......######......"},
+      {"width 1", IdentityMatrix, 1, {3, 3}, 0, 10.5f, 30, 10.5f, false, "###...###...###...###..."},
+      {"width 2", IdentityMatrix, 2, {3, 3}, 0, 10, 30, 10, false, "###...###...###...###..."},
+      {"scale 2", MakeMatrix(2, 0, 0, 2, 0, 0), 1, {3, 3}, 0, 5.25f, 30, 5.25f, false, "######......######......"},
+      {"x scaled by 0.1", MakeMatrix(0.1f, 0, 0, 1, 0, 0), 5, {20, 20}, 0, 10, 600, 10, false,
+       "##..##..##..##..##..##.."},
+      {"y scaled by 0.1", MakeMatrix(1, 0, 0, 0.1f, 0, 0), 5, {20, 20}, 10, 0, 10, 600, true,
+       "##..##..##..##..##..##.."},
+      // A thin line is one device pixel wide; its dashes are laid out in device pixels.
+      {"thin line, scale 0.5", MakeMatrix(0.5f, 0, 0, 0.5f, 0, 0), 1, {4, 4}, 0, 21, 60, 21, false,
+       "##..##..##..##..##..##.."},
   };
   for (const Case& c : cases) {
     Make(64, 64);
+    be->SetSmoothingMode(gdip::SmoothingModeNone);
     be->SetStrokeColor(vxtest::kRedByte);
     be->SetLineWidth(c.width);
-    const float unit = std::hypot(c.ctm.a, c.ctm.b);
-    be->SetLineDash({3, 3}, 0, unit / c.width);
-    Line(c.ctm, 0, c.y, 30, c.y);
-    EXPECT_EQ(Row(10, 0, 24), c.row) << c.name;
+    be->SetLineDash(c.dash, 0, TGDIPRendering::DashScaleFor(c.width));
+    Line(c.ctm, c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(c.vertical ? Column(10, 0, 24) : Row(10, 0, 24), c.picture) << c.name;
+  }
+}
+
+TEST_F(BackendStroke, OneTestDecidesWhatIsAThinLine) {
+  const struct {
+    TPDFMatrix ctm;
+    float width;
+    bool thin;
+  } cases[] = {
+      {IdentityMatrix, 1, false},         {IdentityMatrix, 0.9f, true},
+      {MakeMatrix(0.1f, 0, 0, 1, 0, 0), 5, false},  // 5 px across a horizontal line
+      {MakeMatrix(0.1f, 0, 0, 0.1f, 0, 0), 5, true}, {MakeMatrix(0, 0, 0, 0, 0, 0), 100, true},
+  };
+  for (const auto& c : cases) {
+    be->SetLineWidth(c.width);
+    EXPECT_EQ(be->IsThinLine(c.ctm), c.thin) << c.width << " " << c.ctm.a;
   }
 }
 

@@ -93,6 +93,12 @@ TEST_F(PathOperators, DashPatternOfOneElementIsOnAndOffOfThatLength) {
   EXPECT_EQ(RowPicture(*fine, 100, 0, 18, kBlack), "######......######");
   auto scaled = RenderContent(*this, "2 0 0 2 0 0 cm [3] 0 d 1 w 0 25 m 50 25 l S");
   EXPECT_EQ(RowPicture(*scaled, 50, 0, 18, kBlack), "######......######");
+  // A CTM scaling x and y apart: each dash keeps its user length along the line (20 units are
+  // 2 pixels across and 20 pixels up).
+  auto across = RenderContent(*this, "0.1 0 0 1 0 0 cm [20 20] 0 d 5 w 0 50 m 1000 50 l S");
+  EXPECT_EQ(RowPicture(*across, 50, 0, 18, kBlack), "##..##..##..##..##");
+  auto up = RenderContent(*this, "1 0 0 0.1 0 0 cm [20 20] 0 d 5 w 50 0 m 50 1000 l S");
+  EXPECT_EQ(ColumnPicture(*up, 50, 82, 100, kBlack), "##..##..##..##..##");
   // A zero-length dash does not break the rest of the page.
   auto zero = RenderContent(*this, "[0] 0 d 0 50 m 100 50 l S [] 0 d 1 0 0 rg 0 0 10 10 re f");
   EXPECT_EQ(Probe(*zero, 5, 95), kRed);

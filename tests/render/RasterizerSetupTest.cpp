@@ -238,17 +238,21 @@ TEST_F(PageSetUp, TransparencyGroupScanFindsGroupsInNestedForms) {
 }
 
 TEST_F(PageSetUp, PrinterRenderingDrawsOnTheDeviceContext) {
-  // With a group the page goes through a 300 dpi bitmap; without, it is drawn directly. Both give
-  // the page on the device context.
-  for (const char* group : {"", "/Group << /S /Transparency >>"}) {
+  // With a group the page goes through a 300 dpi bitmap cleared to white; without, it is drawn
+  // directly and the device context keeps its own ground. Both give the page's ink.
+  const struct {
+    const char* group;
+    uint32_t ground;  // what shows where the page has no ink
+  } cases[] = {{"", kBlue}, {"/Group << /S /Transparency >>", kWhite}};
+  for (const auto& c : cases) {
     PageSetup setup;
     setup.contents = {"1 0 0 rg 0 0 50 100 re f"};
-    setup.pageExtra = group;
+    setup.pageExtra = c.group;
     auto doc = MakePageDocument(setup);
     gdip::Bitmap target(100, 100, gdip::PixelFormat32bppPARGB);
     {
       auto g = gdip::Graphics::FromImage(&target);
-      g->Clear(gdip::Color(0xFFFFFFFF));
+      g->Clear(gdip::Color(kBlue));
     }
     gdip::HDC dc = gdip::CreateDCForBitmap(&target);
     ASSERT_NE(dc, nullptr);
@@ -260,8 +264,39 @@ TEST_F(PageSetUp, PrinterRenderingDrawsOnTheDeviceContext) {
       r.ProcessCurrentPage(1, false);
     }
     gdip::DeleteDC(dc);
-    EXPECT_TRUE(Near(Probe(target, 25, 50), kRed, 2)) << group;
-    EXPECT_TRUE(Near(Probe(target, 75, 50), kWhite, 2)) << group;
+    EXPECT_TRUE(Near(Probe(target, 25, 50), kRed, 2)) << c.group;
+    EXPECT_TRUE(Near(Probe(target, 75, 50), c.ground, 2)) << c.group;
+  }
+}
+
+TEST_F(PageSetUp, TransparencyGroupScanReadsOnlyForms) {
+  // An image's samples are no content, even when they spell an operator drawing a group.
+  PageSetup setup;
+  setup.contents = {"/Im1 Do"};
+  setup.resources = "<< /XObject << /Im1 50 0 R /G 51 0 R >> >>";
+  setup.streams[50] = {"/Type /XObject /Subtype /Image /Width 6 /Height 1 /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 8",
+                       "/G Do "};
+  setup.streams[51] = {"/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency >>", ""};
+  auto doc = MakePageDocument(setup);
+  TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmRendering);
+  EXPECT_FALSE(r.ObjectHasTransparencyGroup(doc->Pages()->PageDict()));
+  EXPECT_TRUE(r.ContentHasTransparencyGroup("/G Do"));
+}
+
+TEST_F(PageSetUp, BoxWithoutAreaTakesTheDefaultPageSize) {
+  // The exports report such a page as 612 x 792 (or the side that exists): it is drawn so.
+  const struct {
+    const char* box;
+    int x, y;  // a pixel the page paints, in a 612 x 792 canvas
+  } cases[] = {{"[0 0 0 0]", 600, 780}, {"[0 0 0 100]", 600, 50}, {"[0 0 100 0]", 50, 780}};
+  for (const auto& c : cases) {
+    PageSetup setup;
+    setup.contents = {"1 0 0 rg -10 -10 1000 1000 re f"};
+    setup.mediaBox = c.box;
+    auto doc = MakePageDocument(setup);
+    auto bmp = Render(*doc, {}, 612, 792);
+    EXPECT_EQ(Probe(*bmp, c.x, c.y), kRed) << c.box;
   }
 }
 

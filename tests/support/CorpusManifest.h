@@ -27,9 +27,12 @@ inline std::vector<std::vector<std::string>> CorpusManifestRows() {
   return rows;
 }
 
-inline std::string ReadCorpusFile(const std::string& path) {
-  std::ifstream in(kCorpusDir + path, std::ios::binary);
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+inline std::string ReadCorpusFile(const std::string& path) { return ReadWholeFile(kCorpusDir + path); }
 
 }  // namespace vxtest

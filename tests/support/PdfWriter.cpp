@@ -19,7 +19,7 @@ std::string TableEntry(size_t offset, int gen, char kind) {
 }
 
 void BigEndian(std::string& out, unsigned long long v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(i >= 8 ? 0 : (v >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -91,7 +91,8 @@ std::string PdfWriter::Build() {
   out += TableEntry(0, 65535, 'f');
   for (int n = 1; n < size; ++n) {
     auto it = objects_.find(n);
-    out += it == objects_.end() ? TableEntry(0, 65535, 'f') : TableEntry(offsets_[n], it->second.gen, 'n');
+    out += it == objects_.end() || unlisted_.count(n) ? TableEntry(0, 65535, 'f')
+                                                      : TableEntry(offsets_[n], it->second.gen, 'n');
   }
   out += "trailer\n<< " + TrailerEntries(size, "") + " >>\n";
   out += "startxref\n" + std::to_string(xrefOffset_) + "\n%%EOF\n";
@@ -118,9 +119,12 @@ int PdfWriter::AddObjectStream(const std::vector<int>& members, bool flate) {
   return stream;
 }
 
-std::string PdfWriter::XRefStreamObject(int num, size_t offset, const std::vector<int>& nums, const std::string& extra,
+std::string PdfWriter::XRefStreamObject(int num, size_t offset, const std::vector<int>& listed, const std::string& extra,
                                         const XRefStreamOptions& options) {
   const int* w = options.w;
+  std::vector<int> nums;
+  for (int n : listed)
+    if (!unlisted_.count(n) && (n != num || options.listSelf)) nums.push_back(n);
   std::string rows, index;
   for (size_t i = 0; i < nums.size(); ++i) {
     int n = nums[i];
@@ -199,8 +203,9 @@ std::string PdfWriter::BuildHybrid(const XRefStreamOptions& options) {
   for (int n = 1; n < size; ++n) {
     auto it = offsets_.find(n);
     auto obj = objects_.find(n);
-    out += it == offsets_.end() ? TableEntry(0, 0, 'f')
-                                : TableEntry(it->second, obj == objects_.end() ? 0 : obj->second.gen, 'n');
+    out += it == offsets_.end() || unlisted_.count(n)
+               ? TableEntry(0, 0, 'f')
+               : TableEntry(it->second, obj == objects_.end() ? 0 : obj->second.gen, 'n');
   }
   out += "trailer\n<< " + TrailerEntries(size, "/XRefStm " + std::to_string(streamOffset) + " ") + " >>\n";
   out += "startxref\n" + std::to_string(xrefOffset_) + "\n%%EOF\n";
@@ -214,16 +219,15 @@ std::string PdfWriter::BuildUpdate(const std::string& base) {
   WriteObjects(out);
   xrefOffset_ = out.size();
   out += "xref\n";
-  // One subsection per run of consecutive numbers.
-  for (auto it = objects_.begin(); it != objects_.end();) {
-    auto end = it;
-    int first = it->first, count = 0;
-    while (end != objects_.end() && end->first == first + count) {
-      ++end;
-      ++count;
-    }
-    out += std::to_string(first) + " " + std::to_string(count) + "\n";
-    for (; it != end; ++it) out += TableEntry(offsets_[it->first], it->second.gen, 'n');
+  // One subsection per run of consecutive listed numbers.
+  std::vector<int> listed;
+  for (const auto& [num, obj] : objects_)
+    if (!unlisted_.count(num)) listed.push_back(num);
+  for (size_t i = 0; i < listed.size();) {
+    size_t end = i + 1;
+    while (end < listed.size() && listed[end] == listed[end - 1] + 1) ++end;
+    out += std::to_string(listed[i]) + " " + std::to_string(end - i) + "\n";
+    for (; i < end; ++i) out += TableEntry(offsets_[listed[i]], objects_.at(listed[i]).gen, 'n');
   }
   out += "trailer\n<< " + TrailerEntries(HighestNumber() + 1, "/Prev " + std::to_string(prev) + " ") + " >>\n";
   out += "startxref\n" + std::to_string(xrefOffset_) + "\n%%EOF\n";

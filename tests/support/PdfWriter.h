@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ class PdfWriter {
     objects_.erase(num);
     members_.erase(num);
   }
+  // Writes object Num but lists it in no cross-reference (a free entry in classic tables), as
+  // objects an update forgot to list.
+  void Unlist(int num) { unlisted_.insert(num); }
   // Moves the objects Members (made by Add or Set) into a new object stream, returned; the
   // builds with a cross-reference stream list them as compressed entries. Flate-compressed
   // unless told otherwise.
@@ -55,6 +59,8 @@ class PdfWriter {
     bool flate = false;
     // PNG Up prediction of the rows (/Predictor 12, /Columns the row width); implies flate.
     bool pngPredictor = false;
+    // Whether the stream has a row for itself.
+    bool listSelf = true;
   };
   // Same, with the cross-reference as a stream object (/W [1 4 2], no filter) numbered after
   // the highest object; the trailer entries go into its dictionary.
@@ -72,7 +78,7 @@ class PdfWriter {
   std::string BuildUpdateWithXRefStream(const std::string& base, const XRefStreamOptions& options);
   // Writes the row of object Num in cross-reference streams as given (type, field 2, field 3),
   // whatever the object is; for damaged fixtures.
-  void OverrideRow(int num, unsigned type, unsigned long long f2, unsigned f3) { rows_[num] = {type, f2, f3}; }
+  void OverrideRow(int num, unsigned type, unsigned long long f2, unsigned long long f3) { rows_[num] = {type, f2, f3}; }
 
   // After a build: the byte offset of object Num's header, and of the cross-reference.
   size_t Offset(int num) const { return offsets_.at(num); }
@@ -112,10 +118,11 @@ class PdfWriter {
   bool binaryComment_ = true;
   std::map<int, Obj> objects_;
   std::map<int, Member> members_;
+  std::set<int> unlisted_;
   struct Row {
     unsigned type = 0;
     unsigned long long f2 = 0;
-    unsigned f3 = 0;
+    unsigned long long f3 = 0;
   };
   std::map<int, Row> rows_;
   std::string trailer_;

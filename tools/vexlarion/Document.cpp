@@ -19,7 +19,8 @@ std::u16string& LoadError() {
 
 void KeepLoadError(const char16_t*, const char16_t* text, void*) {
   const std::u16string_view t = text ? text : u"";
-  if (t.starts_with(u"PDF LoadFromFile error: ") || t.starts_with(u"PDF parsing error code Load:"))
+  if (t.starts_with(u"PDF LoadFromFile error: ") || t.starts_with(u"PDF parsing error code Load:") ||
+      t.starts_with(u"Encrypted document not supported: "))
     LoadError() = t;
 }
 

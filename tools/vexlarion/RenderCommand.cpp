@@ -63,9 +63,11 @@ bool ParseInt(std::string_view text, int& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The library draws at the resolution as a float, from 0.01 dpi up.
 bool ParseDpi(std::string_view text, double& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0 && value <= 1e6;
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value <= 1e6 &&
+         float(value) >= 0.01f;
 }
 
 // The settings of the command line, or a usage error (Error set).
@@ -91,7 +93,7 @@ bool ReadSettings(const CommandLine& args, RenderSettings& s, std::string& error
     return false;
   }
   if (const std::string* v = args.Value(kDpiOption.name); v && !ParseDpi(*v, s.dpi)) {
-    error = "--dpi takes a positive number up to 1000000, not '" + *v + "'";
+    error = "--dpi takes a positive number from 0.01 up to 1000000, not '" + *v + "'";
     return false;
   }
   if (const std::string* v = args.Value(kRotateOption.name); v && !ParseInt(*v, s.rotate)) {
@@ -181,8 +183,11 @@ bool RenderPage(const Document& doc, const RenderSettings& s, int page, Progress
   GpBitmap* bitmap = nullptr;
   const bool drawn = VEXLARION_Rasterize2(h, s.dpi, 0, &bitmap, width, height, s.rotate, s.annotations) != 0;
   if (!bitmap) {
-    fail(doc.path(),
-         where + ": no bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels can be made");
+    // Sides the library draws on (its bitmaps are also limited to 1 GiB).
+    constexpr int kMaxSide = 262144;
+    fail(doc.path(), where + ": no bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels can be made" +
+                         (width > kMaxSide || height > kMaxSide ? " (sides are limited to 262144 pixels)" : ""));
     return false;
   }
   if (!drawn) {

@@ -1,5 +1,7 @@
 // vexlarion: a command-line host of the library.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -15,9 +17,7 @@ void PrintOverview(FILE* out) {
   std::fprintf(out, "\n'vexlarion COMMAND --help' describes a command.\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) {
     PrintOverview(stderr);
     return tool::kExitUsage;
@@ -41,4 +41,21 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "vexlarion: unknown command '%s'\n\n", argv[1]);
   PrintOverview(stderr);
   return tool::kExitUsage;
+}
+
+}  // namespace
+
+// No failure leaves the tool as an abort: out of memory or any other error is one line and
+// status 1.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vexlarion: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexlarion: %s\n", e.what());
+  } catch (...) {
+    std::fputs("vexlarion: unexpected error\n", stderr);
+  }
+  return tool::kExitNotLoaded;
 }
