@@ -3,8 +3,13 @@
 #include "core/uPDFParser.h"
 #include "core/uPages.h"
 #include "fonts/uFont.h"
+#include "images/uImageParser.h"
 
 namespace vx {
+namespace {
+// Images are decoded and drawn from the first document on.
+const bool kImageDecodingInstalled = (InstallImageDecoding(), true);
+}  // namespace
 
 TQORVA::TQORVA() : FPDF(std::make_unique<TPDFDocument>()), FFonts(std::make_unique<TFonts>(FPDF.get())) {}
 

@@ -32,6 +32,7 @@ TPageImagePass SetPageImagePass(TPageImagePass Pass) {
 void TPages::ClearPageImages() {
   FImages.clear();
   FImageIndex.clear();
+  FListed.clear();
   FImageExtracted = false;
 }
 
@@ -46,12 +47,12 @@ int32_t TPages::GetImageCount() {
       }
     }
   }
-  return static_cast<int32_t>(FImages.size());
+  return static_cast<int32_t>(FListed.size());
 }
 
 void* TPages::GetImage(int32_t ImageIdx) {
-  if (ImageIdx < 0 || ImageIdx >= static_cast<int32_t>(FImages.size())) return nullptr;
-  return FImages[ImageIdx].ImageObject->GetGpBitmap();
+  if (ImageIdx < 0 || ImageIdx >= static_cast<int32_t>(FListed.size())) return nullptr;
+  return FImages[FListed[ImageIdx]].ImageObject->GetGpBitmap();
 }
 
 TPageImageObject* TPages::GetImage(const AnsiString& ImageRef) {
@@ -60,15 +61,17 @@ TPageImageObject* TPages::GetImage(const AnsiString& ImageRef) {
 }
 
 void TPages::GetImageResolution(int32_t ImageIdx, float& AResX, float& AResY) {
-  if (ImageIdx < 0 || ImageIdx >= static_cast<int32_t>(FImages.size())) return;
-  AResX = FImages[ImageIdx].ImageObject->ResX();
-  AResY = FImages[ImageIdx].ImageObject->ResY();
+  if (ImageIdx < 0 || ImageIdx >= static_cast<int32_t>(FListed.size())) return;
+  const TPageImageObject& image = *FImages[FListed[ImageIdx]].ImageObject;
+  AResX = image.ResX();
+  AResY = image.ResY();
 }
 
-void TPages::AddImage(std::unique_ptr<TPageImageObject> ImageObject, const AnsiString& ImageRef) {
+void TPages::AddImage(std::unique_ptr<TPageImageObject> ImageObject, const AnsiString& ImageRef, bool Listed) {
   if (!ImageObject) return;
   FImageIndex.emplace(ImageRef, FImages.size());
-  FImages.push_back(TParsedImage{ImageRef, std::move(ImageObject)});
+  if (Listed) FListed.push_back(FImages.size());
+  FImages.push_back(TParsedImage{ImageRef, std::move(ImageObject), Listed});
 }
 
 }  // namespace vx

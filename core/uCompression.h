@@ -91,3 +91,19 @@ class TLZWDecoder {
 };
 
 }  // namespace vx
+
+namespace vx {
+
+// The decoded bytes of an image's /JBIG2Globals stream ('' when it has none).
+struct TJBIG2DecodeParameters {
+  AnsiString JBIG2Globals;
+};
+
+// Decodes the JBIG2 page in Data (embedded stream, with the globals segments in Globals) and
+// writes it to Output as a binary PBM: "P4\n<w> <h>\n" then rows of ⌈w/8⌉ bytes, 1 for black.
+// 0 when a page came out and was written, 1 otherwise. Decodes run one at a time under the lock
+// "JBig2Decode"; the decoder's memory is capped at MaxJBIG2Memory bytes.
+inline constexpr size_t kMaxJBIG2Memory = size_t(512) << 20;
+uint16_t JBig2Decode(std::string_view Data, std::string_view Globals, AnsiString& Output);
+
+}  // namespace vx

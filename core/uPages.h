@@ -32,6 +32,7 @@ class TPageImageObject {
 struct TParsedImage {
   AnsiString ImageRef;  // the image's reference as text, such as "12 0 R"
   std::unique_ptr<TPageImageObject> ImageObject;
+  bool Listed = true;  // counted and handed out; an image that failed to load is only kept
 };
 
 // The image-extraction pass over the selected page of `Pages`. It adds each image it decodes
@@ -60,7 +61,9 @@ class TPages {
   void* GetImage(int32_t ImageIdx);
   TPageImageObject* GetImage(const AnsiString& ImageRef);
   void GetImageResolution(int32_t ImageIdx, float& AResX, float& AResY);
-  void AddImage(std::unique_ptr<TPageImageObject> ImageObject, const AnsiString& ImageRef);
+  // Appends an image; the list owns it. An unlisted one is found again by its reference but
+  // neither counted nor handed out.
+  void AddImage(std::unique_ptr<TPageImageObject> ImageObject, const AnsiString& ImageRef, bool Listed = true);
 
   int32_t PageNo() const { return FPageNo; }
   TPDFDictionary* PageDict() const { return FPageDict; }
@@ -112,7 +115,8 @@ class TPages {
   TPDFDictionary* FResourcesDict = nullptr;
   bool FResourcesLooked = false;
   std::vector<TParsedImage> FImages;
-  std::unordered_map<AnsiString, size_t> FImageIndex;  // first listed image of a reference
+  std::unordered_map<AnsiString, size_t> FImageIndex;  // first image of a reference
+  std::vector<size_t> FListed;                          // the listed images, in order
   bool FImageExtracted = false;
 };
 

@@ -1,7 +1,6 @@
 // The operators whose handlers draw text, XObjects, inline images, glyph surfaces and
 // annotations. Until a handler is present its operator takes its operands and
 // draws nothing.
-#include "render/InlineImageSkip.h"
 #include "render/uRasterizer.h"
 
 namespace vx {
@@ -29,13 +28,6 @@ void TPostScriptRasterizer::TextOperator(TContentOperator Op, TContentWalk& Walk
     default:  // BT, ET, T*
       break;
   }
-}
-
-void TPostScriptRasterizer::InvokeXObject(TContentWalk& /*Walk*/, const AnsiString& /*Name*/) {}
-
-void TPostScriptRasterizer::InlineImage(TContentWalk& Walk) {
-  // Read and dropped; the EI that ends it is the walk's next token.
-  SkipInlineImage(Walk.Tokenizer);
 }
 
 void TPostScriptRasterizer::SetUpGlyphSurface(TContentOperator Op, TContentWalk& Walk) {

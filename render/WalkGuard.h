@@ -11,7 +11,8 @@ namespace vx {
 
 class TWalkGuard {
  public:
-  static constexpr int32_t MaxDepth = 64;
+  // Each form counts twice (the object and its content), so 64 forms can nest.
+  static constexpr int32_t MaxDepth = 128;
 
   // Held while the entered object is in progress; empty when the entry was refused.
   class TEntry {

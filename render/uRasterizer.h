@@ -158,8 +158,14 @@ class TPostScriptRasterizer {
   // Handlers of text, XObjects, inline images, shadings, patterns, glyph surfaces and
   // annotations (ContentDispatch.cpp until each has a file of its own): each takes its operands.
   void TextOperator(TContentOperator Op, TContentWalk& Walk);
-  void InvokeXObject(TContentWalk& Walk, const AnsiString& Name);
   void InlineImage(TContentWalk& Walk);
+  // `Do` (XObjects.cpp): the named XObject of the resources, a form or an image.
+  void InvokeXObject(TContentWalk& Walk, const AnsiString& Name);
+  void DrawXObject(TContentWalk& Walk, TPDFObject* XObject);
+  void DrawForm(TContentWalk& Walk, TPDFStream* Form);
+  void DrawImageXObject(TContentWalk& Walk, TPDFStream* Image, const AnsiString& Key);
+  // The XObject's /OC (a group or a membership dictionary) hides it on this device.
+  bool XObjectHidden(TPDFDictionary* Dict);
   void PaintShading(TContentWalk& Walk, const AnsiString& Name);
   // Paints the named pattern of the resources over the current path (Stroke: the stroke's
   // pattern, whose base colour is the stroke colour); False when it could not.

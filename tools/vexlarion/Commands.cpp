@@ -6,9 +6,10 @@ namespace tool {
 extern const Command kInfoCommand;
 extern const Command kMetaCommand;
 extern const Command kRenderCommand;
+extern const Command kImagesCommand;
 
 std::span<const Command* const> Commands() {
-  static const Command* const kCommands[] = {&kInfoCommand, &kMetaCommand, &kRenderCommand};
+  static const Command* const kCommands[] = {&kInfoCommand, &kMetaCommand, &kRenderCommand, &kImagesCommand};
   return kCommands;
 }
 

@@ -10,6 +10,7 @@
 #include "Command.h"
 #include "Document.h"
 #include "ImageOutput.h"
+#include "PageRange.h"
 #include "Text.h"
 
 namespace tool {
@@ -86,25 +87,7 @@ bool ReadSettings(const CommandLine& args, RenderSettings& s, std::string& error
     error = "OUT must end in .png, .bmp or .ppm";
     return false;
   }
-  const std::string* page = args.Value(kRenderPageOption.name);
-  const std::string* pages = args.Value(kPagesOption.name);
-  if (page && pages) {
-    error = "--page and --pages exclude each other";
-    return false;
-  }
-  if (page && !ParsePageNumber(*page, s.first)) {
-    error = "--page takes a page number from 1 up, not '" + *page + "'";
-    return false;
-  }
-  s.last = s.first;
-  if (pages) {
-    const size_t dash = pages->find('-');
-    if (dash == std::string::npos || !ParsePageNumber(std::string_view(*pages).substr(0, dash), s.first) ||
-        !ParsePageNumber(std::string_view(*pages).substr(dash + 1), s.last) || s.last < s.first) {
-      error = "--pages takes A-B with 1 <= A <= B, not '" + *pages + "'";
-      return false;
-    }
-  }
+  if (!ReadPageRange(args, kRenderPageOption, kPagesOption, s.first, s.last, error)) return false;
   if (s.last > s.first && s.out.find("%d") == std::string::npos) {
     error = "OUT needs %d for the page number when several pages are rendered";
     return false;
@@ -218,21 +201,6 @@ bool RenderPage(const Document& doc, const RenderSettings& s, int page, Progress
   if (!written) fail(name, error);
   return drawn && written;
 }
-
-// Holds the drawing layer started for the command.
-class DrawingLayer {
- public:
-  DrawingLayer() : started_(VEXLARION_StartupGdip() != 0) {}
-  ~DrawingLayer() {
-    if (started_) VEXLARION_ShutdownGdip();
-  }
-  DrawingLayer(const DrawingLayer&) = delete;
-  DrawingLayer& operator=(const DrawingLayer&) = delete;
-  bool started() const { return started_; }
-
- private:
-  bool started_;
-};
 
 int RunRender(const CommandLine& args) {
   RenderSettings s;

@@ -1,0 +1,153 @@
+// The final decoders of an image: JPEG, JPEG 2000, JBIG2 and CCITT data turned into samples
+// (or, for colour JPEGs, straight into the bitmap), sized by the codestream.
+#include <algorithm>
+
+#include "core/uCompression.h"
+#include "images/JpxDecoder.h"
+#include "images/PBMGraphic.h"
+#include "images/uExtraImageProcessing.h"
+#include "images/uImageParser.h"
+#include "images/uPdfCCITTDecode.h"
+#include "platform/gdiplus/codecs/JpegDecoder.h"
+
+namespace vx {
+namespace {
+
+using enum TPdfColorSpace;
+namespace codecs = gdip::codecs;
+
+// Packed 1-bit rows where 1 is black, as PDF samples (0 black) unless BlackIs1.
+void BilevelToSamples(AnsiString& Rows, bool BlackIs1) {
+  if (BlackIs1) return;
+  for (char& c : Rows) c = char(~uint8_t(c));
+}
+
+}  // namespace
+
+TLumarexStatus TImageParser::DecodeJPEG(int32_t Codec) {
+  const TPdfColorSpace family = FColorSpace.ColorSpace;
+  if (Codec == 3) {
+    TJpxImage jpx;
+    std::string error;
+    if (!DecodeJpx(FData, MaxImagePixels, family == csIndexed, jpx, error)) {
+      ShowError("Error decoding JPEG[2000] image: " + error);
+      return TLumarexStatus::lxGenericError;
+    }
+    // A codestream whose colours the dictionary's space does not fit keeps its own.
+    const int32_t channels = jpx.Channels;
+    FImageData.assign(reinterpret_cast<const char*>(jpx.Samples.data()), jpx.Samples.size());
+    // The codestream's alpha, unless a soft mask is given (it wins when it loads).
+    if (!jpx.Alpha.empty() && FOwnMaskType == TMaskType::mtNone) FKeyAlpha = std::move(jpx.Alpha);
+    std::vector<uint8_t>().swap(jpx.Samples);
+    AdoptSamples(jpx.Width, jpx.Height, channels, 8);
+    return BuildImageBitmap();
+  }
+
+  codecs::JpegDecoder decoder(reinterpret_cast<const uint8_t*>(FData.data()), FData.size());
+  codecs::JpegHeader header;
+  if (!decoder.ReadHeader(header).ok() || header.width <= 0 || header.height <= 0) {
+    ShowError("Error decoding JPEG[2000] image");
+    return TLumarexStatus::lxGenericError;
+  }
+  if (!WithinBudget(header.width, header.height)) return TLumarexStatus::lxOutOfMemory;
+  FResX = header.DpiX();
+  FResY = header.DpiY();
+  const int32_t w = header.width, h = header.height;
+  const bool cmyk = header.color == codecs::JpegColor::CMYK || header.color == codecs::JpegColor::YCCK;
+  if (header.components == 3 && !cmyk && FMaskColor.empty() && family != csLab && FOwnMaskType != TMaskType::mtStencil &&
+      (family == csDeviceRGB || family == csUnknown || FComponents != 3)) {
+    // Colour straight into the bitmap.
+    FGPBitmap = std::make_unique<gdip::Bitmap>(w, h, gdip::PixelFormat24bppRGB);
+    uint8_t* bits = GetBitmapBits(FGPBitmap.get());
+    if (!bits) return TLumarexStatus::lxOutOfMemory;
+    const int32_t stride = GetBitmapStride(FGPBitmap.get());
+    if (!decoder.Decode(codecs::JpegOutput::BGR24, bits, stride).ok()) {
+      FGPBitmap.reset();
+      ShowError("Error decoding JPEG[2000] image");
+      return TLumarexStatus::lxGenericError;
+    }
+    if (FPhotoMetric == 0) {
+      for (int32_t y = 0; y < h; ++y) {
+        uint8_t* p = bits + int64_t(y) * stride;
+        for (int32_t x = 0; x < 3 * w; ++x) p[x] = uint8_t(~p[x]);
+      }
+    }
+    FBitmapWidth = w;
+    FBitmapHeight = h;
+    FComponents = 3;
+    FBitsPerComponent = 8;
+    return TLumarexStatus::lxOK;
+  }
+  // Samples in the image's own order, then built like plain data.
+  const int32_t channels = cmyk ? 4 : header.components == 1 ? 1 : 3;
+  const int64_t rowBytes = int64_t(w) * (channels == 3 ? 3 : channels);
+  // (the encoded bytes may live in FImageData: the samples go to a buffer of their own)
+  AnsiString samples(size_t(rowBytes * h), '\0');
+  auto* out = reinterpret_cast<uint8_t*>(samples.data());
+  const codecs::JpegOutput mode = channels == 4 ? codecs::JpegOutput::CMYK32
+                                  : channels == 1 ? codecs::JpegOutput::Gray8
+                                                  : codecs::JpegOutput::BGR24;
+  if (!decoder.Decode(mode, out, rowBytes).ok()) {
+    ShowError("Error decoding JPEG[2000] image");
+    return TLumarexStatus::lxGenericError;
+  }
+  if (channels == 3) {
+    for (int64_t i = 0; i + 2 < int64_t(samples.size()); i += 3) std::swap(out[i], out[i + 2]);
+  }
+  FImageData.swap(samples);
+  AdoptSamples(w, h, channels, 8);
+  return BuildImageBitmap();
+}
+
+TLumarexStatus TImageParser::DecodeJBIG2() {
+  AnsiString pbm;
+  if (JBig2Decode(FData, FJBIGParams, pbm) != 0) {
+    ShowError("PDF rendering error code JBIG2: no page decoded");
+    return TLumarexStatus::lxGenericError;
+  }
+  // Width and height from the PBM header, then its rows.
+  size_t at = 3;
+  auto number = [&]() {
+    int64_t v = 0;
+    while (at < pbm.size() && (pbm[at] < '0' || pbm[at] > '9')) ++at;
+    while (at < pbm.size() && pbm[at] >= '0' && pbm[at] <= '9') v = std::min<int64_t>(v * 10 + (pbm[at++] - '0'), 1 << 30);
+    return v;
+  };
+  const int64_t w = number(), h = number();
+  ++at;
+  if (w <= 0 || h <= 0 || !WithinBudget(w, h)) return TLumarexStatus::lxGenericError;
+  FImageData.assign(pbm, std::min(at, pbm.size()));
+  AnsiString().swap(pbm);
+  BilevelToSamples(FImageData, false);
+  FComponents = 1;
+  if (FColorSpace.ColorSpace == csUnknown) FColorSpace.ColorSpace = csDeviceGray;
+  AdoptSamples(int32_t(w), int32_t(h), 1, 1);
+  return BuildImageBitmap();
+}
+
+TLumarexStatus TImageParser::DecodeCCITT(const TFilterParams& Params) {
+  TCCITTDecodeParameters p;
+  InitCCITTDecodeParameters(p);
+  p.Columns = Params.Int("Columns", 1728);
+  p.Rows = Params.Int("Rows", 0);
+  p.K = Params.Int("K", 0);
+  p.DamagedRowsBeforeError = Params.Int("DamagedRowsBeforeError", 0);
+  p.BlackIs1 = Params.Bool("BlackIs1", false);
+  p.EncodedByteAlign = Params.Bool("EncodedByteAlign", false);
+  p.EndOfLine = Params.Bool("EndOfLine", false);
+  p.EndOfBlock = Params.Bool("EndOfBlock", true);
+  if (p.Rows <= 0) p.Rows = FBitmapHeight;
+  if (p.Columns <= 0 || !WithinBudget(p.Columns, p.Rows)) return TLumarexStatus::lxGenericError;
+  const AnsiString tiff = BuildCCITTTiff(FData, p);
+  if (!DecodeCCITTTiff(tiff, p.Columns, p.Rows, FImageData)) {
+    ShowError("Cant decode CCITT image");
+    return TLumarexStatus::lxGenericError;
+  }
+  BilevelToSamples(FImageData, p.BlackIs1);
+  FComponents = 1;
+  if (FColorSpace.ColorSpace == csUnknown) FColorSpace.ColorSpace = csDeviceGray;
+  AdoptSamples(p.Columns, p.Rows, 1, 1);
+  return BuildImageBitmap();
+}
+
+}  // namespace vx

@@ -1,0 +1,139 @@
+// Images through the codecs: JPEG 2000 fixtures made with opj_compress, CCITT data encoded by
+// libtiff at test time inside the TIFF wrapper the decoder builds, and corpus files (JBIG2 with
+// globals, JPEG 2000, CCITT).
+#include <tiffio.h>
+
+#include "images/ImageTestSupport.h"
+#include "images/uPdfCCITTDecode.h"
+#include "platform/gdiplus/codecs/TiffMemory.h"
+
+namespace vxtest {
+namespace {
+
+std::string ReadFixture(const std::string& Name) {
+  std::ifstream in("tests/data/images/" + Name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CodecImages : public ImageTest {};
+
+TEST_F(CodecImages, FourChannelJpeg2000WithoutColourSpaceIsCmyk) {
+  const std::string j2k = ReadFixture("cmyk.j2k");  // 4 x 2: C, M, Y, K in turn
+  ASSERT_FALSE(j2k.empty());
+  auto p = Load("<< /Width 4 /Height 2 /Filter /JPXDecode >>", j2k);
+  ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK);
+  const uint32_t expected[] = {0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFF00u, 0xFF000000u};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(p->FComposedBitmap.get(), x, 1), expected[x]) << x;
+}
+
+TEST_F(CodecImages, Jpeg2000AlphaChannelMasksTheImage) {
+  const std::string jp2 = ReadFixture("rgba.jp2");  // 8 x 8 red, the right half transparent
+  ASSERT_FALSE(jp2.empty());
+  auto p = Load("<< /Width 8 /Height 8 /Filter /JPXDecode >>", jp2);
+  ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK);
+  EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 1, 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 6, 6) >> 24, 0u);
+}
+
+TEST_F(CodecImages, CcittWrapperFollowsKAndTheAlignmentFlags) {
+  struct Case {
+    int k;
+    bool byteAlign, endOfBlock;
+    uint16_t entries, compression;
+    uint32_t options;
+  } cases[] = {
+      {-1, false, true, 13, 4, 0},
+      {0, true, false, 14, 2, 4},
+      {0, true, true, 14, 3, 4},
+      {0, false, true, 13, 3, 0},
+      {1, false, true, 14, 3, 1},
+  };
+  const std::string data(5, '\x55');
+  for (const Case& c : cases) {
+    vx::TCCITTDecodeParameters p;
+    p.K = c.k;
+    p.EncodedByteAlign = c.byteAlign;
+    p.EndOfBlock = c.endOfBlock;
+    p.Columns = 40;
+    p.Rows = 3;
+    const std::string tiff = vx::BuildCCITTTiff(data, p);
+    auto u16 = [&](size_t at) { return uint16_t(uint8_t(tiff[at]) | uint8_t(tiff[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    ASSERT_EQ(tiff.substr(0, 4), std::string("II*\0", 4));
+    ASSERT_EQ(u32(4), 8u + 5u);
+    EXPECT_EQ(tiff.substr(8, 5), data);
+    const size_t dir = 13;
+    ASSERT_EQ(u16(dir), c.entries) << c.k;
+    EXPECT_EQ(tiff.size(), dir + 2 + 12u * c.entries + 4);
+    EXPECT_EQ(u16(dir + 2 + 3 * 12), 259u);  // Compression, fourth
+    EXPECT_EQ(u16(dir + 2 + 3 * 12 + 8), c.compression) << c.k;
+    EXPECT_EQ(u32(dir + 2 + 8 * 12 + 8), 3u);  // RowsPerStrip
+    if (c.options) {
+      EXPECT_EQ(u16(dir + 2 + 11 * 12), 292u);
+      EXPECT_EQ(u32(dir + 2 + 11 * 12 + 8), c.options);
+    }
+  }
+}
+
+// Rows of a 32 x 4 picture (1 = black) encoded by libtiff; the strip's bytes are the fax data.
+std::string FaxData(uint16_t Compression, uint32_t Options) {
+  std::string file;
+  {
+    auto t = vx::gdip::codecs::TiffHandle::OpenWrite(file);
+    TIFF* tif = t.get();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 32);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, Compression);
+    if (Compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, Options);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4);
+    for (uint32_t y = 0; y < 4; ++y) {
+      uint8_t row[4] = {0xF0, 0x00, 0xFF, uint8_t(y == 3 ? 0x0F : 0x00)};
+      TIFFWriteScanline(tif, row, y, 0);
+    }
+    t.Close();
+  }
+  auto t = vx::gdip::codecs::TiffHandle::OpenRead(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  uint64_t* offsets = nullptr;
+  uint64_t* counts = nullptr;
+  TIFFGetField(t.get(), TIFFTAG_STRIPOFFSETS, &offsets);
+  TIFFGetField(t.get(), TIFFTAG_STRIPBYTECOUNTS, &counts);
+  return offsets && counts ? file.substr(size_t(offsets[0]), size_t(counts[0])) : std::string();
+}
+
+TEST_F(CodecImages, CcittGroupsDecodeWithBlackIs1AndDecodeInverting) {
+  struct Case {
+    uint16_t compression;
+    uint32_t options;
+    const char* parms;
+  } cases[] = {
+      {COMPRESSION_CCITTFAX4, 0, "/K -1"},
+      {COMPRESSION_CCITTFAX3, 0, "/K 0"},
+      {COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, "/K 1"},
+  };
+  for (const Case& c : cases) {
+    const std::string data = FaxData(c.compression, c.options);
+    ASSERT_FALSE(data.empty());
+    for (const char* extra : {"", " /BlackIs1 true"}) {
+      auto p = Load(std::string("<< /Width 32 /Height 4 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter "
+                                "/CCITTFaxDecode /DecodeParms << /Columns 32 /Rows 4 ") +
+                        c.parms + extra + " >> >>",
+                    data);
+      ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK) << c.parms;
+      // Black runs are black; BlackIs1 makes them samples 1, white in DeviceGray.
+      const bool inverted = *extra != 0;
+      const uint32_t black = inverted ? 0xFFFFFFFFu : 0xFF000000u, white = inverted ? 0xFF000000u : 0xFFFFFFFFu;
+      EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 0, 0), black) << c.parms << extra;
+      EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 8, 0), white) << c.parms << extra;
+      EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 31, 3), black) << c.parms << extra;
+      EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 27, 2), white) << c.parms << extra;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vxtest

@@ -1,0 +1,158 @@
+// Pages that draw images and forms: placement, reuse, forms' matrix, bounding box, recursion
+// and optional content, inline images, and the image list the extraction walk fills.
+#include "core/InMemoryDocument.h"
+#include "images/uImageParser.h"
+#include "platform/GdipProbe.h"
+#include "render/RasterizerFixture.h"
+#include "render/uTokenizer.h"
+#include "support/MessageCapture.h"
+
+namespace vxtest {
+namespace {
+
+constexpr vx::gdip::ARGB kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+
+class XObjectDraw : public RasterizerTest {
+ protected:
+  void SetUp() override {
+    RasterizerTest::SetUp();
+    vx::InstallImageDecoding();
+  }
+  // The page rendered at 72 dpi on white.
+  std::unique_ptr<vx::gdip::Bitmap> Draw(const PageSetup& setup) {
+    doc = MakePageDocument(setup);
+    auto [w, h] = Canvas(*doc, {});
+    auto bmp = std::make_unique<vx::gdip::Bitmap>(w, h, vx::gdip::PixelFormat32bppPARGB);
+    vx::TPostScriptRasterizer r(doc.get(), vx::TRasterizerMode::rmRendering);
+    r.FGPFlateImage = bmp.get();
+    r.FDestination = vx::TRasterizerDestLog::rdlGpFlateImage;
+    r.FDestinationDevice = vx::TRasterizerDestDev::rddForScreen;
+    {
+      auto g = vx::gdip::Graphics::FromImage(bmp.get());
+      g->Clear(vx::gdip::Color(kWhite));
+    }
+    r.ProcessCurrentPage(1, false);
+    return bmp;
+  }
+  std::unique_ptr<vx::TPDFDocument> doc;
+};
+
+// A 2 x 1 image, red then blue.
+const std::pair<std::string, std::string> kRedBlue{
+    "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+    std::string("\xFF\x00\x00\x00\x00\xFF", 6)};
+
+TEST_F(XObjectDraw, ImageFillsTheUnitSquareOfItsMatrix) {
+  PageSetup s;
+  s.resources = "<< /XObject << /Im1 50 0 R >> >>";
+  s.contents = {"q 100 0 0 100 0 0 cm /Im1 Do Q"};
+  s.streams[50] = kRedBlue;
+  auto bmp = Draw(s);
+  EXPECT_EQ(Probe(*bmp, 10, 50), kRed);
+  EXPECT_EQ(Probe(*bmp, 90, 50), kBlue);
+  EXPECT_EQ(Probe(*bmp, 99, 0), kBlue);  // the image's own last column reaches the edge
+}
+
+TEST_F(XObjectDraw, AStencilUsedTwiceTakesEachUsesFillColour) {
+  PageSetup s;
+  s.resources = "<< /XObject << /M 50 0 R >> >>";
+  s.contents = {"q 1 0 0 rg 50 0 0 100 0 0 cm /M Do Q q 0 0 1 rg 50 0 0 100 50 0 cm /M Do Q"};
+  s.streams[50] = {"/Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true", std::string(1, '\0')};
+  auto bmp = Draw(s);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kRed);
+  EXPECT_EQ(Probe(*bmp, 75, 50), kBlue);
+  EXPECT_EQ(doc->Pages()->GetImageCount(), 1);  // decoded once, listed once
+}
+
+TEST_F(XObjectDraw, FormDrawsUnderItsMatrixClippedToItsBoxAndLeavesTheStateAlone) {
+  PageSetup s;
+  s.resources = "<< /XObject << /F 50 0 R >> >>";
+  s.contents = {"0 1 0 rg /F Do 0 0 10 10 re f"};
+  s.streams[50] = {"/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Matrix [2 0 0 2 10 10]",
+                   "1 0 0 rg -50 -50 200 200 re f"};
+  auto bmp = Draw(s);
+  EXPECT_EQ(Probe(*bmp, 30, 70), kRed);    // inside the box: (10, 10) to (50, 50) on the page
+  EXPECT_EQ(Probe(*bmp, 60, 30), kWhite);  // outside it
+  EXPECT_EQ(Probe(*bmp, 5, 95), kGreen);   // the caller's colour after the Do
+}
+
+TEST_F(XObjectDraw, FormsThatDrawThemselvesEndWithAReport) {
+  MessageCapture messages;
+  PageSetup s;
+  s.resources = "<< /XObject << /F 50 0 R /G 51 0 R >> >>";
+  s.contents = {"/F Do"};
+  s.streams[50] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /G 51 0 R >> >>",
+                   "/G Do"};
+  // G has no resources of its own: the page's, through which it reaches F again.
+  s.streams[51] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 0 1 rg 0 0 10 10 re f /F Do"};
+  auto bmp = Draw(s);
+  EXPECT_TRUE(messages.Contains("Content drawn from within itself"));
+  EXPECT_EQ(Probe(*bmp, 5, 95), kBlue);
+}
+
+TEST_F(XObjectDraw, OptionalContentOfXObjects) {
+  PageSetup s;
+  s.resources = "<< /XObject << /A 50 0 R /B 51 0 R /C 52 0 R >> >>";
+  s.contents = {"/A Do /B Do /C Do"};
+  s.objects[60] = "<< /Type /OCG /Name (off) /Usage << /View << /ViewState /OFF >> >> >>";
+  s.objects[61] = "<< /Type /OCG /Name (on) >>";
+  s.catalogExtra = "/OCProperties << /OCGs [60 0 R 61 0 R] /D << >> >>";
+  s.streams[50] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC 60 0 R", "1 0 0 rg 0 0 30 30 re f"};
+  s.streams[51] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC << /Type /OCMD /OCGs [60 0 R] >>",
+                   "1 0 0 rg 40 0 30 30 re f"};
+  s.streams[52] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC << /Type /OCMD /OCGs [60 0 R 61 0 R] >>",
+                   "0 0 1 rg 70 0 30 30 re f"};
+  auto bmp = Draw(s);
+  EXPECT_EQ(Probe(*bmp, 15, 85), kWhite);  // the group is off
+  EXPECT_EQ(Probe(*bmp, 55, 85), kWhite);  // any of its groups on: none is
+  EXPECT_EQ(Probe(*bmp, 85, 85), kBlue);   // one of them is on
+}
+
+TEST_F(XObjectDraw, InlineImageDataStartsAfterOneEndOfLine) {
+  // The samples begin with LF and CR bytes, which belong to the image.
+  PageSetup s;
+  static const char kContent[] = "q 100 0 0 100 0 0 cm BI /W 2 /H 1 /BPC 8 /CS /G ID\n\x0A\xF0 EI Q";
+  s.contents = {std::string(kContent, sizeof kContent - 1)};
+  auto bmp = Draw(s);
+  EXPECT_EQ(Probe(*bmp, 10, 50), 0xFF0A0A0Au);
+  EXPECT_EQ(Probe(*bmp, 90, 50), 0xFFF0F0F0u);
+}
+
+TEST_F(XObjectDraw, InlineImagesDoNotGrowTheDocument) {
+  PageSetup s;
+  s.contents = {"100 0 0 100 0 0 cm BI /W 1 /H 1 /BPC 8 /CS [/I /RGB 0 <FF0000>] /F /AHx /DP << /Predictor 1 >> ID 00> EI"};
+  Draw(s);
+  const int32_t objects = doc->ObjectsCount();
+  auto [w, h] = Canvas(*doc, {});
+  for (int i = 0; i < 3; ++i) {
+    auto bmp = std::make_unique<vx::gdip::Bitmap>(w, h, vx::gdip::PixelFormat32bppPARGB);
+    vx::TPostScriptRasterizer r(doc.get(), vx::TRasterizerMode::rmRendering);
+    r.FGPFlateImage = bmp.get();
+    r.FDestination = vx::TRasterizerDestLog::rdlGpFlateImage;
+    r.ProcessCurrentPage(1, false);
+    EXPECT_EQ(Probe(*bmp, 50, 50), kRed);
+  }
+  EXPECT_EQ(doc->ObjectsCount(), objects);
+}
+
+TEST_F(XObjectDraw, ExtractionListsImagesWithTheResolutionOfTheirUse) {
+  PageSetup s;
+  s.resources = "<< /XObject << /Im1 50 0 R /Bad 51 0 R >> >>";
+  // A rotated placement: 2 pixels over 36 points either way is 4 dpi.
+  s.contents = {"q 0 36 -36 0 50 0 cm /Im1 Do Q /Bad Do"};
+  s.streams[50] = kRedBlue;
+  s.streams[51] = {"/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                   "/Filter /DCTDecode",
+                   "not a jpeg"};
+  doc = MakePageDocument(s);
+  vx::TPages& pages = *doc->Pages();
+  ASSERT_EQ(pages.GetImageCount(), 1);  // the image that failed to load is not handed out
+  float x = 0, y = 0;
+  pages.GetImageResolution(0, x, y);
+  EXPECT_FLOAT_EQ(x, 4.0f);
+  EXPECT_FLOAT_EQ(y, 2.0f);
+  EXPECT_NE(pages.GetImage(0), nullptr);
+}
+
+}  // namespace
+}  // namespace vxtest
