@@ -226,7 +226,7 @@ void AddHugeSizes(std::vector<HostileFile>& files) {
     PdfWriter w = PageDoc("/Contents 4 0 R");
     w.AddStream("", kDraw);
     std::string pdf = w.BuildWithXRefStream({{1, 8, 2}, false, false});
-    pdf.replace(pdf.find("/Index [0 "), 10, "/Index [4294967296 ");
+    pdf.replace(pdf.find("/Index [0 "), 10, "/Index [9223372036854775800 ");
     const size_t size = pdf.find("/Size ", pdf.find("/Type /XRef")) + 6;
     pdf.replace(size, pdf.find_first_not_of("0123456789", size) - size, "2147483647");
     files.push_back({"xref-stream-huge-index", pdf});
