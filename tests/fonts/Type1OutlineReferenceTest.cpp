@@ -99,3 +99,22 @@ TEST_P(Type1Reference, EveryGlyphOfTheOpenTypeFormMatches) {
 INSTANTIATE_TEST_SUITE_P(Urw, Type1Reference, ::testing::ValuesIn(kFonts));
 
 }  // namespace
+
+namespace {
+
+// A CID-keyed subset of NimbusSans-Regular with two font dictionaries (tests/fonts/gen_cid_fixture.py).
+TEST(CIDKeyedCFFReference, EveryGlyphMatches) {
+  const std::string data = ReadFile("tests/fonts/data/NimbusSans-CID.cff");
+  const auto ref = ReadOutlineReference("tests/fonts/data/NimbusSans-CID-outlines.txt.gz");
+  ASSERT_FALSE(data.empty());
+  ASSERT_EQ(ref.size(), 13u);
+  TFontType1CFFParser p;
+  ASSERT_TRUE(p.LoadFromString(data));
+  EXPECT_TRUE(p.IsCIDFont());
+  ASSERT_EQ(p.CIDSubrs().size(), 2u);
+  EXPECT_GT(p.CIDSubrs()[1].size(), 0u);
+  EXPECT_EQ(p.Chars()[1].CharName, "3");
+  EXPECT_EQ(CompareAll(p, ref), 0);
+}
+
+}  // namespace
