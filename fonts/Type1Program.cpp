@@ -86,8 +86,6 @@ bool TFontType1PFBParser::LoadFromPDFStream(TPDFStream& Stream) {
 }
 
 bool TFontType1PFBParser::LoadFromData(std::string Data, int64_t Length1, int64_t Length2, int64_t /*Length3*/) {
-  ClearFontChars();
-  FSubrs.clear();
   std::string_view data(Data), clear, encrypted;
   if (Length1 >= 1 && Length2 >= 1 && static_cast<uint64_t>(Length1) < data.size()) {
     size_t pos = 0;
@@ -95,11 +93,26 @@ bool TFontType1PFBParser::LoadFromData(std::string Data, int64_t Length1, int64_
     clear = Cut(data, pos, Length1);
     SkipPFBSegmentHeader(data, pos);
     encrypted = Cut(data, pos, Length2);
-  } else {
-    SplitProgram(data, clear, encrypted);
+    // Encrypted data never starts with white space: a /Length1 that stops short of the line end.
+    while (!encrypted.empty() && (encrypted[0] == '\r' || encrypted[0] == '\n' || encrypted[0] == ' ' || encrypted[0] == '\t'))
+      encrypted.remove_prefix(1);
+    if (LoadPortions(clear, encrypted)) return true;
   }
-  FClearTextPortion.assign(clear);
-  FEncryptedPlain = DecryptType1(55665, 4, encrypted);
+  // Lengths missing or wrong: cut at eexec.
+  SplitProgram(data, clear, encrypted);
+  return LoadPortions(clear, encrypted);
+}
+
+bool TFontType1PFBParser::LoadPortions(std::string_view Clear, std::string_view Encrypted) {
+  ClearFontChars();
+  FSubrs.clear();
+  FRD = "RD", FND = "ND", FNP = "NP";
+  FLenIV = 4;
+  FLenIVSeen = false;
+  FMatrix = IdentityMatrix;
+  FHasFontBBox = false;
+  FClearTextPortion.assign(Clear);
+  FEncryptedPlain = DecryptType1(55665, 4, Encrypted);
   try {
     ParseClearTextPortion();
     ParseEncryptedPortion();

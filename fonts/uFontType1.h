@@ -94,6 +94,7 @@ class TFontType1PFBParser : public TFontType1Parser {
 
  private:
   struct TTokens;
+  bool LoadPortions(std::string_view Clear, std::string_view Encrypted);
   void Tokenize(std::string_view Text, TTokens& Tokens);
   void ParseClearTextPortion();
   void ParseEncryptedPortion();

@@ -233,7 +233,9 @@ TEST(Type1Program, BareAndSegmentedProgramsLoadAlike) {
                {pfb, prog.L1, prog.L2, prog.L3},
                {pfb, 0, 0, 0},
                {prog.Data, 0, prog.L2, prog.L3},
-               {prog.Data, prog.L1, prog.L2 + 1000, prog.L3}};
+               {prog.Data, prog.L1, prog.L2 + 1000, prog.L3},
+               {prog.Data, prog.L1 - 1, prog.L2 + 1, prog.L3},  // /Length1 short of the line end
+               {prog.Data, prog.L1 + 10, prog.L2, prog.L3}};     // wrong lengths: cut at eexec
   for (auto& f : forms) {
     TFontType1PFBParser p;
     ASSERT_TRUE(p.LoadFromData(f.Data, f.L1, f.L2, f.L3));
