@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 namespace vx {
 
 class TPDFStream;
+class TGDIPRendering;
 
 // One glyph: its name and its charstring as stored in the program (a view into the parser's data).
 struct TFontChar {
@@ -138,6 +140,39 @@ class TFontType1CFFParser : public TFontType1Parser {
   bool FIsCIDFont = false;
   std::vector<std::vector<std::string_view>> FCIDSubrs;
   std::vector<int32_t> FCIDSelect;
+};
+
+// The glyph renderer of fonts with a Type 1 or CFF program: one parser and a cache of glyph
+// shapes, each glyph decoded once per font.
+class TFontType1Rasterizer {
+ public:
+  explicit TFontType1Rasterizer(std::string FontName) : FFontName(std::move(FontName)) {}
+  TFontType1Rasterizer(const TFontType1Rasterizer&) = delete;
+  TFontType1Rasterizer& operator=(const TFontType1Rasterizer&) = delete;
+
+  // Replace the parser with a Type 1 or CFF reader of the stream; False when it yields no glyphs.
+  bool LoadPFBFromPDFStream(TPDFStream& Stream);
+  bool LoadCFFFromPDFStream(TPDFStream& Stream);
+  // Takes over a loaded parser.
+  void SetParser(std::unique_ptr<TFontType1Parser> Parser);
+
+  // The program's built-in encoding; throws without a parser.
+  TFontCharsetNames GetType1BuiltInEncoding() const;
+  // The cached shape of a glyph, built on first use (empty when it cannot be decoded).
+  const TGenericShape& GetShape(std::string_view CharName);
+  // The glyph matrix with the origin offset (RX, RY) in 1000-unit glyph space, then Mat.
+  TPDFMatrix GlyphMatrix(float RX, float RY, const TPDFMatrix& Mat) const;
+  // Appends the glyph's outline to the canvas's current path.
+  void Render(TGDIPRendering& Canvas, float RX, float RY, const TPDFMatrix& Mat, std::string_view CharName);
+
+  const std::string& FontName() const { return FFontName; }
+  TFontType1Parser* Parser() const { return FParser.get(); }
+  size_t CachedShapes() const { return FCharShapes.size(); }
+
+ private:
+  std::string FFontName;
+  std::unique_ptr<TFontType1Parser> FParser;
+  std::map<std::string, std::unique_ptr<TGenericShape>, std::less<>> FCharShapes;
 };
 
 }  // namespace vx

@@ -275,3 +275,29 @@ TEST(Type1Program, MalformedProgramsLoadWhatTheyHoldOrFail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Type1Rasterizer, CachesShapesAndScalesByTheGlyphMatrix) {
+  Type1Spec s;
+  s.ClearExtra = "/FontMatrix [0.0005 0 0 0.0005 0 0] readonly def\n";
+  s.Glyphs = {{"a", "0 0 hsbw 1000 0 rmoveto"}};
+  const Type1Program prog = BuildType1(s);
+  auto parser = std::make_unique<TFontType1PFBParser>();
+  ASSERT_TRUE(parser->LoadFromData(prog.Data, prog.L1, prog.L2, prog.L3));
+  TFontType1Rasterizer r("Test");
+  EXPECT_THROW(r.GetType1BuiltInEncoding(), std::exception);
+  r.SetParser(std::move(parser));
+  EXPECT_EQ(r.GetType1BuiltInEncoding()[65], "A");
+  const TGenericShape& a = r.GetShape("a");
+  EXPECT_EQ(&r.GetShape("a"), &a);
+  // (1000, 0) lands at 500 glyph units; the origin offset 300 is not scaled.
+  EXPECT_EQ(ShapeText(a, r.GlyphMatrix(300, 0, IdentityMatrix)), "M 800 0");
+  MessageCapture m;
+  EXPECT_TRUE(r.GetShape("missing").Commands().empty());
+  EXPECT_TRUE(r.GetShape("missing").Commands().empty());
+  EXPECT_EQ(m.Texts().size(), 1u);  // reported once per font
+  EXPECT_EQ(r.CachedShapes(), 2u);
+}
+
+}  // namespace
