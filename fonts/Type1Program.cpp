@@ -68,6 +68,38 @@ void SplitProgram(std::string_view Data, std::string_view& Clear, std::string_vi
   Encrypted = Data.substr(pos);
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Binary eexec data never starts with four hexadecimal digits; the hexadecimal form does.
+bool IsHexPortion(std::string_view Data) {
+  if (Data.size() < 4) return false;
+  for (int k = 0; k < 4; ++k)
+    if (HexValue(Data[k]) < 0) return false;
+  return true;
+}
+
+// Hexadecimal digit pairs, white space skipped, up to the first other byte.
+std::string HexToBinary(std::string_view Data) {
+  std::string out;
+  out.reserve(Data.size() / 2);
+  int high = -1;
+  for (char c : Data) {
+    const int v = HexValue(c);
+    if (v < 0) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+      break;
+    }
+    if (high < 0) high = v;
+    else out += char(high << 4 | v), high = -1;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool TFontType1PFBParser::LoadFromPDFStream(TPDFStream& Stream) {
@@ -112,7 +144,7 @@ bool TFontType1PFBParser::LoadPortions(std::string_view Clear, std::string_view 
   FMatrix = IdentityMatrix;
   FHasFontBBox = false;
   FClearTextPortion.assign(Clear);
-  FEncryptedPlain = DecryptType1(55665, 4, Encrypted);
+  FEncryptedPlain = DecryptType1(55665, 4, IsHexPortion(Encrypted) ? HexToBinary(Encrypted) : std::string(Encrypted));
   try {
     ParseClearTextPortion();
     ParseEncryptedPortion();

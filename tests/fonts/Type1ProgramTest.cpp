@@ -241,6 +241,17 @@ TEST(Type1Program, BareAndSegmentedProgramsLoadAlike) {
     ASSERT_TRUE(p.LoadFromData(f.Data, f.L1, f.L2, f.L3));
     EXPECT_EQ(Commands(p, "b"), "hsbw(0, 0) rlineto(3, 4)");
   }
+  // The hexadecimal form of the encrypted portion, in lines.
+  std::string hex;
+  for (size_t i = 0; i < size_t(prog.L2); ++i) {
+    static const char* const digits = "0123456789abcdef";
+    const uint8_t b = uint8_t(prog.Data[size_t(prog.L1) + i]);
+    hex += digits[b >> 4], hex += digits[b & 15];
+    if (i % 32 == 31) hex += "\r\n";
+  }
+  TFontType1PFBParser p;
+  ASSERT_TRUE(p.LoadFromData(prog.Data.substr(0, size_t(prog.L1)) + hex, prog.L1, int64_t(hex.size()), 0));
+  EXPECT_EQ(Commands(p, "b"), "hsbw(0, 0) rlineto(3, 4)");
 }
 
 TEST(Type1Program, MalformedProgramsLoadWhatTheyHoldOrFail) {
