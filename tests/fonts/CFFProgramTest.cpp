@@ -135,6 +135,29 @@ TEST(CFFProgram, NamesEncodingAndMatrix) {
   EXPECT_FALSE(p->IsCIDFont());
 }
 
+TEST(CFFProgram, PredefinedAndRangeCharsets) {
+  CFFSpec s;
+  s.Glyphs = {{".notdef", "endchar"}, {"x", "0 0 rmoveto"}, {"y", "1 1 rmoveto"}, {"z", "2 2 rmoveto"}};
+  const CFFProgram prog = BuildCFF(s);
+  // The charset offset 0 (ISOAdobe): glyphs named by the standard string of their index.
+  std::string iso = prog.Data;
+  const size_t op = iso.find(CFFInt(int32_t(prog.Charset)) + char(15));
+  ASSERT_NE(op, std::string::npos);
+  iso.replace(op, 5, CFFInt(0));
+  auto p = Load(iso);
+  ASSERT_EQ(p->Items(), 4);
+  EXPECT_EQ(p->Chars()[0].CharName, ".notdef");
+  EXPECT_EQ(p->Chars()[1].CharName, "space");
+  EXPECT_EQ(p->Chars()[3].CharName, "quotedbl");
+  // Format 1 with a range running past the last glyph: SIDs 391, 392, 393.
+  std::string ranges = prog.Data;
+  ranges.replace(prog.Charset, 4, std::string{char(1), char(1), char(391 - 256), char(200)});
+  auto q = Load(ranges);
+  ASSERT_EQ(q->Items(), 4);
+  EXPECT_EQ(q->Chars()[3].CharName, "z");
+  EXPECT_EQ(Commands(*q, "z"), "hsbw(0, 0) rmoveto(2, 2)");
+}
+
 TEST(CFFProgram, OpenTypeWrapperGivesTheSameGlyphs) {
   CFFSpec s;
   s.Glyphs = {{".notdef", "endchar"}, {"A", "0 0 rmoveto 5 5 rlineto"}};
