@@ -45,6 +45,7 @@ class TType1Interpreter {
   float FFlexPoints[kFlexPoints * 2] = {};
   bool FInSeac = false;
   bool FStop = false;
+  size_t FSteps = 0;
 };
 
 void TType1Interpreter::RMoveTo(float Dx, float Dy) {
@@ -109,6 +110,10 @@ void TType1Interpreter::Run(std::string_view Code, int Depth) {
   const size_t n = Code.size();
   auto B = [&](size_t i) { return static_cast<uint8_t>(Code[i]); };
   for (size_t i = 0; i < n && !FStop;) {
+    if (++FSteps > kMaxGlyphSteps) {
+      FStop = true;  // runaway subroutine calls: the glyph ends here
+      break;
+    }
     const uint8_t v = B(i);
     if (v >= 32) {
       if (v <= 246) {

@@ -17,13 +17,12 @@ void TFontType1Parser::ClearFontChars() {
 
 int TFontType1Parser::FindFontCharIndex(std::string_view Name) const {
   if (FChars.empty()) return -1;
-  auto& index = const_cast<std::unordered_map<std::string_view, int>&>(FCharIndex);
-  if (index.empty()) {
-    index.reserve(FChars.size());
-    for (int i = 0; i < static_cast<int>(FChars.size()); ++i) index.emplace(FChars[i].CharName, i);
+  if (FCharIndex.empty()) {
+    FCharIndex.reserve(FChars.size());
+    for (int i = 0; i < static_cast<int>(FChars.size()); ++i) FCharIndex.emplace(FChars[i].CharName, i);
   }
-  auto it = index.find(Name);
-  return it == index.end() ? -1 : it->second;
+  auto it = FCharIndex.find(Name);
+  return it == FCharIndex.end() ? -1 : it->second;
 }
 
 std::string_view TFontType1Parser::FindFontChar(std::string_view Name) const {

@@ -95,6 +95,7 @@ class TFontType1CFFParser::TType2Interpreter {
   int FHints = 0;
   bool FInSeac = false;
   bool FStop = false;
+  size_t FSteps = 0;
   uint32_t FRandom = 1;
 };
 
@@ -275,6 +276,10 @@ void TFontType1CFFParser::TType2Interpreter::Run(std::string_view Code, int Dept
   const size_t n = Code.size();
   auto B = [&](size_t i) { return static_cast<uint8_t>(Code[i]); };
   for (size_t i = 0; i < n && !FStop;) {
+    if (++FSteps > kMaxGlyphSteps) {
+      FStop = true;  // runaway subroutine calls: the glyph ends here
+      break;
+    }
     const uint8_t v = B(i);
     if (v >= 32 || v == 28) {
       if (v >= 32 && v <= 246) {

@@ -30,6 +30,8 @@ struct TFontChar {
 
 // Subroutines and accent components nest at most this deep.
 inline constexpr int kMaxCharStringDepth = 10;
+// Charstring bytes one glyph interprets at most, subroutine calls included.
+inline constexpr size_t kMaxGlyphSteps = 1 << 18;
 
 class TFontType1Parser {
  public:
@@ -49,6 +51,7 @@ class TFontType1Parser {
   // Replays normalised commands as absolute path segments.
   static void ReplayCommands(const TFontCmdStack& Commands, TGenericShape& Shape);
 
+  // Value must stay valid as long as the parser (a view into the program data it holds).
   void AddFontChar(std::string_view Name, std::string_view Value);
   // The charstring of the first glyph named Name; empty when none.
   std::string_view FindFontChar(std::string_view Name) const;
@@ -64,7 +67,7 @@ class TFontType1Parser {
   void ClearFontChars();
 
   std::vector<TFontChar> FChars;
-  std::unordered_map<std::string_view, int> FCharIndex;  // name -> first glyph of that name
+  mutable std::unordered_map<std::string_view, int> FCharIndex;  // name -> first glyph; built on first lookup
   TFontCharsetNames FEncoding;
   TPDFMatrix FMatrix = IdentityMatrix;
 };

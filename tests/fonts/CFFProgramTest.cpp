@@ -93,6 +93,22 @@ TEST(Type2CharStrings, InterpretsIntoNormalisedCommands) {
     EXPECT_EQ(Commands(*p, "g" + std::to_string(i)), std::string("hsbw(0, 0) ") + cases[i].Commands) << cases[i].Code;
 }
 
+TEST(Type2CharStrings, FanningSubroutineCallsEndTheGlyph) {
+  // Each subroutine calls the next one 30 times: 30^9 calls without a bound on the work.
+  CFFSpec s;
+  for (int i = 0; i < 9; ++i) {
+    std::string code;
+    for (int k = 0; k < 30; ++k) code += std::to_string(i + 1 - 107) + " callsubr ";
+    s.Subrs.push_back(code + "return");
+  }
+  s.Subrs.push_back("1 0 rlineto return");
+  s.Glyphs = {{".notdef", "endchar"}, {"g", "0 0 rmoveto -107 callsubr"}};
+  auto p = Load(BuildCFF(s).Data);
+  TFontCmdStack c;
+  EXPECT_TRUE(p->DecodeGlyph("g", c));
+  EXPECT_LT(c.Count(), 1 << 20);
+}
+
 TEST(Type2CharStrings, ReportsUnknownOperatorsAndShortOperands) {
   CFFSpec s;
   s.Glyphs = {{".notdef", "endchar"}, {"g", "op:9 10 rlineto 1 2 3 4 5 rrcurveto"}};

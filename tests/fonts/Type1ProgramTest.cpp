@@ -73,6 +73,22 @@ TEST(Type1CharStrings, InterpretsIntoNormalisedCommands) {
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Commands(p, "g" + std::to_string(i)), cases[i].Commands) << cases[i].Code;
 }
 
+TEST(Type1CharStrings, FanningSubroutineCallsEndTheGlyph) {
+  // Each subroutine calls the next one 30 times: 30^9 calls without a bound on the work.
+  Type1Spec s;
+  for (int i = 0; i < 9; ++i) {
+    std::string code;
+    for (int k = 0; k < 30; ++k) code += std::to_string(i + 1) + " callsubr ";
+    s.Subrs.push_back(code + "return");
+  }
+  s.Subrs.push_back("1 0 rlineto return");
+  s.Glyphs = {{"g", "0 0 hsbw 0 callsubr"}};
+  auto pp = LoadPtr(s);
+  TFontCmdStack c;
+  EXPECT_TRUE(pp->DecodeGlyph("g", c));
+  EXPECT_LT(c.Count(), 1 << 20);
+}
+
 TEST(Type1CharStrings, ReportsUnknownOperatorsAndGoesOn) {
   Type1Spec s;
   s.Glyphs = {{"g", "op:0 10 20 rlineto bytes:f7"}};
