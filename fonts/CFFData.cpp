@@ -1,4 +1,5 @@
 // CFF INDEX and DICT reading.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -35,13 +36,16 @@ std::vector<std::string_view> TCFFReader::ReadIndex() {
   const size_t base = FPos - 1;  // offsets count from 1
   if (offsets[0] < 1 || offsets.back() < offsets[0] || offsets.back() > FData.size() - base) throw ECFFError();
   out.reserve(count);
+  // Objects never overlap: one that starts before the end of an earlier one starts there.
+  uint32_t end = offsets[0];
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t a = offsets[i], b = offsets[i + 1];
-    if (b <= a || b > offsets.back() || a < 1) {
+    const uint32_t a = std::max(offsets[i], end), b = offsets[i + 1];
+    if (b <= a || b > offsets.back()) {
       out.emplace_back();
       continue;
     }
     out.push_back(FData.substr(base + a, b - a));
+    end = b;
   }
   FPos = base + offsets.back();
   return out;

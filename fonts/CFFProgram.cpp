@@ -1,6 +1,8 @@
 // CFF programs: header, INDEXes, Top and Private DICTs, charsets, encodings, FDSelect, and the
 // OpenType wrapper.
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "core/PDFObjects.h"
 #include "fonts/CFFData.h"
@@ -23,18 +25,16 @@ enum : int {
   opFDSelect = 1237,
 };
 
-// The local subroutines of a font dictionary's Private DICT; none when it has none or when its
-// size and offset do not fit the data.
-std::vector<std::string_view> ReadPrivateSubrs(TCFFReader& R, const TCFFDict& Font) {
-  const size_t size = R.Data().size();
+// The offset of the local subroutines of a font dictionary's Private DICT; -1 when it has none
+// or when its size and offset do not fit the data.
+int64_t PrivateSubrsOffset(std::string_view Data, const TCFFDict& Font) {
+  const size_t size = Data.size();
   const int64_t privSize = CFFDictOffset(Font, opPrivate, size, 0);
   const int64_t privOffset = CFFDictOffset(Font, opPrivate, size, 1);
-  if (privSize <= 0 || privOffset < 0 || uint64_t(privOffset + privSize) > size) return {};
-  const TCFFDict priv = ParseCFFDict(R.Data().substr(size_t(privOffset), size_t(privSize)));
+  if (privSize <= 0 || privOffset < 0 || uint64_t(privOffset + privSize) > size) return -1;
+  const TCFFDict priv = ParseCFFDict(Data.substr(size_t(privOffset), size_t(privSize)));
   const int64_t subrs = CFFDictOffset(priv, opSubrs, size - size_t(privOffset));
-  if (subrs < 0) return {};
-  R.SeekTo(size_t(privOffset + subrs));
-  return R.ReadIndex();
+  return subrs < 0 ? -1 : privOffset + subrs;
 }
 
 }  // namespace
@@ -114,8 +114,9 @@ bool TFontType1CFFParser::LoadCFFFont(std::string_view Cff) {
     return {};
   };
 
-  for (std::string_view topBytes : topDicts) {
-    const TCFFDict top = ParseCFFDict(topBytes);
+  // A font file holds one font: the first Top DICT.
+  if (!topDicts.empty()) {
+    const TCFFDict top = ParseCFFDict(topDicts[0]);
     FIsCIDFont = top.count(opROS) > 0;
     if (auto m = top.find(opFontMatrix); m != top.end()) {
       FMatrix = IdentityMatrix;
@@ -203,11 +204,29 @@ bool TFontType1CFFParser::LoadCFFFont(std::string_view Cff) {
       if (const int64_t fda = CFFDictOffset(top, opFDArray, size); fda >= 0) {
         R.SeekTo(size_t(fda));
         const std::vector<std::string_view> fonts = R.ReadIndex();
-        FCIDSubrs.assign(fonts.size(), {});
-        for (size_t i = 0; i < fonts.size(); ++i) FCIDSubrs[i] = ReadPrivateSubrs(R, ParseCFFDict(fonts[i]));
+        // Font dictionaries that share subroutines share one list; all lists together hold no
+        // more entries than the data has bytes.
+        std::map<int64_t, std::shared_ptr<const TSubrList>> lists;
+        size_t entries = 0;
+        auto none = std::make_shared<const TSubrList>();
+        FCIDSubrs.assign(fonts.size(), none);
+        for (size_t i = 0; i < fonts.size(); ++i) {
+          const int64_t at = PrivateSubrsOffset(Cff, ParseCFFDict(fonts[i]));
+          if (at < 0) continue;
+          auto& list = lists[at];
+          if (!list && entries < size) {
+            R.SeekTo(size_t(at));
+            list = std::make_shared<const TSubrList>(R.ReadIndex());
+            entries += list->size() + 1;
+          }
+          if (list) FCIDSubrs[i] = list;
+        }
       }
     }
-    FSubrs = ReadPrivateSubrs(R, top);
+    if (const int64_t at = PrivateSubrsOffset(Cff, top); at >= 0) {
+      R.SeekTo(size_t(at));
+      FSubrs = R.ReadIndex();
+    }
   }
   return true;
 }

@@ -402,7 +402,7 @@ void TFontType1CFFParser::TType2Interpreter::Run(std::string_view Code, int Dept
         } else {
           const int fd = FGlyph >= 0 && size_t(FGlyph) < P.FCIDSelect.size() ? P.FCIDSelect[FGlyph] : -1;
           if (fd < 0 || size_t(fd) >= P.FCIDSubrs.size()) ShowError("invalid FCIDSubrs Length !!");
-          else CallSubr(P.FCIDSubrs[fd], index, Depth);
+          else CallSubr(*P.FCIDSubrs[fd], index, Depth);
         }
         break;
       }

@@ -31,7 +31,7 @@ struct TFontChar {
 // Subroutines and accent components nest at most this deep.
 inline constexpr int kMaxCharStringDepth = 10;
 // Charstring bytes one glyph interprets at most, subroutine calls included.
-inline constexpr size_t kMaxGlyphSteps = 1 << 18;
+inline constexpr size_t kMaxGlyphSteps = 1 << 16;
 
 class TFontType1Parser {
  public:
@@ -128,7 +128,10 @@ class TFontType1CFFParser : public TFontType1Parser {
   std::string_view GetGlobalSubr(int Index) const;
   size_t SubrCount() const { return FSubrs.size(); }
   size_t GlobalSubrCount() const { return FGSubrs.size(); }
-  const std::vector<std::vector<std::string_view>>& CIDSubrs() const { return FCIDSubrs; }
+  using TSubrList = std::vector<std::string_view>;
+  size_t CIDSubrCount() const { return FCIDSubrs.size(); }
+  // The local subroutines of font dictionary FD (FD < CIDSubrCount()).
+  const TSubrList& CIDSubrs(size_t FD) const { return *FCIDSubrs[FD]; }
   const std::vector<int32_t>& CIDSelect() const { return FCIDSelect; }
 
  private:
@@ -141,7 +144,7 @@ class TFontType1CFFParser : public TFontType1Parser {
   std::vector<std::string_view> FSubrs;
   std::vector<std::string_view> FGSubrs;
   bool FIsCIDFont = false;
-  std::vector<std::vector<std::string_view>> FCIDSubrs;
+  std::vector<std::shared_ptr<const TSubrList>> FCIDSubrs;  // never null
   std::vector<int32_t> FCIDSelect;
 };
 

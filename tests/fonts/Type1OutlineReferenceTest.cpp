@@ -111,8 +111,8 @@ TEST(CIDKeyedCFFReference, EveryGlyphMatches) {
   TFontType1CFFParser p;
   ASSERT_TRUE(p.LoadFromString(data));
   EXPECT_TRUE(p.IsCIDFont());
-  ASSERT_EQ(p.CIDSubrs().size(), 2u);
-  EXPECT_GT(p.CIDSubrs()[1].size(), 0u);
+  ASSERT_EQ(p.CIDSubrCount(), 2u);
+  EXPECT_GT(p.CIDSubrs(1).size(), 0u);
   EXPECT_EQ(p.Chars()[1].CharName, "3");
   EXPECT_EQ(CompareAll(p, ref), 0);
 }
