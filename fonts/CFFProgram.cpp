@@ -1,5 +1,6 @@
 // CFF programs: header, INDEXes, Top and Private DICTs, charsets, encodings, FDSelect, and the
 // OpenType wrapper.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -192,11 +193,12 @@ bool TFontType1CFFParser::LoadCFFFont(std::string_view Cff) {
           for (auto& fd : FCIDSelect) fd = R.Card8();
         } else if (format == 3) {
           const uint16_t nRanges = R.Card16();
-          uint32_t first = R.Card16();
+          uint32_t first = R.Card16(), covered = 0;  // ranges ascend: each glyph is set once
           for (uint16_t r = 0; r < nRanges; ++r) {
             const uint8_t fd = R.Card8();
             const uint32_t next = R.Card16();
-            for (uint32_t g = first; g < next && g < FCIDSelect.size(); ++g) FCIDSelect[g] = fd;
+            for (uint32_t g = std::max(first, covered); g < next && g < FCIDSelect.size(); ++g) FCIDSelect[g] = fd;
+            covered = std::max(covered, next);
             first = next;
           }
         }
