@@ -81,4 +81,21 @@ TEST_F(HostileContent, DeeplyNestedClipsDrawTheirIntersection) {
   }
 }
 
+TEST_F(HostileContent, LargeOverlappingFillsUnderFoldedClipsKeepTheirShape) {
+  // 40 star clips fold into pixel boxes; then one fill of 10,000 five-pointed stars shifted a
+  // little each, whose edges cross each other about 10^9 times (minutes when cairo intersects
+  // them with the boxes). The fill lands inside the star.
+  const std::string star = "50 0 m 79 90 l 2 35 l 98 35 l 21 90 l h ";
+  const std::string content = Repeat(star + "W* n 1 0 0 1 0.001 0 cm ", 40) + "0 0 1 rg " +
+                              Repeat(star + "1 0 0 1 0.001 0 cm ", 10000) + "f";
+  PageSetup setup;
+  setup.contents = {content};
+  auto doc = MakePageDocument(setup);
+  auto bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 10, 63), kBlue);   // page (10, 37): the left arm
+  EXPECT_EQ(Probe(*bmp, 75, 15), kBlue);   // page (75, 85): the right upper arm
+  EXPECT_EQ(Probe(*bmp, 50, 60), kWhite);  // page (50, 40): the centre, left out by the clip's rule
+  EXPECT_EQ(Probe(*bmp, 40, 15), kWhite);  // page (40, 85): between the upper arms
+}
+
 }  // namespace
