@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/uGlobals.h"
+#include "render/uPageText.h"
 
 namespace vx {
 
@@ -51,6 +53,8 @@ class TQORVA {
   TRasterizerDestDev FRenderingMode = TRasterizerDestDev::rddForScreen;
   int32_t FOffsetX = 0;
   int32_t FOffsetY = 0;
+  // The words of each page (index: page number - 1), extracted once by the text exports.
+  std::vector<TTextRecordStruct> FPageText;
 };
 
 // ---------------------------------------------------------------------------------------------

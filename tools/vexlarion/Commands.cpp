@@ -6,9 +6,11 @@ namespace tool {
 extern const Command kInfoCommand;
 extern const Command kMetaCommand;
 extern const Command kRenderCommand;
+extern const Command kSearchCommand;
+extern const Command kTextCommand;
 
 std::span<const Command* const> Commands() {
-  static const Command* const kCommands[] = {&kInfoCommand, &kMetaCommand, &kRenderCommand};
+  static const Command* const kCommands[] = {&kInfoCommand, &kMetaCommand, &kRenderCommand, &kSearchCommand, &kTextCommand};
   return kCommands;
 }
 
