@@ -309,6 +309,15 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     font->FMappings = font->FDisplayCS;
   } else {
     font->FDisplayCS = MapGlyphNamesToWinAnsi(font->FEncoding);
+    // Capture prefers the ToUnicode ranges of a simple font over the text of its glyph names.
+    if (TPDFStream* s = dict ? AsStream(dict->FindValueByKeyName("ToUnicode", true)) : nullptr) {
+      try {
+        bool fourDigits = false;
+        font->FDisplayCS2 = ParseToUnicodeCMap(s->Unfilter(), fourDigits);
+      } catch (const std::exception& e) {
+        ShowError(std::string("ToUnicode not read: ") + e.what());
+      }
+    }
   }
   bool allEmpty = true;
   for (const AnsiString& d : font->FDisplayCS) allEmpty = allEmpty && d.empty();

@@ -215,8 +215,8 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
           if (c == 32 && GC.WordSpacing != 0) width += s.Tw;
           width += s.Tc;
         }
-        // Fonts drawn by code take their text from the ToUnicode ranges, whole.
-        if (!(FCIDFont && CMapText(c, text))) text = AnsiToUtf16(FDisplayCS[c]);
+        // The ToUnicode ranges, whole, where they cover the code; else the code's display text.
+        if (!CMapText(c, text)) text = AnsiToUtf16(FDisplayCS[c]);
         if (text.empty() || text == std::u16string(1, u'\0')) text = u" ";
         add(width);
       }
