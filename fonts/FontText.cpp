@@ -166,7 +166,7 @@ void TPDFFont::DrawText(TGraphicsConfiguration& GC, TShapeCanvas* Canvas, const 
         }
         ch.Name = FEncoding[c];
         ch.HasCID = FCIDFont;
-        if (FCIDFont) ch.CID = c;
+        ch.CID = c;  // also the last resort of a renderer that finds no glyph by name
         render(width);
       }
     }

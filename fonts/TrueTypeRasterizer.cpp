@@ -64,6 +64,15 @@ int TFontTrueTypeRasterizer::GlyphIndex(const TFontCharInfo& FontChar) const {
     const int p = FParser.HasPostName(name);
     if (p >= 0) g = p;
   }
+  // Subset programs often map codes only, in a (3,0) or (1,0) subtable: the byte code itself.
+  static constexpr uint16_t kCodeOrder[2][2] = {{3, 0}, {1, 0}};
+  for (const auto& pe : kCodeOrder) {
+    if (g != 0) break;
+    const int t = FParser.Findcmap(pe[0], pe[1]);
+    if (t < 0) continue;
+    const uint32_t code = static_cast<uint32_t>(FontChar.CID);
+    g = FirstGlyph(FParser.Getcmap(t), [code](uint16_t c) { return MatchSymbolCode(code, c); });
+  }
   return g;
 }
 

@@ -25,7 +25,7 @@ struct TGraphicsConfiguration;
 struct TFontCharInfo {
   bool HasCID = false;     // CID carries the byte code of a simple font drawn by code
   bool Composite = false;  // CompositeID carries the glyph index
-  int32_t CID = 0;
+  int32_t CID = 0;  // the byte code of a simple font's glyph
   int32_t CompositeID = 0;
   AnsiString Name;  // glyph name, or the decimal glyph index; the shape-cache key
 };
