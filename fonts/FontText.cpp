@@ -120,6 +120,14 @@ bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text) {
   return true;
 }
 
+const std::u16string& TPDFFont::DisplayText(uint8_t Code) {
+  if (FDisplayText.empty()) {
+    FDisplayText.resize(256);
+    for (size_t c = 0; c < 256; ++c) FDisplayText[c] = AnsiToUtf16(FDisplayCS[c]);
+  }
+  return FDisplayText[Code];
+}
+
 void TPDFFont::MoveTextMatrix(TGraphicsConfiguration& GC, float Advance) const {
   // Horizontal scaling applies to the move as it does to the glyphs.
   const float tx = std::abs(GC.TextSize) * Advance / 1000.0f * GC.TextScaling / 100.0f;
@@ -205,7 +213,7 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
     if (FIsComposite && FUnicode) {
       for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
         const uint32_t code = (uint32_t(uint8_t(bytes[i])) << 8) | uint8_t(bytes[i + 1]);
-        if (!CMapText(code, text)) text = AnsiToUtf16(FDisplayCS[uint8_t(bytes[i + 1])]);
+        if (!CMapText(code, text)) text = DisplayText(uint8_t(bytes[i + 1]));
         add(CompositeWidth(code, s.Tc));
       }
     } else {
@@ -216,8 +224,8 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
           width += s.Tc;
         }
         // The ToUnicode ranges, whole, where they cover the code; else the code's display text.
-        if (!CMapText(c, text)) text = AnsiToUtf16(FDisplayCS[c]);
-        if (text.empty() || text == std::u16string(1, u'\0')) text = u" ";
+        if (!CMapText(c, text)) text = DisplayText(c);
+        if (text.empty() || (text.size() == 1 && text[0] == 0)) text = u" ";
         add(width);
       }
     }

@@ -105,9 +105,12 @@ class TPDFFont {
   // Glyph index of a CID, -1 when the map has none.
   int32_t GlyphOfCID(uint32_t Code) const;
   void MoveTextMatrix(TGraphicsConfiguration& GC, float Advance) const;
+  // FDisplayCS[Code] in UTF-16, converted once per font.
+  const std::u16string& DisplayText(uint8_t Code);
 
   std::vector<int32_t> FCMapIndex;   // code -> first covering range + 1 (0: none), built once
   std::vector<int32_t> FCIDWidthIndex;  // CID -> first /W entry + 1 (0: none), built once
+  std::vector<std::u16string> FDisplayText;
 };
 
 // The index of the first entry of CIDs whose ID equals CID; -1 when none.

@@ -1,4 +1,5 @@
 // Merging captured runs into words through a grid of word ends.
+#include <charconv>
 #include <cmath>
 #include <unordered_map>
 
@@ -50,7 +51,10 @@ uint32_t PackColor(TARGBColorByte C) {
 struct TWordBuilder::TIndex {
   std::unordered_map<TStyleKey, int32_t, TStyleHash> Styles;
   std::unordered_map<TCellKey, std::vector<int32_t>, TCellHash> Cells;
-  std::vector<int32_t> StyleOf;  // per word
+  int32_t LastStyle = -1;
+  uint32_t LastColor = 0;
+  float LastSize = 0;
+  AnsiString LastFont;
 };
 
 TWordBuilder::TWordBuilder() : FIndex(std::make_unique<TIndex>()) {}
@@ -76,17 +80,29 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   const TPointF p2 = TransformPoint(Mat, {X + Width, Y + Height});
   const TPointF p3 = TransformPoint(Mat, {X, Y + Height});
 
-  const TStyleKey style{Font, PackColor(Color), TextSize};
-  const int32_t styleId = FIndex->Styles.try_emplace(style, int32_t(FIndex->Styles.size())).first->second;
+  // Runs mostly repeat the style of the run before.
+  TIndex& ix = *FIndex;
+  const uint32_t color = PackColor(Color);
+  if (ix.LastStyle < 0 || ix.LastColor != color || ix.LastSize != TextSize || ix.LastFont != Font) {
+    ix.LastStyle = ix.Styles.try_emplace(TStyleKey{Font, color, TextSize}, int32_t(ix.Styles.size())).first->second;
+    ix.LastColor = color;
+    ix.LastSize = TextSize;
+    ix.LastFont = Font;
+  }
+  const int32_t styleId = ix.LastStyle;
   const float limit = TextSize / 7.0f;
-  const bool indexed = limit > 0 && std::isfinite(limit);
+  // Cells twice the merging distance: the word ends within it lie in the 2 x 2 cells nearest P0.
+  const float cellSize = 2 * limit;
+  const bool indexed = limit > 0 && std::isfinite(cellSize);
 
   int32_t best = -1;
   if (indexed) {
-    const int64_t cx = Cell(p0.X, limit), cy = Cell(p0.Y, limit);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = FIndex->Cells.find(TCellKey{styleId, cx + dx, cy + dy});
+    const int64_t cx = Cell(p0.X, cellSize), cy = Cell(p0.Y, cellSize);
+    const int64_t nx = double(p0.X) - double(cx) * cellSize < limit ? cx - 1 : cx + 1;
+    const int64_t ny = double(p0.Y) - double(cy) * cellSize < limit ? cy - 1 : cy + 1;
+    for (int64_t x : {cx, nx})
+      for (int64_t y : {cy, ny}) {
+        auto it = FIndex->Cells.find(TCellKey{styleId, x, y});
         if (it == FIndex->Cells.end()) continue;
         for (int32_t w : it->second) {
           if (best >= 0 && w >= best) continue;
@@ -97,12 +113,12 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   }
   if (best >= 0) {
     TTextRecord& r = FRecords[size_t(best)];
-    auto& old = FIndex->Cells[TCellKey{styleId, Cell(r.TopRight.X, limit), Cell(r.TopRight.Y, limit)}];
+    auto& old = FIndex->Cells[TCellKey{styleId, Cell(r.TopRight.X, cellSize), Cell(r.TopRight.Y, cellSize)}];
     std::erase(old, best);
     r.Word += Text;
     r.TopRight = p1;
     r.BottomRight = p2;
-    FIndex->Cells[TCellKey{styleId, Cell(p1.X, limit), Cell(p1.Y, limit)}].push_back(best);
+    FIndex->Cells[TCellKey{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)}].push_back(best);
     return;
   }
   TTextRecord r;
@@ -112,12 +128,16 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   r.BottomLeft = p3;
   r.Word = Text;
   r.FontName = AnsiToUtf16(Font);
-  r.MatDump = AnsiToUtf16(PDFFloatToStr(Mat.a) + PDFFloatToStr(Mat.b) + PDFFloatToStr(Mat.c) + PDFFloatToStr(Mat.d));
+  for (float v : {Mat.a, Mat.b, Mat.c, Mat.d}) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
+    r.MatDump.append(buf, res.ptr);
+  }
   r.Color = Color;
   r.TextSize = TextSize;
   const int32_t id = int32_t(FRecords.size());
   FRecords.push_back(std::move(r));
-  if (indexed) FIndex->Cells[TCellKey{styleId, Cell(p1.X, limit), Cell(p1.Y, limit)}].push_back(id);
+  if (indexed) FIndex->Cells[TCellKey{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)}].push_back(id);
 }
 
 }  // namespace vx
