@@ -1,4 +1,5 @@
 // Showing, capturing and measuring the strings of text operators with a PDF font.
+#include <algorithm>
 #include <cmath>
 
 #include "core/CodePage.h"
@@ -90,12 +91,14 @@ int32_t TPDFFont::GlyphOfCID(uint32_t Code) const {
 }
 
 bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text) {
-  if (FDisplayCS2.empty() || Code > 0xFFFF) return false;
+  // Simple fonts look up one-byte codes only.
+  const uint32_t size = FIsComposite ? 65536 : 256;
+  if (FDisplayCS2.empty() || Code >= size) return false;
   if (FCMapIndex.empty()) {
-    // First covering range wins: fill each code once, skipping filled codes.
-    FCMapIndex.assign(65536, 0);
-    std::vector<uint32_t> next(65537);
-    for (uint32_t i = 0; i <= 65536; ++i) next[i] = i;
+    // First covering range wins: each code is filled once, filled codes are skipped.
+    FCMapIndex.assign(size, 0);
+    std::vector<uint32_t> next(size + 1);
+    for (uint32_t i = 0; i <= size; ++i) next[i] = i;
     auto find = [&next](uint32_t i) {
       uint32_t r = i;
       while (next[r] != r) r = next[r];
@@ -108,7 +111,9 @@ bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text) {
     };
     for (size_t e = 0; e < FDisplayCS2.size(); ++e) {
       const TPDFCMapEntry& entry = FDisplayCS2[e];
-      for (uint32_t c = find(entry.StartCode); c <= entry.EndCode; c = find(c)) {
+      const uint32_t last = std::min<uint32_t>(entry.EndCode, size - 1);
+      if (entry.StartCode >= size) continue;
+      for (uint32_t c = find(entry.StartCode); c <= last; c = find(c)) {
         FCMapIndex[c] = static_cast<int32_t>(e) + 1;
         next[c] = c + 1;
       }
