@@ -9,6 +9,7 @@
 #include "render/GraphicsConfiguration.h"
 #include "render/RasterizerFixture.h"
 #include "render/ShapeCanvas.h"
+#include "fonts/SfntBuilder.h"
 #include "support/MessageCapture.h"
 
 namespace {
@@ -196,6 +197,31 @@ TEST_F(FontLoad, CaptureSplitsAtBlanksAndKeepsEmptyRuns) {
   EXPECT_FLOAT_EQ(runs[2].second, 667 + 278 + 278);
   EXPECT_FLOAT_EQ(y, 200 - 207);
   EXPECT_NEAR(gc.TM.e, 10 * (667 + 278 + 278 + 667) / 1000.0, 1e-4);
+}
+
+TEST(TrueTypeRasterizer, GlyphsWithoutKnownNamesAreFoundByCode) {
+  // Glyph 1 at code 65 of a (1,0) subtable; no post names, no (3,1) subtable.
+  using namespace vxtest;
+  Be cmap;
+  cmap.u16(0).u16(1).u16(1).u16(0).u32(12).u16(0).u16(262).u16(0);
+  for (int c = 0; c < 256; ++c) cmap.u8(c == 65 ? 1 : 0);
+  auto tables = GlyphFontTables({"", SimpleGlyph({{{0, 0, true}, {500, 700, true}, {900, 0, true}}})});
+  tables["cmap"] = cmap.s;
+  TFontTrueTypeRasterizer r("Sub");
+  ASSERT_TRUE(r.LoadFromString(BuildSfnt(tables)));
+  r.SetFlags(32);
+  CountingCanvas canvas;
+  TFontCharInfo ch;
+  ch.Name = "g7";  // a subset name that neither the glyph list nor the Latin names know
+  ch.CID = 66;
+  vxtest::MessageCapture messages;
+  r.Render(canvas, 0, 0, IdentityMatrix, ch);
+  EXPECT_EQ(canvas.figures, 0);
+  EXPECT_TRUE(messages.Contains("can not create Glyph for char g7."));
+  ch.Name = "g8";
+  ch.CID = 65;
+  r.Render(canvas, 0, 0, IdentityMatrix, ch);
+  EXPECT_EQ(canvas.figures, 1);
 }
 
 TEST(FindStandardFont, NamesAndCommaStyles) {

@@ -144,6 +144,19 @@ TEST(TextOperators, CompositeFontWithToUnicode) {
   EXPECT_NEAR(e.words[0].TopRight.X, 10 * (600 + 500) / 1000.0, 1e-3);
 }
 
+TEST(TextOperators, SimpleFontsExtractThroughToUnicode) {
+  // Codes 1 and 2 of a subset font with no useful glyph names come out as their ToUnicode text.
+  PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td <0102> Tj (A) Tj ET");
+  s.resources = "<< /Font << /F1 52 0 R >> >>";
+  s.objects[52] = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Sub /FirstChar 1 /LastChar 2 "
+                  "/Widths [500 500] /Encoding << /Differences [1 /g7 /g9] >> /ToUnicode 54 0 R >>";
+  s.streams[54] = {"", "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                       "1 beginbfrange <01> <02> <2022> endbfrange"};
+  const Extracted e = Extract(s);
+  ASSERT_EQ(e.words.size(), 1u);
+  EXPECT_EQ(e.words[0].Word, u"\u2022\u2023A");
+}
+
 TEST(TextOperators, TypeZeroFontsDoNotRecurse) {
   PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td (a) Tj ET");
   s.resources = "<< /Font << /F1 52 0 R >> >>";
