@@ -113,7 +113,46 @@ bool IsSymbolic(const TFontInfo& Info) {
   return tt && tt->Symbolic();
 }
 
+// Hex code text <...> as a number; false when it is not one.
+bool HexCode(std::string_view Token, uint32_t& Value) {
+  if (Token.size() < 3 || Token.front() != '<' || Token.back() != '>' || Token.size() > 10) return false;
+  Value = 0;
+  for (char c : Token.substr(1, Token.size() - 2)) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    Value = Value * 16 + uint32_t(d);
+  }
+  return true;
+}
+
 }  // namespace
+
+TPDFCMap ParseCIDRanges(std::string_view Text) {
+  TPDFCMap out;
+  std::vector<std::string_view> tokens;
+  for (size_t i = 0; i < Text.size();) {
+    while (i < Text.size() && uint8_t(Text[i]) <= 32) ++i;
+    size_t j = i;
+    while (j < Text.size() && uint8_t(Text[j]) > 32) ++j;
+    if (j > i) tokens.push_back(Text.substr(i, j - i));
+    i = j;
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const bool range = tokens[i] == "begincidrange", single = tokens[i] == "begincidchar";
+    if (!range && !single) continue;
+    const size_t width = range ? 3 : 2;
+    for (++i; i + width <= tokens.size() && tokens[i] != "endcidrange" && tokens[i] != "endcidchar"; i += width) {
+      uint32_t lo = 0, hi = 0;
+      int32_t cid = 0;
+      if (!HexCode(tokens[i], lo) || (range && !HexCode(tokens[i + 1], hi))) continue;
+      if (!range) hi = lo;
+      cid = PDFStrToInt(tokens[i + width - 1]);
+      if (lo > 0xFFFF || hi > 0xFFFF || lo > hi || cid < 0 || cid > 0xFFFF) continue;
+      out.push_back({uint16_t(lo), uint16_t(hi), uint16_t(cid), {}});
+    }
+  }
+  return out;
+}
 
 int32_t FindStandardFont(std::string_view BaseFont) {
   AnsiString tail, head;
@@ -305,6 +344,18 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     }
     font->FDisplayCS = ApplyCMapToDisplay(font->FDisplayCS2);
     if (!font->FUnicode && tu && fourDigits) font->FUnicode = true;
+    // An embedded CMap: 2-byte codes when its code space says so, and its code-to-CID ranges.
+    if (TPDFStream* cmap = AsStream(dict->FindValueByKeyName("Encoding", true))) {
+      try {
+        const AnsiString& text = cmap->Unfilter();
+        bool twoBytes = false;
+        ParseToUnicodeCMap(text, twoBytes);
+        if (twoBytes) font->FUnicode = true;
+        font->FCodeToCID = ParseCIDRanges(text);
+      } catch (const std::exception& e) {
+        ShowError(std::string("Encoding CMap not read: ") + e.what());
+      }
+    }
     if (differences) ApplyDifferencesToDisplay(differences, font->FDisplayCS);
     font->FMappings = font->FDisplayCS;
   } else {

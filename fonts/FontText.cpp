@@ -82,6 +82,16 @@ float TPDFFont::CompositeWidth(uint32_t Code, float Tc) const {
   return i >= 0 ? static_cast<float>(FCIDWidths[static_cast<size_t>(i)].Width) + Tc : FCIDDefWidth;
 }
 
+uint32_t TPDFFont::CIDOfCode(uint32_t Code) const {
+  if (FCodeToCID.empty()) return Code;
+  if (Code > 0xFFFF) return 0;
+  if (FCodeToCIDIndex.empty()) FCodeToCIDIndex = CoveringRangeIndex(FCodeToCID, 65536);
+  const int32_t e = FCodeToCIDIndex[Code];
+  if (e == 0) return 0;
+  const TPDFCMapEntry& r = FCodeToCID[size_t(e - 1)];
+  return uint32_t(r.ResultCode + (Code - r.StartCode)) & 0xFFFF;
+}
+
 int32_t TPDFFont::GlyphOfCID(uint32_t Code) const {
   if (FCIDToGIDMap.empty()) return static_cast<int32_t>(Code);
   // Two bytes per CID: the entry of Code needs 2 * Code + 2 bytes.
@@ -90,35 +100,38 @@ int32_t TPDFFont::GlyphOfCID(uint32_t Code) const {
   return (p[0] << 8) | p[1];
 }
 
+std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size) {
+  // First covering range wins: each code is filled once, filled codes are skipped.
+  std::vector<int32_t> index(Size, 0);
+  std::vector<uint32_t> next(Size + 1);
+  for (uint32_t i = 0; i <= Size; ++i) next[i] = i;
+  auto find = [&next](uint32_t i) {
+    uint32_t r = i;
+    while (next[r] != r) r = next[r];
+    while (next[i] != r) {
+      const uint32_t n = next[i];
+      next[i] = r;
+      i = n;
+    }
+    return r;
+  };
+  for (size_t e = 0; e < Ranges.size(); ++e) {
+    const TPDFCMapEntry& entry = Ranges[e];
+    if (entry.StartCode >= Size) continue;
+    const uint32_t last = std::min<uint32_t>(entry.EndCode, Size - 1);
+    for (uint32_t c = find(entry.StartCode); c <= last; c = find(c)) {
+      index[c] = static_cast<int32_t>(e) + 1;
+      next[c] = c + 1;
+    }
+  }
+  return index;
+}
+
 bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text) {
   // Simple fonts look up one-byte codes only.
   const uint32_t size = FIsComposite ? 65536 : 256;
   if (FDisplayCS2.empty() || Code >= size) return false;
-  if (FCMapIndex.empty()) {
-    // First covering range wins: each code is filled once, filled codes are skipped.
-    FCMapIndex.assign(size, 0);
-    std::vector<uint32_t> next(size + 1);
-    for (uint32_t i = 0; i <= size; ++i) next[i] = i;
-    auto find = [&next](uint32_t i) {
-      uint32_t r = i;
-      while (next[r] != r) r = next[r];
-      while (next[i] != r) {
-        const uint32_t n = next[i];
-        next[i] = r;
-        i = n;
-      }
-      return r;
-    };
-    for (size_t e = 0; e < FDisplayCS2.size(); ++e) {
-      const TPDFCMapEntry& entry = FDisplayCS2[e];
-      const uint32_t last = std::min<uint32_t>(entry.EndCode, size - 1);
-      if (entry.StartCode >= size) continue;
-      for (uint32_t c = find(entry.StartCode); c <= last; c = find(c)) {
-        FCMapIndex[c] = static_cast<int32_t>(e) + 1;
-        next[c] = c + 1;
-      }
-    }
-  }
+  if (FCMapIndex.empty()) FCMapIndex = CoveringRangeIndex(FDisplayCS2, size);
   const int32_t e = FCMapIndex[Code];
   if (e == 0) return false;
   Text = CMapEntryText(FDisplayCS2[static_cast<size_t>(e - 1)], static_cast<uint16_t>(Code));
@@ -158,7 +171,8 @@ void TPDFFont::DrawText(TGraphicsConfiguration& GC, TShapeCanvas* Canvas, const 
       const size_t step = FUnicode ? 2 : 1;
       for (size_t i = 0; i + step <= bytes.size(); i += step) {
         const uint32_t code = step == 2 ? (uint32_t(uint8_t(bytes[i])) << 8) | uint8_t(bytes[i + 1]) : uint8_t(bytes[i]);
-        const int32_t g = GlyphOfCID(code);
+        const uint32_t cid = CIDOfCode(code);
+        const int32_t g = GlyphOfCID(cid);
         if (g < 0) {
           ReportUnknownChar(code);
           continue;
@@ -166,7 +180,7 @@ void TPDFFont::DrawText(TGraphicsConfiguration& GC, TShapeCanvas* Canvas, const 
         ch.Composite = true;
         ch.CompositeID = g;
         ch.Name = std::to_string(g);
-        render(CompositeWidth(code, s.Tc));
+        render(CompositeWidth(cid, s.Tc));
       }
     } else {
       for (unsigned char c : bytes) {
@@ -219,11 +233,11 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
       for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
         const uint32_t code = (uint32_t(uint8_t(bytes[i])) << 8) | uint8_t(bytes[i + 1]);
         if (!CMapText(code, text)) text = DisplayText(uint8_t(bytes[i + 1]));
-        add(CompositeWidth(code, s.Tc));
+        add(CompositeWidth(CIDOfCode(code), s.Tc));
       }
     } else {
       for (unsigned char c : bytes) {
-        float width = FIsComposite ? CompositeWidth(c, s.Tc) : FWidths[c];
+        float width = FIsComposite ? CompositeWidth(CIDOfCode(c), s.Tc) : FWidths[c];
         if (!FIsComposite) {
           if (c == 32 && GC.WordSpacing != 0) width += s.Tw;
           width += s.Tc;
@@ -245,11 +259,11 @@ float TPDFFont::TextWidth(const TGraphicsConfiguration& GC, std::string_view Tex
   if (FIsComposite && FUnicode) {
     for (size_t i = 0; i + 2 <= Text.size(); i += 2) {
       const uint32_t code = (uint32_t(uint8_t(Text[i])) << 8) | uint8_t(Text[i + 1]);
-      if (GlyphOfCID(code) < 0) ReportUnknownChar(code);
-      else w += CompositeWidth(code, tc);
+      if (GlyphOfCID(CIDOfCode(code)) < 0) ReportUnknownChar(code);
+      else w += CompositeWidth(CIDOfCode(code), tc);
     }
   } else if (FIsComposite) {
-    for (unsigned char c : Text) w += CompositeWidth(c, tc);
+    for (unsigned char c : Text) w += CompositeWidth(CIDOfCode(c), tc);
   } else {
     for (unsigned char c : Text) {
       if (FEncoding[c].empty()) {

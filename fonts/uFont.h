@@ -91,6 +91,7 @@ class TPDFFont {
   TCIDs FCIDWidths;
   float FCIDDefWidth = 1000;
   AnsiString FCIDToGIDMap;
+  TPDFCMap FCodeToCID;  // the CID ranges of an embedded encoding CMap; empty: CID = code
   bool FIsComposite = false;
   bool FUnicode = false;
   bool FCIDFont = false;
@@ -102,6 +103,8 @@ class TPDFFont {
   // when none covers it.
   bool CMapText(uint32_t Code, std::u16string& Text);
   float CompositeWidth(uint32_t Code, float Tc) const;
+  // The CID of a composite font's code.
+  uint32_t CIDOfCode(uint32_t Code) const;
   // Glyph index of a CID, -1 when the map has none.
   int32_t GlyphOfCID(uint32_t Code) const;
   void MoveTextMatrix(TGraphicsConfiguration& GC, float Advance) const;
@@ -111,10 +114,17 @@ class TPDFFont {
   std::vector<int32_t> FCMapIndex;   // code -> first covering range + 1 (0: none), built once
   std::vector<int32_t> FCIDWidthIndex;  // CID -> first /W entry + 1 (0: none), built once
   std::vector<std::u16string> FDisplayText;
+  mutable std::vector<int32_t> FCodeToCIDIndex;  // code -> first covering CID range + 1, built once
 };
 
 // The index of the first entry of CIDs whose ID equals CID; -1 when none.
 int32_t FindCIDWidth(const TCIDs& CIDs, int32_t CID);
+
+// For each code below Size, the first entry of Ranges that covers it, plus 1 (0: none).
+std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size);
+
+// The begincidrange and begincidchar entries of a CMap (code range to first CID).
+TPDFCMap ParseCIDRanges(std::string_view Text);
 
 // The standard font number (1..14) of a base font name, 0 when none.
 int32_t FindStandardFont(std::string_view BaseFont);

@@ -157,6 +157,19 @@ TEST(TextOperators, SimpleFontsExtractThroughToUnicode) {
   EXPECT_EQ(e.words[0].Word, u"\u2022\u2023A");
 }
 
+TEST(TextOperators, EmbeddedEncodingCMapsMapCodesToCIDs) {
+  // Codes 0x41, 0x42 are CIDs 10, 11 by the embedded CMap; their widths are those of the CIDs.
+  PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td <00410042> Tj ET");
+  s.resources = "<< /Font << /F1 52 0 R >> >>";
+  s.objects[52] = "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding 55 0 R /DescendantFonts [53 0 R] >>";
+  s.objects[53] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /DW 1000 /W [10 [300 400]] >>";
+  s.streams[55] = {"/Type /CMap", "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                  "1 begincidrange <0041> <0042> 10 endcidrange"};
+  const Extracted e = Extract(s);
+  ASSERT_EQ(e.words.size(), 1u);
+  EXPECT_NEAR(e.words[0].TopRight.X, 10 * (300 + 400) / 1000.0, 1e-4);
+}
+
 TEST(TextOperators, TypeZeroFontsDoNotRecurse) {
   PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td (a) Tj ET");
   s.resources = "<< /Font << /F1 52 0 R >> >>";
