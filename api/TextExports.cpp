@@ -18,11 +18,7 @@ const TTextRecordArray* PageWords(TQORVA& q, float& PageHeight) {
   q.EnsurePageSelected();
   TPages* pages = q.Pages();
   if (!pages || pages->PageNo() <= 0) return nullptr;
-  const int32_t count = pages->GetPageCount();
-  if (int32_t(q.FPageText.size()) < count) q.FPageText.resize(size_t(count));
-  const int32_t no = pages->PageNo();
-  if (no > int32_t(q.FPageText.size())) return nullptr;
-  TTextRecordStruct& entry = q.FPageText[size_t(no - 1)];
+  TTextRecordStruct& entry = q.FPageText[pages->PageNo()];
   float left = 0, top = 0, right = 0, bottom = 0;
   pages->GetPageRect(left, top, right, bottom);
   PageHeight = std::abs(bottom - top);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/uGlobals.h"
@@ -53,8 +54,9 @@ class TQORVA {
   TRasterizerDestDev FRenderingMode = TRasterizerDestDev::rddForScreen;
   int32_t FOffsetX = 0;
   int32_t FOffsetY = 0;
-  // The words of each page (index: page number - 1), extracted once by the text exports.
-  std::vector<TTextRecordStruct> FPageText;
+  // The words of each page by page number, extracted once by the text exports. A map, not an
+  // array of the page count: the count comes from the file.
+  std::unordered_map<int32_t, TTextRecordStruct> FPageText;
 };
 
 // ---------------------------------------------------------------------------------------------

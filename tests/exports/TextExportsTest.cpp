@@ -114,6 +114,24 @@ TEST_F(TextExports, SearchCommand) {
   EXPECT_EQ(Vexlarion({"search", file}).status, 2);
 }
 
+TEST(TextExportsHandles, AHugePageCountAllocatesNothingByIt) {
+  PdfWriter w;
+  w.Set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.Set(2, "<< /Type /Pages /Kids [3 0 R] /Count 2000000000 /MediaBox [0 0 100 100] >>");
+  w.Set(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+  w.SetStream(4, "", "BT /F1 10 Tf 10 50 Td (one) Tj ET");
+  w.Set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  w.SetTrailer("/Root 1 0 R");
+  ScratchDir dir;
+  Handle h(LoadFile(dir.Write("count.pdf", w.Build())));
+  ASSERT_TRUE(h);
+  ASSERT_EQ(VEXLARION_SelectPage2(h.get(), 1), 1);
+  EXPECT_EQ(U8(VEXLARION_GetTextAreaW(h.get(), -1, -1, -1, -1)), "one");
+  ProgramRun r = Vexlarion({"text", (dir.Path() / "count.pdf").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "one\n");
+}
+
 TEST(TextExportsHandles, ClosedHandlesAnswerEmpty) {
   EXPECT_EQ(U8(VEXLARION_GetTextW2(nullptr)), "");
   EXPECT_EQ(U8(VEXLARION_GetTextAreaW(nullptr, 0, 0, 1, 1)), "");

@@ -48,7 +48,7 @@ int RunSearch(const CommandLine& args) {
   last = LastPage(last, VEXLARION_PageCount2(h));
   bool found = false;
   for (int page = first; page <= last; ++page) {
-    if (!VEXLARION_SelectPage2(h, page)) continue;
+    if (!VEXLARION_SelectPage2(h, page)) break;  // the pages after it are not tried either
     int32_t index = 0;
     float l = 0, t = 0, w = 0, ht = 0;
     while (VEXLARION_FindTextW(h, text.c_str(), caseSensitive, &l, &t, &w, &ht, 1, &index)) {

@@ -93,14 +93,15 @@ int RunText(const CommandLine& args) {
   int status = kExitOk;
   std::string out;
   for (int page = first; page <= last; ++page) {
-    if (page > first) out += "\f\n";
     if (!VEXLARION_SelectPage2(h, page)) {
+      // A page tree that claims more pages than it holds: the pages after it are not tried.
       ReportFailure(doc.path(), "page " + std::to_string(page) + " cannot be read");
       status = kExitNotLoaded;
-      continue;
+      break;
     }
     const char16_t* text = areaText ? VEXLARION_GetTextAreaW(h, area[0], area[1], area[2], area[3])
                                     : VEXLARION_GetTextW2(h);
+    if (page > first) out += "\f\n";
     std::string page_text = WithLineFeeds(Utf16ToUtf8(text));
     if (!page_text.empty() && page_text.back() != '\n') page_text.push_back('\n');
     out += page_text;
