@@ -113,12 +113,15 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   }
   if (best >= 0) {
     TTextRecord& r = FRecords[size_t(best)];
-    auto& old = FIndex->Cells[TCellKey{styleId, Cell(r.TopRight.X, cellSize), Cell(r.TopRight.Y, cellSize)}];
-    std::erase(old, best);
+    const TCellKey from{styleId, Cell(r.TopRight.X, cellSize), Cell(r.TopRight.Y, cellSize)};
+    const TCellKey to{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)};
+    if (!(from == to)) {
+      std::erase(ix.Cells[from], best);
+      ix.Cells[to].push_back(best);
+    }
     r.Word += Text;
     r.TopRight = p1;
     r.BottomRight = p2;
-    FIndex->Cells[TCellKey{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)}].push_back(best);
     return;
   }
   TTextRecord r;
