@@ -8,8 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/uGlobals.h"
+#include "render/uPageText.h"
 
 namespace vx {
 
@@ -54,6 +57,9 @@ class TQORVA {
   TRasterizerDestDev FRenderingMode = TRasterizerDestDev::rddForScreen;
   int32_t FOffsetX = 0;
   int32_t FOffsetY = 0;
+  // The words of each page by page number, extracted once by the text exports. A map, not an
+  // array of the page count: the count comes from the file.
+  std::unordered_map<int32_t, TTextRecordStruct> FPageText;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,16 @@ endfunction()
 
 # vx_add_test_suite(<name> <folder> [libs...])
 # One GoogleTest executable of every .cpp under tests/<folder>, run from the project root.
+# The text operators of vx_render draw through vx_fonts, which builds on vx_render: executables
+# linking the static libraries get the pair once more at the end of their link line.
+function(vx_link_render_fonts name)
+  if(TARGET vx_fonts AND TARGET vx_render)
+    add_dependencies(${name} vx_fonts vx_render vx_resources)
+    target_link_libraries(${name} PRIVATE $<TARGET_FILE:vx_fonts> $<TARGET_FILE:vx_resources>
+      $<TARGET_FILE:vx_render> $<TARGET_FILE:vx_fonts> $<TARGET_FILE:vx_core> $<TARGET_FILE:vx_platform>)
+  endif()
+endfunction()
+
 function(vx_add_test_suite name folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT srcs)
@@ -29,6 +39,9 @@ function(vx_add_test_suite name folder)
       target_link_libraries(${name} PRIVATE ${lib})
     endif()
   endforeach()
+  if(vx_render IN_LIST ARGN)
+    vx_link_render_fonts(${name})
+  endif()
   # The shared test support (the PDF writer) compresses with zlib.
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ZLIB::ZLIB)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

@@ -11,6 +11,8 @@
 
 #include "core/uGlobals.h"
 #include "core/uPDFMatrix.h"
+#include "fonts/FontEncodings.h"
+#include "fonts/uFont.h"
 #include "render/GenericShape.h"
 
 namespace vx {
@@ -265,5 +267,36 @@ int32_t GlyphNameToUnicode(std::string_view Name);
 inline bool MatchSymbolCode(uint32_t CharCode, uint16_t CmapCode) {
   return CharCode > 0xFF ? CharCode == CmapCode : CharCode == (CmapCode & 0xFFu);
 }
+
+// The glyph renderer of fonts drawn from TrueType data: embedded programs, installed
+// substitutes and the built-in Dingbats font.
+class TFontTrueTypeRasterizer : public TFontRasterizer {
+ public:
+  explicit TFontTrueTypeRasterizer(AnsiString FontName) : TFontRasterizer(std::move(FontName)) {}
+
+  // An embedded program; True when it has glyphs.
+  bool LoadFromString(std::string Source) { return FParser.LoadFromString(std::move(Source)); }
+  // The installed font chosen for the font name and descriptor flags.
+  bool Load(int32_t Flags) { return LoadInstalledFont(FParser, FFontName, Flags); }
+  bool LoadDingbats() { return vx::LoadDingbats(FParser); }
+  void SetFlags(int32_t Flags) { FSymbolic = (Flags & 4) == 4; }
+  bool Symbolic() const { return FSymbolic; }
+  // Widths of the codes whose glyph names the program's post table knows.
+  void GetWidths(const TFontCharsetNames& CharSet, TFontCharsetWidths& Widths) const;
+  void Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat, const TFontCharInfo& FontChar) override;
+  const TFontTrueTypeParser& Parser() const { return FParser; }
+
+ private:
+  // The glyph index for a character; 0 when none.
+  int GlyphIndex(const TFontCharInfo& FontChar) const;
+
+  TFontTrueTypeParser FParser;
+  // Glyph key -> outline (nil: the key has no glyph).
+  std::unordered_map<AnsiString, std::unique_ptr<TGenericShape>> FCharShapes;
+  bool FSymbolic = false;
+};
+
+// The built-in encoding of TrueType programs: the StandardEncoding names.
+TFontCharsetNames GetTrueTypeBuiltInEncoding();
 
 }  // namespace vx

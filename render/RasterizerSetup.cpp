@@ -6,6 +6,7 @@
 #include "render/PageTransform.h"
 #include "render/uColorSpaceManager.h"
 #include "render/uGDIPDrawing.h"
+#include "fonts/uFont.h"
 #include "render/uRasterizer.h"
 
 namespace vx {

@@ -13,6 +13,7 @@
 #include "render/ContentOperators.h"
 #include "render/ContentWalk.h"
 #include "render/WalkGuard.h"
+#include "render/uPageText.h"
 #include "render/uGraphics.h"
 #include "platform/gdiplus/DeviceContext.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
@@ -26,6 +27,7 @@ class TFonts;
 class TPDFFont;
 class TGenericShape;
 namespace gdip {
+class GraphicsPath;
 class Image;
 class Bitmap;
 class Graphics;
@@ -100,6 +102,7 @@ class TPostScriptRasterizer {
   float FDPI = 72;
   TPDFDocument* FPDFDocument = nullptr;
   TFonts* FFonts = nullptr;  // not owned
+  std::unique_ptr<TFonts> FOwnFonts;  // made when the walk needs fonts and no cache was given
   TPDFMatrix FInitialXForm;
   AnsiString FOptionalContentName;  // the properties operand of the last BDC
   TPDFDictionary* FParentResources = nullptr;
@@ -113,7 +116,11 @@ class TPostScriptRasterizer {
   float FOffsetX = 0;
   float FOffsetY = 0;
   AnsiString FCurrentFontRef;
+  TPDFDictionary* FCurrentFontResources = nullptr;  // the resources FCurrentFontRef was found in
   TPDFFont* FCurrentFont = nullptr;  // owned by the font cache
+  TWordBuilder FNativeTextRecord;  // the words of a text-extraction walk
+  // The glyph outlines of the clipping text modes, collected until ET.
+  std::unique_ptr<gdip::GraphicsPath> FTextClipPath;
   std::vector<TPDFEntry> FMappedNamesForContentGroup;  // the page resources' /Properties entries
   TPDFBox FGlyphBBox;
   bool FGlyphCreated = false;
@@ -158,6 +165,9 @@ class TPostScriptRasterizer {
   // Handlers of text, XObjects, inline images, shadings, patterns, glyph surfaces and
   // annotations (ContentDispatch.cpp until each has a file of its own): each takes its operands.
   void TextOperator(TContentOperator Op, TContentWalk& Walk);
+  // Makes FCurrentFont the font of TextFont in the walk's resources (the generic font if none).
+  void SelectCurrentFont(TContentWalk& Walk);
+  void ShowText(TContentWalk& Walk, const TAnsiStringStack& Items);
   void InlineImage(TContentWalk& Walk);
   // `Do` (XObjects.cpp): the named XObject of the resources, a form or an image.
   void InvokeXObject(TContentWalk& Walk, const AnsiString& Name);

@@ -160,6 +160,32 @@ VXL_API void VXL_CALL VEXLARION_SetFieldDelimiterW2(VXL_HANDLE h, const char16_t
    and fonts; other values are ignored. */
 VXL_API void VXL_CALL VEXLARION_SetExtraTextExtractionEx2(VXL_HANDLE h, int32_t Option);
 
+/* ---- Text of the selected page --------------------------------------------------------------
+
+   The words of a page are extracted once per handle and page, then shared by the three calls.
+   Coordinates are points from the top-left corner of the page box, y downward. */
+
+/* The page text in the handle's format: 0 the words, a blank between the words of a line and
+   CR LF between lines; 1 one line per word: the x and y of its lower-left, lower-right,
+   upper-right and upper-left corners, each followed by the field delimiter, then the word,
+   then CR LF; 2 the same lines starting with the font name and the font size, each followed by
+   the delimiter. Numbers have '.' and at most five decimals. The result lives in the handle's
+   string buffer (see Conventions); "" without a page. */
+VXL_API const char16_t* VXL_CALL VEXLARION_GetTextW2(VXL_HANDLE h);
+/* The words wholly inside the rectangle, joined as in format 0; all words when the four values
+   are -1. Same buffer rules. */
+VXL_API const char16_t* VXL_CALL VEXLARION_GetTextAreaW(VXL_HANDLE h, float Left, float Top, float Width,
+                                                        float Height);
+/* Searches the page for Text: terms separated by blanks (a part in double quotes is one term);
+   one term matches a word that contains it, several terms consecutive words on one baseline
+   equal to them. Counting Occurence occurrences from the word *Index (0-based), returns 1 with
+   the box of the last one in *Left, *Top, *Width, *Height and *Index set to the word after its
+   first word, where the next search continues; 0 with the outputs untouched otherwise (also
+   when a pointer is NULL). */
+VXL_API uint8_t VXL_CALL VEXLARION_FindTextW(VXL_HANDLE h, const char16_t* Text, VXL_BOOL32 CaseSensitive,
+                                             float* Left, float* Top, float* Width, float* Height,
+                                             int32_t Occurence, int32_t* Index);
+
 #ifdef __cplusplus
 }
 #endif

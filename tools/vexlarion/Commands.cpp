@@ -7,9 +7,12 @@ extern const Command kInfoCommand;
 extern const Command kMetaCommand;
 extern const Command kRenderCommand;
 extern const Command kImagesCommand;
+extern const Command kSearchCommand;
+extern const Command kTextCommand;
 
 std::span<const Command* const> Commands() {
-  static const Command* const kCommands[] = {&kInfoCommand, &kMetaCommand, &kRenderCommand, &kImagesCommand};
+  static const Command* const kCommands[] = {&kInfoCommand, &kMetaCommand, &kRenderCommand, &kImagesCommand,
+                                             &kSearchCommand, &kTextCommand};
   return kCommands;
 }
 

@@ -1,0 +1,379 @@
+// Loading a font dictionary into a PDF font: encoding, program, widths, descendants and the
+// extraction text of each code.
+#include <exception>
+
+#include "core/Numbers.h"
+#include "core/PDFObjects.h"
+#include "fonts/FontTables.h"
+#include "fonts/uFont.h"
+#include "fonts/uFontType2.h"
+
+namespace vx {
+
+namespace {
+
+// The font as the loader assembles it.
+struct TFontInfo {
+  AnsiString EncodingName;
+  TFontCharsetNames Encoding;
+  AnsiString FontName = "Arial";
+  int32_t FontFlags = 0;
+  std::unique_ptr<TFontRasterizer> Rasterizer;
+  float Ascent = 0, Descent = 0;
+  int32_t FirstChar = 0, LastChar = 0;
+  TCIDs CIDWidths;
+  int32_t CIDDefWidth = 1000;
+  AnsiString CIDToGIDMap;
+  TFontCharsetWidths Widths;
+  bool CIDFont = false;
+  TFontInfo() { Widths.fill(750.0f); }
+};
+
+TFontTrueTypeRasterizer* TrueTypeOf(const TFontInfo& Info) {
+  return dynamic_cast<TFontTrueTypeRasterizer*>(Info.Rasterizer.get());
+}
+
+int32_t RoundedNumber(TPDFDictionary* Dict, std::string_view Key, int32_t Default) {
+  TPDFObject* v = Dict->FindValueByKeyName(Key, true);
+  return IsNumeric(v) ? RoundToInt(v->NumValue()) : Default;
+}
+
+// Ascent, descent and flags of a font descriptor.
+void ReadDescriptorMetrics(TPDFDictionary* Desc, TFontInfo& Info) {
+  float boxHeight = 0;
+  if (TPDFArray* box = AsArray(Desc->FindValueByKeyName("FontBBox", true)); box && box->ItemCount() == 4) {
+    TPDFObject* y0 = Dereference(box->GetArrayItem(1));
+    TPDFObject* y1 = Dereference(box->GetArrayItem(3));
+    if (IsNumeric(y0) && IsNumeric(y1)) boxHeight = y1->NumValue() - y0->NumValue();
+  }
+  Info.Ascent = static_cast<float>(RoundedNumber(Desc, "Ascent", 0));
+  if (Info.Ascent == 0 || Info.Ascent > boxHeight) Info.Ascent = boxHeight;
+  Info.Descent = static_cast<float>(RoundedNumber(Desc, "Descent", 0));
+  Info.FontFlags = RoundedNumber(Desc, "Flags", 0);
+}
+
+// A Type 1 or CFF descriptor: its metrics. Those programs are drawn by the installed
+// substitute for now, so no renderer is made here.
+void LoadType1Descriptor(TPDFDictionary* Desc, TFontInfo& Info) { ReadDescriptorMetrics(Desc, Info); }
+
+void LoadTrueTypeDescriptor(TPDFDictionary* Desc, TFontInfo& Info) {
+  ReadDescriptorMetrics(Desc, Info);
+  TPDFStream* file = AsStream(Desc->FindValueByKeyName("FontFile2", true));
+  if (!file) return;
+  // A program that raises while it is read is a program that did not load.
+  try {
+    const AnsiString& data = file->Unfilter();
+    if (data.empty()) return;
+    auto r = std::make_unique<TFontTrueTypeRasterizer>(Info.FontName);
+    if (!r->LoadFromString(data)) return;
+    r->SetFlags(Info.FontFlags);
+    if (Info.EncodingName.empty()) Info.Encoding = GetTrueTypeBuiltInEncoding();
+    Info.Rasterizer = std::move(r);
+  } catch (const std::exception& e) {
+    ShowError(std::string("Font program of ") + Info.FontName + " not loaded: " + e.what());
+  }
+}
+
+void LoadStandardFont(int32_t Index, TFontInfo& Info, bool Generic) {
+  if (Index < 1 || Index > 14) return;
+  Info.FontName = StandardFontSubstitutes[Index];
+  Info.Ascent = static_cast<float>(StandardFontMetrics[Index].Ascent);
+  Info.Descent = static_cast<float>(StandardFontMetrics[Index].Descent);
+  auto r = std::make_unique<TFontTrueTypeRasterizer>(Info.FontName);
+  if (Index == 14) {
+    Info.FontFlags = 4;
+    r->LoadDingbats();
+  } else {
+    Info.FontFlags = Index == 13 ? 4 : 0;
+    r->Load(Info.FontFlags);
+  }
+  r->SetFlags(Info.FontFlags);
+  // The built-in encodings of the two symbol fonts, the standard one of the others.
+  if (Info.EncodingName.empty() && !Generic) {
+    if (Index == 13) {
+      Info.Encoding = GetCharsetNames(ekSymbolEncoding);
+    } else if (Index == 14) {
+      for (size_t c = 0; c < 256; ++c) Info.Encoding[c] = ZapfDingbatsEncodingNames[c];
+    } else {
+      Info.Encoding = GetCharsetNames(ekStandardEncoding);
+    }
+  }
+  Info.Rasterizer = std::move(r);
+}
+
+// Glyph names "0".."255": a symbolic font is drawn by code.
+void ApplySymbolicRule(TFontInfo& Info, bool& CIDFlag) {
+  CIDFlag = true;
+  Info.CIDFont = true;
+  for (size_t c = 0; c < 256; ++c) Info.Encoding[c] = std::to_string(c);
+}
+
+bool IsSymbolic(const TFontInfo& Info) {
+  const TFontTrueTypeRasterizer* tt = TrueTypeOf(Info);
+  return tt && tt->Symbolic();
+}
+
+// Hex code text <...> as a number; false when it is not one.
+bool HexCode(std::string_view Token, uint32_t& Value) {
+  if (Token.size() < 3 || Token.front() != '<' || Token.back() != '>' || Token.size() > 10) return false;
+  Value = 0;
+  for (char c : Token.substr(1, Token.size() - 2)) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    Value = Value * 16 + uint32_t(d);
+  }
+  return true;
+}
+
+}  // namespace
+
+TPDFCMap ParseCIDRanges(std::string_view Text) {
+  TPDFCMap out;
+  std::vector<std::string_view> tokens;
+  for (size_t i = 0; i < Text.size();) {
+    while (i < Text.size() && uint8_t(Text[i]) <= 32) ++i;
+    size_t j = i;
+    while (j < Text.size() && uint8_t(Text[j]) > 32) ++j;
+    if (j > i) tokens.push_back(Text.substr(i, j - i));
+    i = j;
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const bool range = tokens[i] == "begincidrange", single = tokens[i] == "begincidchar";
+    if (!range && !single) continue;
+    const size_t width = range ? 3 : 2;
+    for (++i; i + width <= tokens.size() && tokens[i] != "endcidrange" && tokens[i] != "endcidchar"; i += width) {
+      uint32_t lo = 0, hi = 0;
+      int32_t cid = 0;
+      if (!HexCode(tokens[i], lo) || (range && !HexCode(tokens[i + 1], hi))) continue;
+      if (!range) hi = lo;
+      cid = PDFStrToInt(tokens[i + width - 1]);
+      if (lo > 0xFFFF || hi > 0xFFFF || lo > hi || cid < 0 || cid > 0xFFFF) continue;
+      out.push_back({uint16_t(lo), uint16_t(hi), uint16_t(cid), {}});
+    }
+  }
+  return out;
+}
+
+int32_t FindStandardFont(std::string_view BaseFont) {
+  AnsiString tail, head;
+  SplitKeyValue(BaseFont, ',', tail, head);
+  AnsiString name = head;
+  if (head.find('-') == AnsiString::npos && !tail.empty()) {
+    AnsiString rest, first;
+    SplitKeyValue(tail, ',', rest, first);
+    name = head + "-" + first;
+  }
+  if (name.empty()) return 0;
+  const AnsiString pattern = name + "*";
+  for (int32_t i = 1; i <= 14; ++i)
+    if (std::string_view(StandardFontPatterns[i]).find(pattern) != std::string_view::npos) return i;
+  return 0;
+}
+
+void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
+  TFontInfo info;
+  int32_t standard = 0;
+  bool cidFlag = false;
+  TPDFArray* differences = nullptr;
+  AnsiString subtype;
+  TPDFDictionary* dict = AsDictionary(Dereference(FontObj));
+  const size_t before = FFonts.size();
+
+  if (Generic) {
+    info.Encoding = GetCharsetNames(ekWinAnsiEncoding);
+    LoadStandardFont(5, info, true);
+    info.FontName = "Arial";
+    info.Widths = GetStandardWidths(5, info.Encoding);
+  } else if (dict) {
+    if (TPDFObject* base = dict->FindValueByKeyName("BaseFont", true); IsName(base)) info.FontName = base->StrValue();
+    // The encoding name, and the /Differences of an encoding dictionary.
+    TPDFObject* enc = dict->FindValueByKeyName("Encoding", true);
+    AnsiString encName;
+    bool named = false;
+    if (IsName(enc)) {
+      encName = enc->StrValue();
+      named = true;
+    } else if (TPDFDictionary* ed = AsDictionary(enc)) {
+      if (TPDFObject* be = ed->FindValueByKeyName("BaseEncoding", true); IsName(be)) {
+        encName = be->StrValue();
+        named = true;
+      }
+      differences = AsArray(ed->FindValueByKeyName("Differences", true));
+    }
+    int kind = ekStandardEncoding;
+    if (named) {
+      static constexpr std::pair<std::string_view, int> kKinds[] = {
+          {"StandardEncoding", ekStandardEncoding}, {"WinAnsiEncoding", ekWinAnsiEncoding},
+          {"MacRomanEncoding", ekMacRomanEncoding}, {"PDFDocEncoding", ekPDFDocEncoding},
+          {"MacExpertEncoding", ekMacExpertEncoding}};
+      info.EncodingName = "Predefined";
+      for (const auto& [n, k] : kKinds)
+        if (encName == n) {
+          info.EncodingName = encName;
+          kind = k;
+        }
+    }
+    info.Encoding = GetCharsetNames(kind);
+
+    TPDFObject* st = dict->FindValueByKeyName("Subtype", true);
+    if (IsName(st)) subtype = st->StrValue();
+    TPDFDictionary* desc = AsDictionary(dict->FindValueByKeyName("FontDescriptor", true));
+    TPDFObject* baseObj = dict->FindValueByKeyName("BaseFont", true);
+    const int32_t stdIndex = IsName(baseObj) ? FindStandardFont(baseObj->StrValue()) : 0;
+    if (subtype == "Type1" || subtype == "MMType1" || subtype == "CIDFontType0") {
+      if (desc) {
+        LoadType1Descriptor(desc, info);
+      } else if (stdIndex > 0) {
+        standard = stdIndex;
+        LoadStandardFont(stdIndex, info, false);
+      }
+    } else if (subtype == "TrueType" || subtype == "CIDFontType2") {
+      if (desc) {
+        LoadTrueTypeDescriptor(desc, info);
+        if (!info.Rasterizer && stdIndex > 0) {
+          standard = stdIndex;
+          LoadStandardFont(stdIndex, info, false);
+          LoadTrueTypeDescriptor(desc, info);
+        }
+      }
+    } else if (subtype == "Type3") {
+      info.FontName = "#" + std::to_string(FontObj ? FontObj->RefObjNum() : 0);
+    } else if (subtype == "Type0") {
+      TPDFArray* kids = AsArray(dict->FindValueByKeyName("DescendantFonts", true));
+      if (kids && kids->ItemCount() == 1) {
+        TPDFObject* kid = kids->GetArrayItem(0);
+        TPDFDictionary* kd = AsDictionary(Dereference(kid));
+        TPDFObject* ks = kd ? kd->FindValueByKeyName("Subtype", true) : nullptr;
+        // Only CID fonts can be descendants: no Type 0 recursion.
+        if (IsName(ks) && (ks->StrValue() == "CIDFontType0" || ks->StrValue() == "CIDFontType2")) LoadFont(kid, false);
+      }
+    }
+  }
+
+  // The names the widths are looked up by: before a symbolic font renames them by code.
+  TFontCharsetNames widthNames;
+  if (!Generic && dict && subtype != "Type0") {
+    if (!info.Rasterizer && subtype != "Type3") {
+      auto r = std::make_unique<TFontTrueTypeRasterizer>(info.FontName);
+      r->Load(info.FontFlags);
+      info.Rasterizer = std::move(r);
+    }
+    if (IsSymbolic(info)) {
+      widthNames = info.Encoding;
+      ApplySymbolicRule(info, cidFlag);
+    }
+    if (!cidFlag) ApplyDifferencesArray(differences, info.Encoding);
+    if (!cidFlag) widthNames = info.Encoding;
+
+    if (standard > 0) {
+      info.Widths = GetStandardWidths(standard, widthNames);
+      if (standard == 14)
+        if (const TFontTrueTypeRasterizer* tt = TrueTypeOf(info)) tt->GetWidths(widthNames, info.Widths);
+    } else if (const TFontTrueTypeRasterizer* tt = TrueTypeOf(info)) {
+      tt->GetWidths(widthNames, info.Widths);
+    }
+    if (subtype == "CIDFontType0" || subtype == "CIDFontType2") {
+      info.CIDDefWidth = RoundedNumber(dict, "DW", 1000);
+      if (TPDFArray* w = AsArray(dict->FindValueByKeyName("W", true))) info.CIDWidths = DecodeCIDWidths(w);
+      if (subtype == "CIDFontType2")
+        if (TPDFStream* map = AsStream(dict->FindValueByKeyName("CIDToGIDMap", true))) {
+          try {
+            info.CIDToGIDMap = map->Unfilter();
+          } catch (const std::exception& e) {
+            ShowError(std::string("CIDToGIDMap not read: ") + e.what());
+          }
+        }
+    } else if (TPDFObject* fc = dict->FindValueByKeyName("FirstChar", true); IsNumeric(fc)) {
+      info.FirstChar = RoundToInt(fc->NumValue());
+      if (TPDFObject* lc = dict->FindValueByKeyName("LastChar", true); IsNumeric(lc)) {
+        info.LastChar = std::min(RoundToInt(lc->NumValue()), 255);
+        float scale = 1;
+        if (subtype == "Type3") {
+          TPDFArray* m = AsArray(dict->FindValueByKeyName("FontMatrix", true));
+          TPDFObject* a = m && m->ItemCount() == 6 ? Dereference(m->GetArrayItem(0)) : nullptr;
+          scale = IsNumeric(a) ? a->NumValue() * 1000 : 1;
+        }
+        if (TPDFArray* widths = AsArray(dict->FindValueByKeyName("Widths", true))) {
+          for (int64_t i = 0; int64_t(info.FirstChar) + i <= info.LastChar && i < widths->ItemCount(); ++i) {
+            const int64_t code = info.FirstChar + i;
+            if (code < 0 || code > 255) continue;
+            TPDFObject* item = widths->GetArrayItem(static_cast<int32_t>(i));
+            info.Widths[static_cast<size_t>(code)] = IsNumeric(item) ? item->NumValue() * scale : 0;
+          }
+        }
+      }
+    }
+  }
+
+  TPDFFont* font = nullptr;
+  if (subtype != "Type0" || Generic) {
+    auto f = std::make_unique<TPDFFont>();
+    f->FObjNum = IsReference(FontObj) ? FontObj->RefObjNum() : 0;
+    f->FWidths = info.Widths;
+    f->FMappings = MapGlyphNamesToWinAnsi(info.Encoding);
+    f->FFontName = info.FontName;
+    f->FRasterizer = std::move(info.Rasterizer);
+    f->FEncoding = info.Encoding;
+    f->FAscent = info.Ascent;
+    f->FDescent = info.Descent;
+    f->FFirstChar = info.FirstChar;
+    f->FLastChar = info.LastChar;
+    f->FCIDWidths = std::move(info.CIDWidths);
+    f->FCIDDefWidth = static_cast<float>(info.CIDDefWidth);
+    f->FCIDToGIDMap = std::move(info.CIDToGIDMap);
+    f->FCIDFont = info.CIDFont;
+    font = f.get();
+    FFonts.push_back(std::move(f));
+  } else {
+    if (FFonts.size() == before) return;
+    font = FFonts.back().get();
+    font->FIsComposite = true;
+    cidFlag = true;
+  }
+
+  if (cidFlag && dict) {
+    if (info.EncodingName == "Predefined") font->FUnicode = true;
+    TPDFObject* tu = dict->FindValueByKeyName("ToUnicode", true);
+    bool fourDigits = false;
+    if (TPDFStream* s = AsStream(tu)) {
+      try {
+        font->FDisplayCS2 = ParseToUnicodeCMap(s->Unfilter(), fourDigits);
+      } catch (const std::exception& e) {
+        ShowError(std::string("ToUnicode not read: ") + e.what());
+      }
+    }
+    font->FDisplayCS = ApplyCMapToDisplay(font->FDisplayCS2);
+    if (!font->FUnicode && tu && fourDigits) font->FUnicode = true;
+    // An embedded CMap: 2-byte codes when its code space says so, and its code-to-CID ranges.
+    if (TPDFStream* cmap = AsStream(dict->FindValueByKeyName("Encoding", true))) {
+      try {
+        const AnsiString& text = cmap->Unfilter();
+        bool twoBytes = false;
+        ParseToUnicodeCMap(text, twoBytes);
+        if (twoBytes) font->FUnicode = true;
+        font->FCodeToCID = ParseCIDRanges(text);
+      } catch (const std::exception& e) {
+        ShowError(std::string("Encoding CMap not read: ") + e.what());
+      }
+    }
+    if (differences) ApplyDifferencesToDisplay(differences, font->FDisplayCS);
+    font->FMappings = font->FDisplayCS;
+  } else {
+    font->FDisplayCS = MapGlyphNamesToWinAnsi(font->FEncoding);
+    // Capture prefers the ToUnicode ranges of a simple font over the text of its glyph names.
+    if (TPDFStream* s = dict ? AsStream(dict->FindValueByKeyName("ToUnicode", true)) : nullptr) {
+      try {
+        bool fourDigits = false;
+        font->FDisplayCS2 = ParseToUnicodeCMap(s->Unfilter(), fourDigits);
+      } catch (const std::exception& e) {
+        ShowError(std::string("ToUnicode not read: ") + e.what());
+      }
+    }
+  }
+  bool allEmpty = true;
+  for (const AnsiString& d : font->FDisplayCS) allEmpty = allEmpty && d.empty();
+  if (allEmpty)
+    for (size_t c = 0; c < 256; ++c) font->FDisplayCS[c] = AnsiString(1, static_cast<char>(c));
+}
+
+}  // namespace vx

@@ -1,0 +1,236 @@
+// Loading font dictionaries into the cache: names, widths, metrics, descendants, substitutes;
+// and the glyphs, widths and capture of loaded fonts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fonts/uFont.h"
+#include "fonts/uFontType2.h"
+#include "render/GraphicsConfiguration.h"
+#include "render/RasterizerFixture.h"
+#include "render/ShapeCanvas.h"
+#include "fonts/SfntBuilder.h"
+#include "support/MessageCapture.h"
+
+namespace {
+
+using namespace vx;
+
+// Loads font objects 50.. of a one-page document and selects them by reference.
+class FontLoad : public ::testing::Test {
+ protected:
+  TPDFFont* Load(const std::string& body, std::map<int, std::string> more = {},
+                 std::map<int, std::pair<std::string, std::string>> streams = {}) {
+    vxtest::PageSetup s;
+    s.objects = std::move(more);
+    s.objects[50] = body;
+    s.streams = std::move(streams);
+    doc_ = vxtest::MakePageDocument(s);
+    fonts_ = std::make_unique<TFonts>(doc_.get());
+    index_ = fonts_->SelectFontByPDFObject(doc_->CreateObjectReference(50, 0));
+    return index_ >= 0 ? fonts_->GetFont(index_) : nullptr;
+  }
+  std::unique_ptr<TPDFDocument> doc_;
+  std::unique_ptr<TFonts> fonts_;
+  int32_t index_ = -1;
+};
+
+// Counts the path commands a font draws.
+struct CountingCanvas : TShapeCanvas {
+  int figures = 0, segments = 0;
+  void BeginSubPath(float, float) override { ++figures; }
+  void AddLineToPath(float, float) override { ++segments; }
+  void AddQBezierToPath(float, float, float, float) override { ++segments; }
+  void AddBezierToPath(float, float, float, float, float, float) override { ++segments; }
+  void ClosePath() override {}
+  void ResetPath() override {}
+  void FillPath() override {}
+  void StrokePath(float, float) override {}
+};
+
+TAnsiStringStack Items(std::initializer_list<const char*> items) {
+  TAnsiStringStack s;
+  AnsiStringStackInit(s, 4);
+  for (const char* i : items) AnsiStringStackPush(s, i);
+  return s;
+}
+
+TEST_F(FontLoad, GenericFontHasHelveticaMetrics) {
+  TFonts fonts(nullptr);
+  TPDFFont* g = fonts.GetGenericFont();
+  EXPECT_EQ(g, fonts.GetGenericFont());
+  EXPECT_EQ(fonts.GetFontCount(), 1);
+  EXPECT_EQ(g->FObjNum, 0);
+  EXPECT_EQ(g->FEncoding[0x80], "Euro");
+  EXPECT_EQ(g->FWidths['A'], 667);
+  EXPECT_EQ(g->FWidths[' '], 278);
+  EXPECT_EQ(g->FFontName, "Arial");
+  EXPECT_TRUE(g->FRasterizer);
+}
+
+TEST_F(FontLoad, SameReferenceLoadsOnce) {
+  Load("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  EXPECT_EQ(fonts_->SelectFontByPDFObject(doc_->CreateObjectReference(50, 0)), index_);
+  EXPECT_EQ(fonts_->GetFontCount(), 1);
+  EXPECT_EQ(fonts_->GetFont(index_)->FObjNum, 50);
+}
+
+TEST_F(FontLoad, StandardFontWithoutDescriptor) {
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Arial,Bold >>");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->FFontName, "Arial,Bold");
+  EXPECT_EQ(f->FAscent, 718);
+  EXPECT_EQ(f->FDescent, -207);
+  EXPECT_EQ(f->FWidths['A'], 722);  // Helvetica-Bold
+  EXPECT_EQ(f->FEncoding['A'], "A");
+}
+
+TEST_F(FontLoad, SymbolFontsKeepTheirWidthsAndDrawByCode) {
+  TPDFFont* sym = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
+  ASSERT_TRUE(sym);
+  EXPECT_TRUE(sym->FCIDFont);
+  EXPECT_EQ(sym->FEncoding['A'], "65");
+  EXPECT_EQ(sym->FWidths['A'], 722);   // Alpha
+  EXPECT_EQ(sym->FWidths['a'], 631);   // alpha
+  EXPECT_EQ(sym->FDisplayCS['A'], "A");
+
+  TPDFFont* zapf = Load("<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  ASSERT_TRUE(zapf);
+  EXPECT_TRUE(zapf->FCIDFont);
+  EXPECT_NE(zapf->FWidths[0x21], 750);
+  CountingCanvas canvas;
+  TGraphicsConfiguration gc;
+  gc.TextSize = 10;
+  zapf->DrawText(gc, &canvas, IdentityMatrix, Items({"(!)"}));
+  EXPECT_GT(canvas.figures, 0);
+}
+
+TEST_F(FontLoad, WidthsArrayIsClampedToTheCodes) {
+  std::string widths = "[";
+  for (int i = 0; i < 269; ++i) widths += i == 1 ? "/X " : i == 2 ? "60 0 R " : std::to_string(100 + i) + " ";
+  widths += "]";
+  TPDFFont* f = Load("<< /Type /Font /Subtype /TrueType /BaseFont /Whatever /FirstChar 32 /LastChar 300 /Widths " +
+                     widths + " >>");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->FLastChar, 255);
+  EXPECT_EQ(f->FWidths[32], 100);
+  EXPECT_EQ(f->FWidths[33], 0);
+  EXPECT_EQ(f->FWidths[34], 0);
+  EXPECT_EQ(f->FWidths[255], 100 + 223);
+}
+
+TEST_F(FontLoad, DescriptorAscentRules) {
+  const struct {
+    const char* entries;
+    float ascent;
+  } cases[] = {{"/FontBBox [0 -200 1000 800] /Ascent 0", 1000},
+               {"/FontBBox [0 -200 1000 800] /Ascent 1200", 1000},
+               {"/FontBBox [0 -200 1000 800] /Ascent 700 /Descent -150", 700},
+               {"/Ascent 700", 0}};
+  for (const auto& c : cases) {
+    TPDFFont* f = Load("<< /Type /Font /Subtype /TrueType /BaseFont /Whatever /FontDescriptor 51 0 R >>",
+                       {{51, std::string("<< /Type /FontDescriptor ") + c.entries + " >>"}});
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->FAscent, c.ascent) << c.entries;
+  }
+}
+
+TEST_F(FontLoad, TypeZeroNeedsExactlyOneCIDDescendant) {
+  const std::string cid = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X >>";
+  EXPECT_FALSE(Load("<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [51 0 R 51 0 R] >>",
+                    {{51, cid}}));
+  EXPECT_EQ(fonts_->GetFontCount(), 0);
+  EXPECT_FALSE(Load("<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [51 0 R] >>",
+                    {{51, "<< /Type /Font /Subtype /Type0 /DescendantFonts [50 0 R] >>"}}));
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [51 0 R] >>", {{51, cid}});
+  ASSERT_TRUE(f);
+  EXPECT_EQ(fonts_->GetFontCount(), 1);
+  EXPECT_EQ(f->FObjNum, 50);
+  EXPECT_TRUE(f->FIsComposite);
+  EXPECT_TRUE(f->FUnicode);
+  // Without ToUnicode every code reports its byte.
+  EXPECT_EQ(f->FDisplayCS['x'], "x");
+}
+
+TEST_F(FontLoad, CIDToGIDMapEntriesNeedBothBytes) {
+  // 99 bytes: CID 48 has an entry, CID 49 only half of one.
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [51 0 R] >>",
+                     {{51, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /DW 1000 /CIDToGIDMap 52 0 R >>"}},
+                     {{52, {"", std::string(99, '\x01')}}});
+  ASSERT_TRUE(f);
+  vxtest::MessageCapture messages;
+  TGraphicsConfiguration gc;
+  gc.TextSize = 10;
+  EXPECT_FLOAT_EQ(f->TextWidth(gc, std::string("\x00\x30", 2)), 1000 / 72.0f);
+  EXPECT_FLOAT_EQ(f->TextWidth(gc, std::string("\x00\x31", 2)), 0);
+  EXPECT_TRUE(messages.Contains("Non Composit Font / Unknown char: 1."));
+}
+
+TEST_F(FontLoad, ZeroTextSizeGivesFiniteWidths) {
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  ASSERT_TRUE(f);
+  TGraphicsConfiguration gc;
+  gc.TextSize = 0;
+  gc.CharSpacing = 1;
+  gc.WordSpacing = 1;
+  const float w = f->TextWidth(gc, "A B");
+  EXPECT_TRUE(std::isfinite(w));
+  EXPECT_FLOAT_EQ(w, (667 + 278 + 667) / 72.0f);
+}
+
+TEST_F(FontLoad, CaptureSplitsAtBlanksAndKeepsEmptyRuns) {
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  ASSERT_TRUE(f);
+  TGraphicsConfiguration gc;
+  gc.TextSize = 10;
+  gc.TextRise = 2;
+  std::vector<std::pair<std::u16string, float>> runs;
+  float y = 0;
+  f->CaptureText(gc, IdentityMatrix, Items({"(A  B)"}), [&](const TCaptureRun& r) {
+    runs.emplace_back(r.Text, r.X);
+    y = r.Y;
+  });
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].first, u"A");
+  EXPECT_EQ(runs[1].first, u"");
+  EXPECT_EQ(runs[2].first, u"B");
+  EXPECT_FLOAT_EQ(runs[2].second, 667 + 278 + 278);
+  EXPECT_FLOAT_EQ(y, 200 - 207);
+  EXPECT_NEAR(gc.TM.e, 10 * (667 + 278 + 278 + 667) / 1000.0, 1e-4);
+}
+
+TEST(TrueTypeRasterizer, GlyphsWithoutKnownNamesAreFoundByCode) {
+  // Glyph 1 at code 65 of a (1,0) subtable; no post names, no (3,1) subtable.
+  using namespace vxtest;
+  Be cmap;
+  cmap.u16(0).u16(1).u16(1).u16(0).u32(12).u16(0).u16(262).u16(0);
+  for (int c = 0; c < 256; ++c) cmap.u8(c == 65 ? 1 : 0);
+  auto tables = GlyphFontTables({"", SimpleGlyph({{{0, 0, true}, {500, 700, true}, {900, 0, true}}})});
+  tables["cmap"] = cmap.s;
+  TFontTrueTypeRasterizer r("Sub");
+  ASSERT_TRUE(r.LoadFromString(BuildSfnt(tables)));
+  r.SetFlags(32);
+  CountingCanvas canvas;
+  TFontCharInfo ch;
+  ch.Name = "g7";  // a subset name that neither the glyph list nor the Latin names know
+  ch.CID = 66;
+  vxtest::MessageCapture messages;
+  r.Render(canvas, 0, 0, IdentityMatrix, ch);
+  EXPECT_EQ(canvas.figures, 0);
+  EXPECT_TRUE(messages.Contains("can not create Glyph for char g7."));
+  ch.Name = "g8";
+  ch.CID = 65;
+  r.Render(canvas, 0, 0, IdentityMatrix, ch);
+  EXPECT_EQ(canvas.figures, 1);
+}
+
+TEST(FindStandardFont, NamesAndCommaStyles) {
+  const struct {
+    const char* name;
+    int32_t index;
+  } cases[] = {{"Helvetica", 5}, {"Arial,Bold", 6}, {"Arial-Bold,Italic", 6}, {"Times-Roman", 9},
+               {"ZapfDingbats", 14}, {"Symbol", 13}, {"Garamond", 0}, {"", 0}};
+  for (const auto& c : cases) EXPECT_EQ(FindStandardFont(c.name), c.index) << c.name;
+}
+
+}  // namespace
