@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "core/PDFObjects.h"
 #include "fonts/FontTables.h"
+#include "fonts/Type1FontRenderer.h"
 #include "fonts/uFont.h"
 #include "fonts/uFontType2.h"
 
@@ -52,9 +53,21 @@ void ReadDescriptorMetrics(TPDFDictionary* Desc, TFontInfo& Info) {
   Info.FontFlags = RoundedNumber(Desc, "Flags", 0);
 }
 
-// A Type 1 or CFF descriptor: its metrics. Those programs are drawn by the installed
-// substitute for now, so no renderer is made here.
-void LoadType1Descriptor(TPDFDictionary* Desc, TFontInfo& Info) { ReadDescriptorMetrics(Desc, Info); }
+// A Type 1 or CFF descriptor: its metrics and its program; a font whose program does not load
+// is drawn by the installed substitute.
+void LoadType1Descriptor(TPDFDictionary* Desc, TFontInfo& Info) {
+  ReadDescriptorMetrics(Desc, Info);
+  auto r = TType1FontRenderer::FromDescriptor(Desc, Info.FontName);
+  if (!r) return;
+  if (Info.EncodingName.empty()) {
+    try {
+      Info.Encoding = r->BuiltInEncoding();
+    } catch (const std::exception& e) {
+      ShowError(std::string("Font program of ") + Info.FontName + " has no encoding: " + e.what());
+    }
+  }
+  Info.Rasterizer = std::move(r);
+}
 
 void LoadTrueTypeDescriptor(TPDFDictionary* Desc, TFontInfo& Info) {
   ReadDescriptorMetrics(Desc, Info);

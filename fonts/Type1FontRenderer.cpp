@@ -1,0 +1,42 @@
+#include "fonts/Type1FontRenderer.h"
+
+#include <exception>
+#include <string>
+
+#include "core/uGlobals.h"
+#include "core/PDFObjects.h"
+#include "render/GenericShape.h"
+
+namespace vx {
+
+std::unique_ptr<TType1FontRenderer> TType1FontRenderer::FromDescriptor(TPDFDictionary* Desc,
+                                                                       const AnsiString& FontName) {
+  if (!Desc) return nullptr;
+  try {
+    auto r = std::make_unique<TType1FontRenderer>(FontName);
+    if (TPDFStream* file = AsStream(Desc->FindValueByKeyName("FontFile", true))) {
+      if (r->FProgram.LoadPFBFromPDFStream(*file)) return r;
+    } else if (TPDFStream* file3 = AsStream(Desc->FindValueByKeyName("FontFile3", true))) {
+      if (r->FProgram.LoadCFFFromPDFStream(*file3)) return r;
+    }
+  } catch (const std::exception& e) {
+    ShowError(std::string("Font program of ") + FontName + " not loaded: " + e.what());
+  }
+  return nullptr;
+}
+
+void TType1FontRenderer::Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat,
+                                const TFontCharInfo& FontChar) {
+  std::string_view name = FontChar.Name;
+  // A composite font names its glyph by index: a CID-keyed program is keyed by it, another
+  // program by the name at that index of its charset.
+  if (FontChar.Composite) {
+    const auto* cff = dynamic_cast<const TFontType1CFFParser*>(FProgram.Parser());
+    const auto& chars = FProgram.Parser()->Chars();
+    if ((!cff || !cff->IsCIDFont()) && FontChar.CompositeID >= 0 && size_t(FontChar.CompositeID) < chars.size())
+      name = chars[size_t(FontChar.CompositeID)].CharName;
+  }
+  FProgram.GetShape(name).Draw(Canvas, FProgram.GlyphMatrix(RX, RY, Mat));
+}
+
+}  // namespace vx

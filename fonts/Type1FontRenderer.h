@@ -1,0 +1,28 @@
+// The glyph renderer of an embedded Type 1 or CFF program, for the font cache.
+#pragma once
+
+#include <memory>
+
+#include "fonts/uFont.h"
+#include "fonts/uFontType1.h"
+
+namespace vx {
+
+class TPDFDictionary;
+
+class TType1FontRenderer final : public TFontRasterizer {
+ public:
+  explicit TType1FontRenderer(AnsiString FontName) : TFontRasterizer(FontName), FProgram(FontName) {}
+
+  // The program of a font descriptor (/FontFile or /FontFile3); nullptr when there is none or
+  // it yields no glyphs. Never throws.
+  static std::unique_ptr<TType1FontRenderer> FromDescriptor(TPDFDictionary* Desc, const AnsiString& FontName);
+
+  void Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat, const TFontCharInfo& FontChar) override;
+  TFontCharsetNames BuiltInEncoding() const { return FProgram.GetType1BuiltInEncoding(); }
+
+ private:
+  TFontType1Rasterizer FProgram;
+};
+
+}  // namespace vx
