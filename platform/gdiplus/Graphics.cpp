@@ -349,6 +349,14 @@ void Graphics::ApplyClip() {
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   for (const ClipNode* n : fresh) {
     EmitDevicePath(cr_, n->path, false);
+    // A figure of no area with a slanted edge: cairo keeps a clip of several boxes as boxes,
+    // and meets each drawn polygon with them by intersecting its edges, in time quadratic in
+    // the crossings of a large self-overlapping path. As a path it is clipped through a mask.
+    if (DBox box; !n->path.Empty() && !n->path.IsRectangle(&box)) {
+      cairo_move_to(cr_, 0, 0);
+      cairo_line_to(cr_, 1, 1);
+      cairo_close_path(cr_);
+    }
     cairo_set_fill_rule(cr_, n->path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(cr_);
   }

@@ -98,4 +98,19 @@ TEST_F(HostileContent, LargeOverlappingFillsUnderFoldedClipsKeepTheirShape) {
   EXPECT_EQ(Probe(*bmp, 40, 15), kWhite);  // page (40, 85): between the upper arms
 }
 
+TEST_F(HostileContent, LargeOverlappingStrokesUnderFoldedClipsKeepTheirShape) {
+  // 3,000 of those stars stroked under 40 folded L-shaped clips.
+  const std::string star = "50 0 m 79 90 l 2 35 l 98 35 l 21 90 l h ";
+  const std::string content = Repeat("0 0 m 100 0 l 100 50 l 50 50 l 50 100 l 0 100 l h W n ", 40) +
+                              "0 0 1 RG 3 w " + Repeat(star + "1 0 0 1 0.001 0 cm ", 3000) + "S";
+  PageSetup setup;
+  setup.contents = {content};
+  auto doc = MakePageDocument(setup);
+  auto bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 60, 65), kBlue);   // page (60, 35): the horizontal edge, in the clip
+  EXPECT_EQ(Probe(*bmp, 85, 65), kBlue);   // page (85, 35)
+  EXPECT_EQ(Probe(*bmp, 90, 35), kWhite);  // page (90, 65): outside the clip
+  EXPECT_EQ(Probe(*bmp, 40, 80), kWhite);  // page (40, 20): inside the star, off its edges
+}
+
 }  // namespace
