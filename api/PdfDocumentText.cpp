@@ -1,10 +1,14 @@
-// The page text of the document object, through the text-extraction hook.
+// The page text of the document object: a text pass over the selected page (a hook set by
+// tests takes its place).
 #include <atomic>
+#include <cmath>
 
 #include "api/intfPdfDocument.h"
 #include "core/uPDFParser.h"
 #include "core/uPages.h"
 #include "platform/com/Bstr.h"
+#include "render/uPageText.h"
+#include "render/uRasterizer.h"
 
 namespace vx {
 namespace {
@@ -29,7 +33,18 @@ void SetPageTextHook(TPageTextHook Hook) { g_pageTextHook.store(Hook); }
 
 std::u16string PageText(const TPageTextRequest& Request) {
   if (TPageTextHook hook = g_pageTextHook.load()) return hook(Request);
-  return {};
+  TPages* pages = Request.Document ? Request.Document->Pages() : nullptr;
+  if (!pages || pages->PageNo() <= 0) return {};
+  TPostScriptRasterizer rasterizer(Request.Document, TRasterizerMode::rmTextExtraction);
+  rasterizer.FDestinationDevice = Request.Device;
+  rasterizer.FOffsetX = static_cast<float>(Request.OffsetX);
+  rasterizer.FOffsetY = static_cast<float>(Request.OffsetY);
+  rasterizer.FFonts = Request.Fonts;
+  rasterizer.ProcessCurrentPage(SilentMode.load(), true);
+  TTextRecordArray words = rasterizer.FNativeTextRecord.TakeRecords();
+  float left = 0, top = 0, right = 0, bottom = 0;
+  pages->GetPageRect(left, top, right, bottom);
+  return GetPageText(words, std::abs(bottom - top), std::u16string(Request.Delimiter), Request.Option);
 }
 
 HRESULT TPdfDocument::ExtractText(LONG Option, BSTR* Text) {

@@ -121,8 +121,7 @@ struct TPageTextRequest {
   std::u16string_view Delimiter;
 };
 
-// The text of the selected page; the text extraction plugs in here. Until it does, the text is
-// empty.
+// The text of the selected page, by a text pass; a hook, when set, answers instead.
 using TPageTextHook = std::u16string (*)(const TPageTextRequest& Request);
 void SetPageTextHook(TPageTextHook Hook);
 std::u16string PageText(const TPageTextRequest& Request);

@@ -285,7 +285,10 @@ TEST_F(ComTest, TextCallsHandTheHookTheFormatAndTheDelimiter) {
   EXPECT_EQ(g_seenDelimiter, u"");
   vx::SetPageTextHook(nullptr);
   ASSERT_EQ(doc->ExtractText(0, &text), VXL_S_OK);
-  EXPECT_EQ(vx::com::BstrView(text), u"");
+  EXPECT_EQ(vx::com::BstrView(text), u"Page 1 of the vexlarion sample");
+  VxlSysFreeString(text);
+  ASSERT_EQ(doc->ExtractText(1, &text), VXL_S_OK);
+  EXPECT_NE(vx::com::BstrView(text).find(u";Page\r\n"), std::u16string_view::npos) << vx::com::BstrView(text).size();
   VxlSysFreeString(text);
 }
 
