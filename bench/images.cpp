@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDocument.h"
 #include "core/PDFDocument.h"
 #include "core/uPages.h"
 #include "images/uImageParser.h"
@@ -52,32 +53,11 @@ std::string Deflate(const std::vector<uint8_t>& data) {
 
 // A page of 612 x 792 points showing the image over most of it.
 std::string ImageDocument(const std::string& filter, const std::string& data) {
-  const std::string content = "q 576 0 0 432 18 180 cm /Im Do Q";
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im 5 0 R >> >> "
-      "/Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kWidth) + " /Height " + std::to_string(kHeight) +
-          " /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /" + filter + " /Length " +
-          std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream",
-  };
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    const std::string num = std::to_string(off);
-    pdf += std::string(10 - num.size(), '0') + num + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return vxbench::OnePageDocument(
+      "q 576 0 0 432 18 180 cm /Im Do Q", "<< /XObject << /Im 5 0 R >> >>",
+      {"<< /Type /XObject /Subtype /Image /Width " + std::to_string(kWidth) + " /Height " + std::to_string(kHeight) +
+       " /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /" + filter + " /Length " + std::to_string(data.size()) +
+       " >>\nstream\n" + data + "\nendstream"});
 }
 
 struct Session {

@@ -278,17 +278,4 @@ ClipList CollapseClip(const ClipList& list, const DBox& area) {
   return out;
 }
 
-bool HasFoldedClip(const ClipList& list) {
-  for (const ClipNode* n = list.get(); n != nullptr; n = n->next.get())
-    if (n->spans) return true;
-  return false;
-}
-
-DevicePath PixelBoxes(const DevicePath& path, const DBox& area) {
-  const DBox b = path.bounds.Intersect(area);
-  DBox box{std::floor(b.x0), std::floor(b.y0), std::ceil(b.x1), std::ceil(b.y1)};
-  if (b.IsEmpty() || box.IsEmpty()) return DevicePath{};
-  return BoxesOf(PathSpans(path, box));
-}
-
 }  // namespace vx::gdip

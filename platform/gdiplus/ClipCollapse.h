@@ -22,18 +22,11 @@ struct ClipSpans {
 
 // Chains deeper than this are folded when a raster target's clip grows.
 inline constexpr size_t kMaxClipDepth = 16;
-// A clip path of more points than this is folded as soon as it is set.
-inline constexpr size_t kMaxClipPathPoints = 4096;
 
 // The chain `list` as one node; pixel boxes are made within the device area `area` (whole pixels).
 ClipList CollapseClip(const ClipList& list, const DBox& area);
 // The chain as one convex path when every path of it is convex (exact: for targets without
 // pixels too); otherwise `list` itself.
 ClipList CollapseConvexClip(const ClipList& list);
-
-// Does the chain hold a folded node?
-bool HasFoldedClip(const ClipList& list);
-// The pixels whose centres `path` covers within `area`, as boxes (hard-edged).
-DevicePath PixelBoxes(const DevicePath& path, const DBox& area);
 
 }  // namespace vx::gdip

@@ -244,11 +244,7 @@ Status Graphics::CombineClip(ClipList list, CombineMode mode) {
   }
   // A deep chain becomes one node (on recordings, its convex head does), once every so many
   // clips: what cairo holds and re-applies stays small however many clips the content nests.
-  // A clip path of very many points is folded at once: cairo intersects each fill with an
-  // unaligned clip edge by edge, which costs the product of the two paths' crossings.
-  const bool deep = clip_ && clip_->depth > kMaxClipDepth && (clip_->depth - 1) % kMaxClipDepth == 0;
-  const bool large = clip_ && !clip_->spans && clip_->path.pts.size() > kMaxClipPathPoints;
-  if ((deep || large) && target_) {
+  if (clip_ && clip_->depth > kMaxClipDepth && (clip_->depth - 1) % kMaxClipDepth == 0 && target_) {
     bool bounded = false;
     const DBox area = target_->Area(&bounded);
     clip_ = bounded && !target_->IsVector() ? CollapseClip(clip_, area) : CollapseConvexClip(clip_);

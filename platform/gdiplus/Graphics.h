@@ -149,8 +149,6 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   Affine DrawMatrix() const { return Then(world_, Affine::Translation(PixelShift(), PixelShift())); }
   Status CombineClip(ClipList list, CombineMode mode);
   Status FillDevicePath(const Brush* brush, const DevicePath& path);
-  // The fill itself, `path` as it is.
-  Status FillDeviceShape(const Brush* brush, const DevicePath& path);
 
   // One cairo context per tile of the target, with the clip it holds.
   struct TileContext {

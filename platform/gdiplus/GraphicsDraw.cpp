@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/gdiplus/Graphics.h"
-#include "platform/gdiplus/ClipCollapse.h"
 #include "platform/gdiplus/ImageSource.h"
 
 namespace vx::gdip {
@@ -66,18 +65,6 @@ Status Graphics::Clear(const Color& color) {
 }
 
 Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
-  // cairo meets a clip of pixel boxes by intersecting the fill's edges with each other, which
-  // costs the square of the crossings of a large self-overlapping path: such a path is filled
-  // as its own pixel boxes instead.
-  if (path.pts.size() > kMaxClipPathPoints && HasFoldedClip(clip_) && target_) {
-    bool bounded = false;
-    const DBox area = target_->Area(&bounded);
-    if (bounded && !target_->IsVector()) return FillDeviceShape(brush, PixelBoxes(path, area));
-  }
-  return FillDeviceShape(brush, path);
-}
-
-Status Graphics::FillDeviceShape(const Brush* brush, const DevicePath& path) {
   return Draw(true, [&] {
     if (path.Empty()) return Ok;
     Status ps;

@@ -17,14 +17,7 @@ namespace {
 
 // Files with embedded TrueType programs or ToUnicode CMaps, small enough for a quick sweep.
 std::vector<std::string> FilesWithFontData() {
-  std::vector<std::string> files;
-  for (const auto& cols : vxtest::CorpusManifestRows()) {
-    if (cols.size() < 11 || std::stoll(cols[1]) > 3000000) continue;
-    if (cols[10].find("font_truetype_embedded") != std::string::npos ||
-        cols[10].find("font_cidtype2") != std::string::npos || cols[10].find("tounicode") != std::string::npos)
-      files.push_back(cols[0]);
-  }
-  return files;
+  return vxtest::CorpusFilesWithFeatures({"font_truetype_embedded", "font_cidtype2", "tounicode"}, 3000000);
 }
 
 }  // namespace

@@ -15,14 +15,7 @@ using namespace vx;
 namespace {
 
 std::vector<std::string> FilesWithType1Fonts() {
-  std::vector<std::string> files;
-  for (const auto& cols : vxtest::CorpusManifestRows()) {
-    if (cols.size() < 11 || std::stoll(cols[1]) > 3000000) continue;
-    if (cols[10].find("font_type1_embedded") != std::string::npos || cols[10].find("font_type1c") != std::string::npos ||
-        cols[10].find("font_cidtype0c") != std::string::npos)
-      files.push_back(cols[0]);
-  }
-  return files;
+  return vxtest::CorpusFilesWithFeatures({"font_type1_embedded", "font_type1c", "font_cidtype0c"}, 3000000);
 }
 
 }  // namespace

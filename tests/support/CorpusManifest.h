@@ -27,6 +27,20 @@ inline std::vector<std::vector<std::string>> CorpusManifestRows() {
   return rows;
 }
 
+// The files of at most MaxBytes whose features column holds any of Tags.
+inline std::vector<std::string> CorpusFilesWithFeatures(const std::vector<std::string>& Tags, long long MaxBytes) {
+  std::vector<std::string> files;
+  for (const auto& cols : CorpusManifestRows()) {
+    if (cols.size() < 11 || std::stoll(cols[1]) > MaxBytes) continue;
+    for (const std::string& tag : Tags)
+      if (cols[10].find(tag) != std::string::npos) {
+        files.push_back(cols[0]);
+        break;
+      }
+  }
+  return files;
+}
+
 // The bytes of a file; empty when it cannot be read.
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
