@@ -218,6 +218,16 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
     FMaskImage = std::move(child);
     return TLumarexStatus::lxOK;
   }
+  // A direct space whose component count the samples do not have (a bilevel codec's output
+  // under a CMYK dictionary, say) is read as the device space of the samples' count.
+  const int32_t direct = FColorSpace.ColorSpace == csDeviceGray ? 1
+                         : FColorSpace.ColorSpace == csDeviceRGB || FColorSpace.ColorSpace == csLab ? 3
+                         : FColorSpace.ColorSpace == csDeviceCMYK ? 4
+                                                                 : 0;
+  if (direct != 0 && direct != comps) {
+    FColorSpace.ColorSpace = comps == 1 ? csDeviceGray : comps == 3 ? csDeviceRGB : comps == 4 ? csDeviceCMYK : csUnknown;
+    FColorSpace.CSObject = nullptr;
+  }
   const TPdfColorSpace family = FColorSpace.ColorSpace;
   if (!FMaskColor.empty() && !FIsMask) BuildKeyAlpha(reinterpret_cast<const uint8_t*>(FData.data()), row);
   // A decode array [1 0 ...] on a direct space: the samples are inverted (1-bit gray does it

@@ -135,5 +135,19 @@ TEST_F(CodecImages, CcittGroupsDecodeWithBlackIs1AndDecodeInverting) {
   }
 }
 
+TEST_F(CodecImages, CcittUnderAMultiComponentSpaceDecodesAsGray) {
+  // A bilevel codec gives one sample a pixel whatever the dictionary's space says.
+  const std::string data = FaxData(COMPRESSION_CCITTFAX4, 0);
+  ASSERT_FALSE(data.empty());
+  for (const char* space : {"/DeviceCMYK", "/DeviceRGB"}) {
+    auto p = Load(std::string("<< /Width 32 /Height 4 /ColorSpace ") + space +
+                      " /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 32 /Rows 4 >> >>",
+                  data);
+    ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK) << space;
+    EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 0, 0), 0xFF000000u) << space;
+    EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 8, 0), 0xFFFFFFFFu) << space;
+  }
+}
+
 }  // namespace
 }  // namespace vxtest
