@@ -1,5 +1,6 @@
 // The two ASCII stream filters: ASCII85Decode and ASCIIHexDecode.
 #include <algorithm>
+#include <array>
 
 #include "core/uGlobals.h"
 
@@ -94,25 +95,34 @@ AnsiString ASCIIHexDecode(std::string_view Data) {
 }
 
 AnsiString DecodeASCIIHexStream(std::string_view Data) {
-  AnsiString out;
-  out.reserve(Data.size() / 2 + 1);
+  // Digits 0..15, white space 16, anything else 17; one table look-up a byte.
+  static const auto kClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      const int v = HexDigit(static_cast<unsigned char>(c));
+      t[size_t(c)] = uint8_t(v >= 0 ? v : IsPDFWhiteSpace(static_cast<unsigned char>(c)) ? 16 : 17);
+    }
+    return t;
+  }();
+  AnsiString out(Data.size() / 2 + 1, '\0');
+  char* dst = out.data();
   int high = -1;  // a first digit waiting for its second
   for (const char ch : Data) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (IsPDFWhiteSpace(c)) continue;
-    const int v = HexDigit(c);
-    if (v < 0) {
-      if (c != '>') ShowError("ASCIIHexDecode: a byte that is not a hexadecimal digit ends the data");
+    const uint8_t v = kClass[static_cast<unsigned char>(ch)];
+    if (v == 16) continue;
+    if (v == 17) {
+      if (ch != '>') ShowError("ASCIIHexDecode: a byte that is not a hexadecimal digit ends the data");
       break;
     }
     if (high < 0) {
       high = v;
     } else {
-      out += static_cast<char>(high * 16 + v);
+      *dst++ = static_cast<char>(high * 16 + v);
       high = -1;
     }
   }
-  if (high >= 0) out += static_cast<char>(high * 16);
+  if (high >= 0) *dst++ = static_cast<char>(high * 16);
+  out.resize(size_t(dst - out.data()));
   return out;
 }
 
