@@ -13,7 +13,13 @@ inline constexpr size_t kMaxDecodedStreamSize = size_t(1) << 30;
 // The ceiling of a general stream (content, forms, fonts, functions, ToUnicode maps), and of a
 // page's content as a whole: far above real pages, low enough that a decompression bomb costs
 // little memory and time.
+#ifdef VX_FUZZING
+// Fuzz builds decode a byte a hundred times slower: bombs stop early there, so that the
+// per-input time limit finds hangs rather than long decodes.
+inline constexpr size_t kMaxContentStreamSize = size_t(4) << 20;
+#else
 inline constexpr size_t kMaxContentStreamSize = size_t(64) << 20;
+#endif
 // Content streams (the page's, forms, patterns, glyph procedures) newly decoded by one rendering
 // pass: the decoded bytes stay cached, so a page that draws many bombs would hold them all.
 inline constexpr size_t kMaxContentDecodedPerPass = 2 * kMaxContentStreamSize;

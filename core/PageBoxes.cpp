@@ -64,6 +64,16 @@ void TPages::CalcPageSize() {
     const TPDFBox& b = IsZeroBox(FCropBox) ? FMediaBox : FCropBox;
     FPageWidth = std::fabs(b.BoxRight - b.BoxLeft);
     FPageHeight = std::fabs(b.BoxBottom - b.BoxTop);
+    // A CropBox reaching beyond the MediaBox is cut by it, as every reader does; one that
+    // misses the MediaBox altogether keeps its own size.
+    if (FHasMediaBox && FHasCropBox && !IsZeroBox(FCropBox)) {
+      const float w = std::min(FMediaBox.BoxRight, FCropBox.BoxRight) - std::max(FMediaBox.BoxLeft, FCropBox.BoxLeft);
+      const float h = std::min(FMediaBox.BoxTop, FCropBox.BoxTop) - std::max(FMediaBox.BoxBottom, FCropBox.BoxBottom);
+      if (w > 0 && h > 0) {
+        FPageWidth = w;
+        FPageHeight = h;
+      }
+    }
   }
   if (FPageWidth == 0) FPageWidth = 612;
   if (FPageHeight == 0) FPageHeight = 792;

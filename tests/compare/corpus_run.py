@@ -94,9 +94,9 @@ def page_features(pdf, index):
         feats.add("group")
     for a in pdf.get(page.get("/Annots")) or []:
         annot = pdf.get(a)
-        if isinstance(annot, dict) and annot.get("/AP") is not None and \
-                annot.get("/Subtype") not in ("/Link", "/Popup"):
-            feats.add("annots")
+        # Peers draw appearances and make some of their own (fields without one).
+        if isinstance(annot, dict) and annot.get("/Subtype") not in ("/Link", "/Popup"):
+            feats.add("annots" if annot.get("/AP") is not None else "annots-without-appearance")
     todo, seen = [resources], set()
     while todo and len(seen) < MAX_WALK:
         raw = todo.pop()
@@ -174,7 +174,7 @@ def cause_of(result, feats):
         return "load"
     if feats & {"group", "smask", "blend", "image-smask", "alpha"}:
         return "groups"
-    if "annots" in feats:
+    if feats & {"annots", "annots-without-appearance"}:
         return "annotations"
     if feats & {"shading", "tiling"}:
         return "shadings"

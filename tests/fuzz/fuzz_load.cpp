@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (doc.IsEncrypted()) doc.Unencrypt("");
     doc.ForEachIndirectObject([](TPDFIndirectObject& io) {
       try {
-        // Bombs stop at 4 MiB here: the instrumented build decodes a byte a hundred times slower.
-        if (auto* s = dynamic_cast<TPDFStream*>(io.GetObject())) s->Unfilter(size_t(4) << 20);
+        if (auto* s = dynamic_cast<TPDFStream*>(io.GetObject())) s->Unfilter();
       } catch (const std::exception&) {
       }
     });
