@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdiplus/CoverageFill.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/ImageSource.h"
 
@@ -72,6 +73,11 @@ Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
     if (pattern == nullptr) return ps;
     ApplyCommonState(Antialias());
     cairo_set_source(cr_, pattern);
+    if (WantsCoverageFill(path)) {
+      FillThroughCoverage(cr_, path, Antialias() != CAIRO_ANTIALIAS_NONE);
+      cairo_pattern_destroy(pattern);
+      return Ok;
+    }
     cairo_set_fill_rule(cr_, path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     EmitDevicePath(cr_, path, false);
     cairo_fill(cr_);
