@@ -137,14 +137,15 @@ class EmfWriter {
            (nullPen_ = true);
   }
 
-  // The clip of the next drawing: the saved state restored, then each path intersected. The
-  // objects selected go back to those of the saved state, so they are made afresh.
+  // The clip of the next drawing: the saved state restored, then each path intersected. Only
+  // stock objects are selected across a save or restore; pen, brush and fill mode are set
+  // afresh after it.
   bool Clip(const ClipList& clip) {
     if (clip == clip_) return true;
+    if (!BrushNone() || (penSet_ && !DropPen())) return false;
     if (clipped_) {
-      if (!BrushNone() || (penSet_ && !DropPen()) || !emf_.Append(U_EMRRESTOREDC_set(-1))) return false;
+      if (!emf_.Append(U_EMRRESTOREDC_set(-1))) return false;
       fillMode_ = 0;
-      nullPen_ = false;
     }
     clip_ = clip;
     clipped_ = clip != nullptr;

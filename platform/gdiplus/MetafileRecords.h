@@ -33,7 +33,7 @@ class MetafileRecords {
  public:
   // Past these the records are dropped and the file carries the page as one bitmap.
   static constexpr uint64_t kMaxPatchBytes = uint64_t(512) << 20;
-  static constexpr uint64_t kMaxPoints = uint64_t(1) << 25;
+  static constexpr uint64_t kMaxPoints = uint64_t(1) << 23;
 
   void Add(MetafileOp op);
   const std::vector<MetafileOp>& Ops() const { return ops_; }

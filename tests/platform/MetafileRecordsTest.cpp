@@ -145,6 +145,39 @@ TEST_F(MetafileRecordsTest, EachTypeWritesItsDrawingRecords) {
   }
 }
 
+// A raster detour (read the backdrop through a DC, composite, write the block back) lands as a
+// bitmap record at the block's place, after the records drawn before it.
+TEST_F(MetafileRecordsTest, ABlockWrittenThroughTheDeviceContextIsABitmapRecord) {
+  Metafile mf(GetDC(nullptr), RectF(0, 0, 40, 30), MetafileFrameUnitPixel, EmfTypeEmfOnly);
+  Bitmap src(4, 3, PixelFormat32bppPARGB);
+  {
+    Graphics gs(&src);
+    gs.Clear(Color(0xFF00FF00));
+  }
+  {
+    Graphics g(&mf);
+    SolidBrush red{Color(0xFFFF0000)};
+    ASSERT_EQ(g.FillRectangle(&red, 0, 0, 10, 10), Ok);
+    HDC mdc = CreateDCForMetafile(&mf);
+    HDC sdc = CreateDCForBitmap(&src);
+    EXPECT_TRUE(BitBlt(mdc, 5, 6, 4, 3, sdc, 0, 0, SRCCOPY));
+    DeleteDC(mdc);
+    DeleteDC(sdc);
+  }
+  const MetafileRecords& r = mf.Records();
+  ASSERT_EQ(r.Ops().size(), 2u);
+  EXPECT_EQ(r.Ops()[0].kind, MetafileOp::Fill);
+  const MetafileOp& block = r.Ops()[1];
+  ASSERT_EQ(block.kind, MetafileOp::Patch);
+  EXPECT_EQ(block.x, 5);
+  EXPECT_EQ(block.y, 6);
+  EXPECT_EQ(block.w, 4);
+  EXPECT_EQ(block.h, 3);
+  codecs::MemorySink sink;
+  ASSERT_EQ(SaveMetafileToSink(mf, sink), Ok);
+  EXPECT_EQ(KindsOf(sink.bytes).emf.count(kEmrAlphaBlend), 1u);
+}
+
 TEST_F(MetafileRecordsTest, RecordsGivenUpLeaveThePageAsOneBitmap) {
   Metafile mf(GetDC(nullptr), RectF(0, 0, 40, 30), MetafileFrameUnitPixel, EmfTypeEmfPlusDual);
   mf.Records().Overflow();
