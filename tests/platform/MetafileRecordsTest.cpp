@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "platform/GdipSession.h"
 #include "platform/gdiplus/Graphics.h"
@@ -54,6 +55,13 @@ FileKinds KindsOf(const std::string& file) {
   return k;
 }
 
+// A bitmap record's place, as "patch X,Y WxH".
+std::string Place(const MetafileOp& op) {
+  if (op.kind != MetafileOp::Patch) return "not a patch";
+  return "patch " + std::to_string(op.x) + "," + std::to_string(op.y) + " " + std::to_string(op.w) + "x" +
+         std::to_string(op.h);
+}
+
 class MetafileRecordsTest : public vxtest::GdipTest {
  protected:
   // A 40 x 30 page: an opaque fill, a stroke, a translucent fill, a dashed stroke, a gradient
@@ -102,11 +110,7 @@ TEST_F(MetafileRecordsTest, PathsWherePathsServeAndBitmapsOfTheirOwnAreaElsewher
   EXPECT_EQ(stroke.cap, LineCapRound);
   // The translucent square: a bitmap of just its pixels, premultiplied.
   const MetafileOp& glass = r.Ops()[2];
-  ASSERT_EQ(glass.kind, MetafileOp::Patch);
-  EXPECT_EQ(glass.x, 20);
-  EXPECT_EQ(glass.y, 2);
-  EXPECT_EQ(glass.w, 10);
-  EXPECT_EQ(glass.h, 10);
+  EXPECT_EQ(Place(glass), "patch 20,2 10x10");
   uint32_t px;
   std::memcpy(&px, glass.pixels.data(), 4);
   EXPECT_EQ(px >> 24, 0x80u);
@@ -114,15 +118,9 @@ TEST_F(MetafileRecordsTest, PathsWherePathsServeAndBitmapsOfTheirOwnAreaElsewher
   EXPECT_EQ(r.Ops()[3].kind, MetafileOp::Patch);  // dashes
   // Under the clip: the gradient's bitmap stops at the clip's edge.
   const MetafileOp& ramp = r.Ops()[4];
-  ASSERT_EQ(ramp.kind, MetafileOp::Patch);
+  EXPECT_EQ(Place(ramp), "patch 0,24 20x4");
   EXPECT_NE(ramp.clip, nullptr);
-  EXPECT_EQ(ramp.x, 0);
-  EXPECT_EQ(ramp.w, 20);
-  EXPECT_EQ(ramp.h, 4);
-  const MetafileOp& image = r.Ops()[5];
-  ASSERT_EQ(image.kind, MetafileOp::Patch);
-  EXPECT_EQ(image.x, 14);
-  EXPECT_EQ(image.w, 4);
+  EXPECT_EQ(Place(r.Ops()[5]), "patch 14,14 4x4");
 }
 
 TEST_F(MetafileRecordsTest, EachTypeWritesItsDrawingRecords) {
@@ -168,11 +166,7 @@ TEST_F(MetafileRecordsTest, ABlockWrittenThroughTheDeviceContextIsABitmapRecord)
   ASSERT_EQ(r.Ops().size(), 2u);
   EXPECT_EQ(r.Ops()[0].kind, MetafileOp::Fill);
   const MetafileOp& block = r.Ops()[1];
-  ASSERT_EQ(block.kind, MetafileOp::Patch);
-  EXPECT_EQ(block.x, 5);
-  EXPECT_EQ(block.y, 6);
-  EXPECT_EQ(block.w, 4);
-  EXPECT_EQ(block.h, 3);
+  EXPECT_EQ(Place(block), "patch 5,6 4x3");
   codecs::MemorySink sink;
   ASSERT_EQ(SaveMetafileToSink(mf, sink), Ok);
   EXPECT_EQ(KindsOf(sink.bytes).emf.count(kEmrAlphaBlend), 1u);
