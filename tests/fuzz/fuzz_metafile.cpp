@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VEXLARION_SetSilentMode(1);
     IClassFactory* cf = nullptr;
     IServer* s = nullptr;
-    if (DllGetClassObject(&CLSID_Server, &IID_IClassFactory, reinterpret_cast<void**>(&cf)) != VXL_S_OK) return s;
-    cf->lpVtbl->CreateInstance(cf, nullptr, &IID_IServer, reinterpret_cast<void**>(&s));
-    cf->lpVtbl->Release(cf);
+    if (DllGetClassObject(CLSID_Server, IID_IClassFactory, reinterpret_cast<void**>(&cf)) != VXL_S_OK) return s;
+    cf->CreateInstance(nullptr, IID_IServer, reinterpret_cast<void**>(&s));
+    cf->Release();
     return s;
   }();
   if (server == nullptr) return 0;
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   from.vt = VT_UNKNOWN;
   from.punkVal = reinterpret_cast<IUnknown*>(source);
   IPdfDocument* doc = nullptr;
-  if (server->lpVtbl->Load(server, from, nullptr, &doc) == VXL_S_OK && doc != nullptr) {
-    if (doc->lpVtbl->put_PageIndex(doc, 1) == VXL_S_OK && doc->lpVtbl->put_Resolution(doc, 18) == VXL_S_OK) {
+  if (server->Load(from, nullptr, &doc) == VXL_S_OK && doc != nullptr) {
+    if (doc->put_PageIndex(1) == VXL_S_OK && doc->put_Resolution(18) == VXL_S_OK) {
       IStream* out = nullptr;
       if (VxlCreateStreamOnMemory(nullptr, 0, &out) == VXL_S_OK) {
         VARIANT to;
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         to.vt = VT_UNKNOWN;
         to.punkVal = reinterpret_cast<IUnknown*>(out);
         BSTR type = VxlSysAllocString(u"EmfType/EmfPlusDual");
-        doc->lpVtbl->Render(doc, to, type);
+        doc->Render(to, type);
         VxlSysFreeString(type);
         VxlStreamRelease(out);
       }
     }
-    doc->lpVtbl->Release(doc);
+    doc->Release();
   }
   VxlStreamRelease(source);
   return 0;
