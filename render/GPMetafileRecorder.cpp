@@ -28,7 +28,9 @@ struct ScreenReference {
 
 TGPMetafileRecorder::TGPMetafileRecorder(const TGPRectF& R, int32_t MfType)
     : gdip::Metafile(ScreenReference().dc, UsableFrame(R), gdip::MetafileFrameUnitPixel, gdip::EmfType(MfType)),
-      FData(std::make_unique<TMemoryStream>()) {}
+      FData(std::make_unique<TMemoryStream>()) {
+  Records().Overflow();  // played as an image, never written as a file: no records are kept
+}
 
 TGPMetafileRecorder::~TGPMetafileRecorder() = default;
 

@@ -85,7 +85,7 @@ VXL_API int32_t VXL_CALL VxlBitmapLockBits(GpBitmap* bitmap, const VxlRect* rect
 VXL_API int32_t VXL_CALL VxlBitmapUnlockBits(GpBitmap* bitmap, VxlBitmapData* data);
 
 /* Saves to a file (UTF-8 path) with the encoder of `mimeType` ("image/png", "image/bmp",
-   "image/jpeg" or "image/tiff", any case); another type gives VXL_STATUS_UNKNOWN_IMAGE_FORMAT. */
+   "image/jpeg", "image/gif" or "image/tiff", any case); another type gives VXL_STATUS_UNKNOWN_IMAGE_FORMAT. */
 VXL_API int32_t VXL_CALL VxlSaveImageToFile(GpBitmap* bitmap, const char* path, const char* mimeType);
 
 /* A device context over `width` x `height` pixels of the caller's memory at `pixels`: rows

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -233,6 +234,11 @@ bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_
     cairo_fill(cr);
     ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
+    // The block (a raster detour's result, backdrop included) is a bitmap record of the file.
+    MetafileOp op;
+    if (ok && dst->metafile->Records().Complete() && cairo_surface_get_type(block) == CAIRO_SURFACE_TYPE_IMAGE &&
+        PatchFromSurface(block, int32_t(std::lround(double(X) + f.X)), int32_t(std::lround(double(Y) + f.Y)), &op))
+      dst->metafile->Records().Add(std::move(op));
     cairo_surface_destroy(block);
   } else if (ViewOf(dst, &dv)) {
     CopyRows(sv, int32_t(SX), int32_t(SY), dv, int32_t(X), int32_t(Y), int32_t(W), int32_t(H));

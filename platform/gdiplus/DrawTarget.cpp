@@ -180,6 +180,7 @@ class RecordingTarget final : public DrawTarget, public BitmapLink {
     return {f.X, f.Y, double(f.X) + f.Width, double(f.Y) + f.Height};
   }
   bool IsVector() const override { return true; }
+  MetafileRecords* Records() override { return metafile_ != nullptr && owner_ ? &metafile_->Records() : nullptr; }
   float DpiX() const override { return metafile_ ? metafile_->GetHorizontalResolution() : 96.0f; }
   float DpiY() const override { return metafile_ ? metafile_->GetVerticalResolution() : 96.0f; }
   HDC MakeDC() override { return CreateDCForMetafile(metafile_); }

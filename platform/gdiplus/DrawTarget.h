@@ -14,6 +14,7 @@
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/ImageSource.h"
+#include "platform/gdiplus/MetafileRecords.h"
 
 namespace vx::gdip {
 
@@ -50,6 +51,8 @@ class DrawTarget {
   virtual DBox Area(bool* bounded) const = 0;
   // Recordings keep geometry as drawn; pixel placement happens when they are played.
   virtual bool IsVector() const { return false; }
+  // The metafile records kept beside the drawing, for the graphics recording the metafile.
+  virtual MetafileRecords* Records() { return nullptr; }
   virtual float DpiX() const { return 96.0f; }
   virtual float DpiY() const { return 96.0f; }
   // A new DC over the target (freed with DeleteDC), or the screen's DC.

@@ -150,12 +150,41 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   Status CombineClip(ClipList list, CombineMode mode);
   Status FillDevicePath(const Brush* brush, const DevicePath& path);
 
+  // ---- records of a metafile target (GraphicsRecord.cpp) ----
+  // Null unless the target keeps records and still holds all of them.
+  MetafileRecords* Records() const {
+    MetafileRecords* r = target_ ? target_->Records() : nullptr;
+    return r != nullptr && r->Complete() ? r : nullptr;
+  }
+  // Whether a drawing in `brush` (null: `color`) is kept as a path record.
+  bool RecordsAsPath(const Brush* brush, Color* color) const;
+  void RecordPath(MetafileOp op);
+  // The drawing of `paint` over `box` (device space), kept as a bitmap record.
+  template <class Paint>
+  void RecordPatch(const DBox& box, Paint&& paint) {
+    TileContext t;
+    cairo_surface_t* s = BeginPatch(box, &t);
+    if (s == nullptr) return;
+    TileContext* savedTile = tile_;
+    cairo_t* savedCr = cr_;
+    tile_ = &t;
+    cr_ = t.cr;
+    ApplyClip();
+    paint();
+    tile_ = savedTile;
+    cr_ = savedCr;
+    EndPatch(s, &t);
+  }
+
   // One cairo context per tile of the target, with the clip it holds.
   struct TileContext {
     cairo_t* cr = nullptr;
     ClipList appliedClip;
     bool clipApplied = false;
   };
+
+  cairo_surface_t* BeginPatch(const DBox& box, TileContext* t);
+  void EndPatch(cairo_surface_t* s, TileContext* t);
 
   std::unique_ptr<DrawTarget> target_;
   std::vector<TileContext> tiles_;

@@ -55,18 +55,34 @@ bool FinitePoint(const PointF& p) { return std::isfinite(p.X) && std::isfinite(p
 }  // namespace
 
 Status Graphics::Clear(const Color& color) {
-  return Report(Draw(false, [&] {
+  auto paint = [&] {
     ApplyCommonState(CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr_, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
                           color.GetA() / 255.0);
     cairo_paint(cr_);
     return Ok;
-  }));
+  };
+  const Status s = Draw(false, paint);
+  if (s == Ok && Records() != nullptr) {
+    bool bounded = false;
+    DBox area = target_->Area(&bounded);
+    if (!bounded) area = clip_ ? clip_->bounds : DBox{};
+    Color c = color;
+    if (RecordsAsPath(nullptr, &c)) {
+      MetafileOp op;
+      op.path = DeviceRectangle(area);
+      op.argb = c.GetValue();
+      RecordPath(std::move(op));
+    } else {
+      RecordPatch(area, paint);
+    }
+  }
+  return Report(s);
 }
 
 Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
-  return Draw(true, [&] {
+  auto paint = [&] {
     if (path.Empty()) return Ok;
     Status ps;
     cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
@@ -83,7 +99,20 @@ Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
     cairo_fill(cr_);
     cairo_pattern_destroy(pattern);
     return Ok;
-  });
+  };
+  const Status s = Draw(true, paint);
+  if (s == Ok && Records() != nullptr && !path.Empty()) {
+    Color c;
+    if (RecordsAsPath(brush, &c)) {
+      MetafileOp op;
+      op.path = path;
+      op.argb = c.GetValue();
+      RecordPath(std::move(op));
+    } else {
+      RecordPatch(path.bounds, paint);
+    }
+  }
+  return s;
 }
 
 Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
@@ -166,7 +195,7 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
     dashed = std::isfinite(period) && std::isfinite(offset) && devicePeriod >= kMinDashPeriod &&
              PolygonLength(dp) / devicePeriod <= kMaxDashCount;
   }
-  return Report(Draw(true, [&] {
+  auto paint = [&] {
     if (dp.Empty()) return Ok;
     ApplyCommonState(Antialias());
     if (const Brush* brush = pen->GetBrush()) {
@@ -189,7 +218,30 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
     cairo_stroke(cr_);
     cairo_set_dash(cr_, nullptr, 0, 0);
     return Ok;
-  }));
+  };
+  const Status s = Draw(true, paint);
+  if (s == Ok && Records() != nullptr && !dp.Empty()) {
+    // A round pen of one width in device space, solid and opaque, is a path record.
+    const double a = penToDevice.a, b = penToDevice.b, pc = penToDevice.c, pd = penToDevice.d;
+    const bool round = std::abs(a * a + b * b - (pc * pc + pd * pd)) <= 1e-6 * (a * a + b * b) &&
+                       std::abs(a * pc + b * pd) <= 1e-6 * (a * a + b * b);
+    if (round && !dashed && pen->GetBrush() == nullptr && RecordsAsPath(nullptr, &c)) {
+      MetafileOp op;
+      op.kind = MetafileOp::Stroke;
+      op.path = dp;
+      op.argb = c.GetValue();
+      op.width = width * deviceScale;
+      op.cap = pen->GetStartCap();
+      op.join = pen->GetLineJoin();
+      op.miterLimit = miterLimit;
+      RecordPath(std::move(op));
+    } else {
+      const double reach = width * std::sqrt(a * a + b * b + pc * pc + pd * pd) * std::max(1.0, miterLimit) + 2;
+      const DBox box{dp.bounds.x0 - reach, dp.bounds.y0 - reach, dp.bounds.x1 + reach, dp.bounds.y1 + reach};
+      RecordPatch(box, paint);
+    }
+  }
+  return Report(s);
 }
 
 Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, float srcx, float srcy,
@@ -255,7 +307,7 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   }
   shape.bounds = part.Transformed(toDevice);
 
-  return Report(Draw(true, [&] {
+  auto paint = [&] {
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src.surface);
     cairo_matrix_t pm{inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
     cairo_pattern_set_matrix(pattern, &pm);
@@ -273,7 +325,10 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
     cairo_restore(cr_);
     cairo_pattern_destroy(pattern);
     return Ok;
-  }));
+  };
+  const Status s = Draw(true, paint);
+  if (s == Ok && Records() != nullptr) RecordPatch(shape.bounds, paint);
+  return Report(s);
 }
 
 Status Graphics::DrawImage(Image* image, const RectF& dest, float srcx, float srcy, float srcwidth,

@@ -10,6 +10,7 @@
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/MetafileRecords.h"
 
 namespace vx::gdip {
 
@@ -40,6 +41,9 @@ class Metafile : public Image {
   bool Recorded() const { return recorded_; }
   // The surface drawing on the metafile, told when the metafile goes away.
   void SetLink(BitmapLink* link) { link_ = link; }
+  // What was drawn, as records for the EMF writer.
+  MetafileRecords& Records() { return records_; }
+  const MetafileRecords& Records() const { return records_; }
 
  private:
   cairo_surface_t* surface_ = nullptr;
@@ -50,6 +54,7 @@ class Metafile : public Image {
   bool recording_ = false;
   bool recorded_ = false;
   BitmapLink* link_ = nullptr;
+  MetafileRecords records_;
 };
 
 }  // namespace vx::gdip

@@ -227,6 +227,8 @@ TEST_F(ComTest, EveryOutputKindWritesItsFormat) {
       {u"image/png", "\x89PNG"},
       {u"image/jpeg", "\xFF\xD8\xFF"},
       {u"image/tiff", "II*"},
+      {u"Image/Gif", "GIF89a"},
+      {u"{B96B3CB0-0728-11D3-9D7B-0000F81EF32E}", "GIF89a"},
       {nullptr, "BM"},
       {u"{B96B3CAB-0728-11D3-9D7B-0000F81EF32E}", "BM"},
       {u"{B96B3CAA-0728-11D3-9D7B-0000F81EF32E}", "BM"},  // MemoryBMP is taken as BMP
@@ -241,7 +243,7 @@ TEST_F(ComTest, EveryOutputKindWritesItsFormat) {
   std::string bytes;
   EXPECT_EQ(RenderToBytes(doc.Get(), u"EmfType/Wmf", bytes), VXL_E_FAIL);
   EXPECT_EQ(TakeErrorText(), u"Encoder type not available: EmfType/Wmf");
-  EXPECT_EQ(RenderToBytes(doc.Get(), u"{B96B3CB0-0728-11D3-9D7B-0000F81EF32E}", bytes), VXL_E_FAIL);  // GIF
+  EXPECT_EQ(RenderToBytes(doc.Get(), u"{B96B3CB5-0728-11D3-9D7B-0000F81EF32E}", bytes), VXL_E_FAIL);  // icon
   EXPECT_EQ(TakeErrorText(), u"Failed to identify Gdip encoder class");
 }
 

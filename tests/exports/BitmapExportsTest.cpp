@@ -59,14 +59,15 @@ TEST_F(BitmapExports, PixelsWrittenThroughALockAreSavedInEachFormat) {
 
   struct Case { const char* mime; std::string magic; };
   for (const Case& c : {Case{"image/bmp", "BM"}, Case{"IMAGE/JPEG", "\xFF\xD8\xFF"},
-                        Case{"image/tiff", std::string("II*\0", 4)}, Case{"Image/Png", "\x89PNG"}}) {
+                        Case{"image/tiff", std::string("II*\0", 4)}, Case{"Image/Png", "\x89PNG"},
+                        Case{"image/gif", "GIF89a"}}) {
     const std::string path = TempPath();
     ASSERT_EQ(VxlSaveImageToFile(b, path.c_str(), c.mime), VXL_STATUS_OK) << c.mime;
     EXPECT_EQ(Slurp(path).substr(0, c.magic.size()), c.magic) << c.mime;
     std::remove(path.c_str());
   }
   const std::string path = TempPath();
-  EXPECT_EQ(VxlSaveImageToFile(b, path.c_str(), "image/gif"), VXL_STATUS_UNKNOWN_IMAGE_FORMAT);
+  EXPECT_EQ(VxlSaveImageToFile(b, path.c_str(), "image/webp"), VXL_STATUS_UNKNOWN_IMAGE_FORMAT);
   std::remove(path.c_str());
   EXPECT_EQ(VxlDisposeImage(b), VXL_STATUS_OK);
 }

@@ -82,7 +82,7 @@ TEST_F(RenderTool, FormatsByExtension) {
   const struct {
     const char* name;
     std::string magic;
-  } cases[] = {{"a.png", "\x89PNG\r\n\x1a\n"}, {"b.BMP", "BM"}, {"c.ppm", "P6\n612 792\n255\n"}};
+  } cases[] = {{"a.png", "\x89PNG\r\n\x1a\n"}, {"b.BMP", "BM"}, {"c.ppm", "P6\n612 792\n255\n"}, {"d.Gif", "GIF89a"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramRun r = Render({kSamplePdf, "-o", Out(c.name)});
@@ -113,7 +113,7 @@ TEST_F(RenderTool, UsageErrors) {
       {{kSamplePdf}, "-o OUT is missing"},
       {{"-o", "x.ppm"}, "FILE is missing"},
       {{kSamplePdf, kSamplePdf, "-o", "x.ppm"}, "only one FILE is taken"},
-      {{kSamplePdf, "-o", "x.jpg"}, "OUT must end in .png, .bmp or .ppm"},
+      {{kSamplePdf, "-o", "x.jpg"}, "OUT must end in .png, .bmp, .gif or .ppm"},
       {{kSamplePdf, "-o", "x.ppm", "--page", "1", "--pages", "1-2"}, "--page and --pages exclude each other"},
       {{kSamplePdf, "-o", "x.ppm", "--page", "0"}, "--page takes a page number from 1 up, not '0'"},
       {{kSamplePdf, "-o", "x%d.ppm", "--pages", "3-1"}, "--pages takes A-B with 1 <= A <= B, not '3-1'"},

@@ -41,15 +41,15 @@ ARGB PatternColour(int x, int y) {
 TEST(ImageEncoders, ListInOrderWithTheirIdsAndMimeTypes) {
   uint32_t n = 0, size = 0;
   ASSERT_EQ(GetImageEncodersSize(&n, &size), Ok);
-  ASSERT_EQ(n, 4u);
+  ASSERT_EQ(n, 5u);
   ASSERT_GT(size, n * sizeof(ImageCodecInfo));
   std::vector<uint8_t> buf(size);
   auto* info = reinterpret_cast<ImageCodecInfo*>(buf.data());
   EXPECT_EQ(GetImageEncoders(n, size - 1, info), InvalidParameter);
   ASSERT_EQ(GetImageEncoders(n, size, info), Ok);
-  const std::u16string mimes[] = {u"image/bmp", u"image/jpeg", u"image/tiff", u"image/png"};
-  const CLSID ids[] = {EncoderClsidBMP, EncoderClsidJPEG, EncoderClsidTIFF, EncoderClsidPNG};
-  const GUID formats[] = {ImageFormatBMP, ImageFormatJPEG, ImageFormatTIFF, ImageFormatPNG};
+  const std::u16string mimes[] = {u"image/bmp", u"image/jpeg", u"image/gif", u"image/tiff", u"image/png"};
+  const CLSID ids[] = {EncoderClsidBMP, EncoderClsidJPEG, EncoderClsidGIF, EncoderClsidTIFF, EncoderClsidPNG};
+  const GUID formats[] = {ImageFormatBMP, ImageFormatJPEG, ImageFormatGIF, ImageFormatTIFF, ImageFormatPNG};
   for (uint32_t i = 0; i < n; ++i) {
     EXPECT_EQ(std::u16string(info[i].MimeType), mimes[i]);
     EXPECT_TRUE(info[i].Clsid == ids[i]);
@@ -64,7 +64,8 @@ TEST(ImageEncoders, ListInOrderWithTheirIdsAndMimeTypes) {
       EXPECT_LT(static_cast<const uint8_t*>(p), buf.data() + size);
     }
   }
-  EXPECT_EQ(info[3].SigPattern[1], 'P');
+  EXPECT_EQ(info[4].SigPattern[1], 'P');
+  EXPECT_EQ(info[2].SigPattern[0], 'G');
   // The encoder class IDs as published: {557CF406-1A04-11D3-9A73-0000F81EF32E} for PNG.
   EXPECT_EQ(EncoderClsidPNG.Data1, 0x557CF406u);
   EXPECT_EQ(EncoderClsidPNG.Data4[7], 0x2E);
@@ -79,7 +80,9 @@ TEST(ImageEncoders, LookupByMimeTypeIgnoresCaseAndByFormatMapsMemoryBmp) {
   EXPECT_TRUE(c == EncoderClsidBMP);
   EXPECT_TRUE(FindEncoderByMimeType(u"image/jpeg", &c));
   EXPECT_TRUE(c == EncoderClsidJPEG);
-  EXPECT_FALSE(FindEncoderByMimeType(u"image/gif", &c));
+  EXPECT_TRUE(FindEncoderByMimeType(u"image/gif", &c));
+  EXPECT_TRUE(c == EncoderClsidGIF);
+  EXPECT_FALSE(FindEncoderByMimeType(u"image/webp", &c));
   EXPECT_FALSE(FindEncoderByMimeType(u"image/pn", &c));
   EXPECT_FALSE(FindEncoderByMimeType(u"", &c));
   EXPECT_TRUE(FindEncoderByFormat(ImageFormatMemoryBMP, &c));
@@ -192,8 +195,8 @@ TEST_F(ImageSaveTest, JpegAndTiffReadBackWithTheirPixels) {
 TEST_F(ImageSaveTest, FailuresGiveStatuses) {
   Bitmap b(2, 2, PixelFormat24bppRGB);
   codecs::MemorySink sink;
-  const CLSID gif{0x557CF402, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-  EXPECT_EQ(SaveImageToSink(&b, sink, &gif, nullptr), FileNotFound);
+  const CLSID icon{0x557CF407, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+  EXPECT_EQ(SaveImageToSink(&b, sink, &icon, nullptr), FileNotFound);
   EXPECT_EQ(SaveImageToSink(&b, sink, nullptr, nullptr), InvalidParameter);
   EXPECT_EQ(SaveImageToSink(nullptr, sink, &EncoderClsidPNG, nullptr), InvalidParameter);
   Bitmap bad(0, 5, PixelFormat24bppRGB);

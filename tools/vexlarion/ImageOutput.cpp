@@ -62,13 +62,14 @@ bool WritePpm(GpBitmap* bitmap, const std::string& path, std::string& error) {
 ImageFormat FormatOfFileName(std::string_view path) {
   if (EndsWithNoCase(path, ".png")) return ImageFormat::Png;
   if (EndsWithNoCase(path, ".bmp")) return ImageFormat::Bmp;
+  if (EndsWithNoCase(path, ".gif")) return ImageFormat::Gif;
   if (EndsWithNoCase(path, ".ppm")) return ImageFormat::Ppm;
   return ImageFormat::Unknown;
 }
 
 bool WriteImage(GpBitmap* bitmap, const std::string& path, ImageFormat format, std::string& error) {
   if (format == ImageFormat::Ppm) return WritePpm(bitmap, path, error);
-  const char* mime = format == ImageFormat::Png ? "image/png" : "image/bmp";
+  const char* mime = format == ImageFormat::Png ? "image/png" : format == ImageFormat::Gif ? "image/gif" : "image/bmp";
   const int32_t status = VxlSaveImageToFile(bitmap, path.c_str(), mime);
   if (status == VXL_STATUS_OK) return true;
   error = status == VXL_STATUS_WIN32_ERROR ? "the file cannot be written"

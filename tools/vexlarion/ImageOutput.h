@@ -1,4 +1,4 @@
-// Writing a rendered page: PNG and BMP through the library's encoders, PPM by the tool.
+// Writing a rendered page: PNG, BMP and GIF through the library's encoders, PPM by the tool.
 #pragma once
 
 #include <vexlarion/vxl_bitmap.h>
@@ -8,7 +8,7 @@
 
 namespace tool {
 
-enum class ImageFormat { Unknown, Png, Bmp, Ppm };
+enum class ImageFormat { Unknown, Png, Bmp, Gif, Ppm };
 
 // The format named by the file name's extension (any case).
 ImageFormat FormatOfFileName(std::string_view path);

@@ -57,7 +57,8 @@ int RunImages(const CommandLine& args) {
   const std::string* out = args.Value(kImagesOutOption.name);
   if (!out || out->empty()) return UsageError(kImagesCommand, "-o OUT is missing");
   const ImageFormat format = FormatOfFileName(*out);
-  if (format == ImageFormat::Unknown) return UsageError(kImagesCommand, "OUT must end in .png, .bmp or .ppm");
+  if (format == ImageFormat::Unknown || format == ImageFormat::Gif)
+    return UsageError(kImagesCommand, "OUT must end in .png, .bmp or .ppm");
   int first = 1, last = 1;
   std::string error;
   if (!ReadPageRange(args, kImagesPageOption, kImagesPagesOption, first, last, error))

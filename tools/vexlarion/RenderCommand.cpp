@@ -17,7 +17,7 @@ namespace tool {
 namespace {
 
 const OptionSpec kOutOption = {"-o", "OUT",
-                               "the image file (required): .png, .bmp or .ppm; %d becomes the page number"};
+                               "the image file (required): .png, .bmp, .gif or .ppm; %d becomes the page number"};
 const OptionSpec kRenderPageOption = {"--page", "N", "the page to render (1 = first; default 1)"};
 const OptionSpec kPagesOption = {"--pages", "A-B", "render pages A to B (OUT needs %d when there are several)"};
 const OptionSpec kDpiOption = {"--dpi", "D", "resolution in dots per inch (default 72)"};
@@ -84,7 +84,7 @@ bool ReadSettings(const CommandLine& args, RenderSettings& s, std::string& error
   s.out = *out;
   s.format = FormatOfFileName(s.out);
   if (s.format == ImageFormat::Unknown) {
-    error = "OUT must end in .png, .bmp or .ppm";
+    error = "OUT must end in .png, .bmp, .gif or .ppm";
     return false;
   }
   if (!ReadPageRange(args, kRenderPageOption, kPagesOption, s.first, s.last, error)) return false;

@@ -18,6 +18,8 @@ constexpr EncoderEntry kEncoders[] = {
      u"image/bmp", std::string_view("BM", 2)},
     {EncoderClsidJPEG, ImageFormatJPEG, u"Built-in JPEG Codec", u"", u"JPEG",
      u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg", std::string_view("\xFF\xD8", 2)},
+    {EncoderClsidGIF, ImageFormatGIF, u"Built-in GIF Codec", u"", u"GIF", u"*.GIF", u"image/gif",
+     std::string_view("GIF89a", 6)},
     {EncoderClsidTIFF, ImageFormatTIFF, u"Built-in TIFF Codec", u"", u"TIFF", u"*.TIF;*.TIFF",
      u"image/tiff", std::string_view("II\x2A\x00", 4)},
     {EncoderClsidPNG, ImageFormatPNG, u"Built-in PNG Codec", u"", u"PNG", u"*.PNG", u"image/png",

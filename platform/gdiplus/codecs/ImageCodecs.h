@@ -25,6 +25,7 @@ inline constexpr GUID ImageFormatIcon{0xB96B3CB5, 0x0728, 0x11D3, {0x9D, 0x7B, 0
 // Class IDs of the encoders.
 inline constexpr CLSID EncoderClsidBMP{0x557CF400, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 inline constexpr CLSID EncoderClsidJPEG{0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+inline constexpr CLSID EncoderClsidGIF{0x557CF402, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 inline constexpr CLSID EncoderClsidTIFF{0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 inline constexpr CLSID EncoderClsidPNG{0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
@@ -69,7 +70,7 @@ struct EncoderParameters {
 // The number of encoders and the bytes GetImageEncoders needs for them.
 Status GetImageEncodersSize(uint32_t* numEncoders, uint32_t* size);
 // Fills `encoders` (`size` bytes, at least what GetImageEncodersSize said) with `numEncoders`
-// records in list order: BMP, JPEG, TIFF, PNG.
+// records in list order: BMP, JPEG, GIF, TIFF, PNG.
 Status GetImageEncoders(uint32_t numEncoders, uint32_t size, ImageCodecInfo* encoders);
 
 // The class ID of the first listed encoder for `format`; MemoryBMP counts as BMP.

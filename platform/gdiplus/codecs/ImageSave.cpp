@@ -7,6 +7,7 @@
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/gdiplus/codecs/BmpEncoder.h"
 #include "platform/gdiplus/codecs/CodecStatus.h"
+#include "platform/gdiplus/codecs/GifEncoder.h"
 #include "platform/gdiplus/codecs/JpegEncoder.h"
 #include "platform/gdiplus/codecs/PngEncoder.h"
 #include "platform/gdiplus/codecs/TiffEncoder.h"
@@ -102,7 +103,7 @@ class StreamSink final : public codecs::ByteSink {
 };
 
 bool KnownEncoder(const CLSID& c) {
-  return c == EncoderClsidBMP || c == EncoderClsidJPEG || c == EncoderClsidTIFF ||
+  return c == EncoderClsidBMP || c == EncoderClsidJPEG || c == EncoderClsidGIF || c == EncoderClsidTIFF ||
          c == EncoderClsidPNG;
 }
 
@@ -124,6 +125,7 @@ Status SaveImageToSink(Image* image, codecs::ByteSink& sink, const CLSID* clsid,
   codecs::CodecResult r;
   if (*clsid == EncoderClsidBMP) r = codecs::EncodeBmp(locked.view, sink);
   else if (*clsid == EncoderClsidJPEG) r = codecs::EncodeJpeg(locked.view, codecs::kDefaultJpegQuality, sink);
+  else if (*clsid == EncoderClsidGIF) r = codecs::EncodeGif(locked.view, sink);
   else if (*clsid == EncoderClsidTIFF) r = codecs::EncodeTiff(locked.view, sink);
   else r = codecs::EncodePng(locked.view, sink);
   return codecs::StatusOf(r);
