@@ -10,8 +10,10 @@ namespace vx {
 namespace {
 
 constexpr int32_t kInterpolationNearestNeighbor = 5;
-// Device pixels sampled at most; larger areas are painted through the transformed tile.
+// Device pixels sampled at most for a stroke; larger areas are painted through the transformed
+// tile. Fills are sampled in bands of about kBandPixels.
 constexpr int64_t kMaxSampledPixels = int64_t(1) << 25;
+constexpr int64_t kBandPixels = int64_t(1) << 16;
 
 gdip::Matrix ToGPMatrix(const TPDFMatrix& M) { return gdip::Matrix(M.a, M.b, M.c, M.d, M.e, M.f); }
 
@@ -85,14 +87,21 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
   const gdip::Rect area = PaintedArea(BE, Path);
   if (area.Width <= 0 || area.Height <= 0) return true;
   TPDFMatrix deviceToTile;
-  if (int64_t(area.Width) * area.Height <= kMaxSampledPixels && InvertMatrix(tileToDevice, deviceToTile)) {
-    if (std::unique_ptr<gdip::Bitmap> sampled = SampleTileArea(*Tile.Bitmap, deviceToTile, area)) {
-      // Drawn as it is through the path as a clip (the painting operator restores the clip).
+  if (InvertMatrix(tileToDevice, deviceToTile)) {
+    // Bands of rows through one small bitmap that stays in cache, drawn as they are through the
+    // path as a clip (the painting operator restores the clip).
+    const int32_t rows = int32_t(std::clamp<int64_t>(kBandPixels / area.Width, 1, area.Height));
+    gdip::Bitmap band(area.Width, rows, gdip::PixelFormat32bppPARGB);
+    if (band.GetLastStatus() == gdip::Ok && band.GetWidth() == uint32_t(area.Width)) {
       const TGPRegion region(&Path);
       BE.SetClippingRegion(region, gdip::CombineModeIntersect);
-      const float x = float(area.X), y = float(area.Y), w = float(area.Width), h = float(area.Height);
-      BE.DrawGPBitmapNoScale(sampled.get(), TRectF{x, y, x + w, y + h}, TRectF{0, 0, w, h},
-                             kInterpolationNearestNeighbor);
+      const float x = float(area.X), w = float(area.Width);
+      for (int32_t top = 0; top < area.Height; top += rows) {
+        const gdip::Rect part(area.X, area.Y + top, area.Width, std::min(rows, area.Height - top));
+        if (!SampleTileRows(*Tile.Bitmap, deviceToTile, part, band)) break;
+        const float y = float(part.Y), h = float(part.Height);
+        BE.DrawGPBitmapNoScale(&band, TRectF{x, y, x + w, y + h}, TRectF{0, 0, w, h}, kInterpolationNearestNeighbor);
+      }
       return true;
     }
   }
