@@ -154,10 +154,14 @@ std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Wal
   constexpr int32_t kMaxTilingDepth = 8;
   if (FTilingDepth >= kMaxTilingDepth) return nullptr;
   TTileLayout layout;
+  TTileCopies copies;
   TPDFMatrix toTile;
   const int64_t budget = std::max<int64_t>(TTileLayoutMaker::PixelBudget >> (2 * FTilingDepth), 1 << 12);
-  if (!TTileLayoutMaker::Make(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, TransformPatternPoint(Pattern), layout,
-                              budget) ||
+  const TPDFMatrix patternToDevice = TransformPatternPoint(Pattern);
+  const bool copied =
+      TTileLayoutMaker::MakeCopies(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, patternToDevice, layout, copies, budget);
+  if ((!copied &&
+       !TTileLayoutMaker::Make(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, patternToDevice, layout, budget)) ||
       !InvertMatrix(layout.TileToPattern, toTile))
     return nullptr;
   const int32_t f = layout.Oversample;
@@ -198,6 +202,8 @@ std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Wal
 
   auto result = std::make_unique<TTile>();
   result->TileToWorld = MultiplyMatrix(layout.TileToPattern, MultiplyMatrix(Pattern.FXForm, gc.PTM));
+  result->Copied = copied;
+  result->Copies = copies;
   result->Bitmap = f > 1 ? ShrinkTile(*tile, f) : std::move(tile);
   if (!result->Bitmap) return nullptr;
   return result;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/uPDFMatrix.h"
+#include "render/TileCopies.h"
 #include "render/GDIPTypes.h"
 
 namespace vx {
@@ -16,6 +17,9 @@ class TGDIPRendering;
 struct TTile {
   std::unique_ptr<gdip::Bitmap> Bitmap;  // premultiplied ARGB
   TPDFMatrix TileToWorld;                // tile pixels to page space
+  // Set when Bitmap is one cell on the device grid, to be copied to the lattice's points.
+  bool Copied = false;
+  TTileCopies Copies;
 };
 
 // False when M cannot be inverted.
