@@ -10,9 +10,7 @@ namespace vx {
 namespace {
 
 constexpr int32_t kInterpolationNearestNeighbor = 5;
-// Device pixels sampled at most for a stroke; larger areas are painted through the transformed
-// tile. Fills are sampled in bands of about kBandPixels.
-constexpr int64_t kMaxSampledPixels = int64_t(1) << 25;
+// Fills are sampled or composed in bands of about this many pixels.
 constexpr int64_t kBandPixels = int64_t(1) << 16;
 
 gdip::Matrix ToGPMatrix(const TPDFMatrix& M) { return gdip::Matrix(M.a, M.b, M.c, M.d, M.e, M.f); }
@@ -104,6 +102,7 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
   if (Tile.Copied) {
     const gdip::Rect area = PaintedArea(BE, Path);
     if (area.Width <= 0 || area.Height <= 0) return true;
+    if (int64_t(area.Width) * area.Height > kMaxComposedPixels) return false;
     return DrawBands(BE, Path, area, [&](const gdip::Rect& Part, gdip::Bitmap& Band) {
       return ComposeCopies(*Tile.Bitmap, Tile.Copies, Part, Band);
     });
@@ -118,7 +117,7 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
   const gdip::Rect area = PaintedArea(BE, Path);
   if (area.Width <= 0 || area.Height <= 0) return true;
   TPDFMatrix deviceToTile;
-  if (InvertMatrix(tileToDevice, deviceToTile) &&
+  if (int64_t(area.Width) * area.Height <= kMaxComposedPixels && InvertMatrix(tileToDevice, deviceToTile) &&
       DrawBands(BE, Path, area, [&](const gdip::Rect& Part, gdip::Bitmap& Band) {
         return SampleTileRows(*Tile.Bitmap, deviceToTile, Part, Band);
       }))
@@ -145,7 +144,8 @@ bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& Pen
   if (!Tile.Bitmap) return false;
   if (Tile.Copied) {
     const gdip::Rect area = PaintedArea(BE, BE.CurrentPath(), Reach);
-    if (area.Width <= 0 || area.Height <= 0 || int64_t(area.Width) * area.Height > kMaxSampledPixels) return true;
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    if (int64_t(area.Width) * area.Height > kMaxComposedPixels) return false;
     gdip::Bitmap pixels(area.Width, area.Height, gdip::PixelFormat32bppPARGB);
     if (pixels.GetLastStatus() == gdip::Ok && pixels.GetWidth() == uint32_t(area.Width) &&
         ComposeCopies(*Tile.Bitmap, Tile.Copies, area, pixels))
@@ -158,7 +158,7 @@ bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& Pen
   if (!aligned && InvertMatrix(tileToDevice, deviceToTile)) {
     const gdip::Rect area = PaintedArea(BE, BE.CurrentPath(), Reach);
     if (area.Width <= 0 || area.Height <= 0) return true;
-    if (int64_t(area.Width) * area.Height <= kMaxSampledPixels) {
+    if (int64_t(area.Width) * area.Height <= kMaxComposedPixels) {
       if (std::unique_ptr<gdip::Bitmap> sampled = SampleTileArea(*Tile.Bitmap, deviceToTile, area)) {
         StrokeWithDeviceImage(BE, *sampled, area, PenMatrix);
         return true;

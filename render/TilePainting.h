@@ -32,6 +32,10 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
 // tile; Reach: how far (device pixels) the stroke reaches beyond the path.
 bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& PenMatrix, double Reach);
 
+// Device pixels painted through a sampled or composed area at most; larger fills and strokes are
+// painted through the tile as a brush.
+inline constexpr int64_t kMaxComposedPixels = int64_t(1) << 25;
+
 // The device pixels that Path, grown by Reach device pixels, and the clip share; empty when none.
 gdip::Rect PaintedArea(TGDIPRendering& BE, const TGPGraphicsPath& Path, double Reach = 0);
 // Strokes the back end's current path shaped by PenMatrix with Bitmap, whose pixels are the
