@@ -67,7 +67,9 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
     // The base colour and the alpha of the paint: the stroke's for a stroke.
     const TARGBColorByte base = Stroke ? gc.StrokeColor : gc.FillColor;
     const TPDFMatrix penMatrix = Walk.CTM;
-    std::unique_ptr<TTile> tile = RenderTilingCell(Walk, cell, record, base);
+    const gdip::Rect area = PaintedArea(be, be.CurrentPath(), Stroke ? StrokeReach(penMatrix) : 0);
+    std::unique_ptr<TTile> tile =
+        RenderTilingCell(Walk, cell, record, base, int64_t(area.Width) * area.Height <= kMaxComposedPixels);
     const bool painted = tile && (Stroke ? StrokeWithTile(be, *tile, penMatrix, StrokeReach(penMatrix))
                                          : FillWithTile(be, *tile, be.CurrentPath()));
     if (!painted) ShowError("Pattern bitmap generation failure!");
@@ -148,16 +150,21 @@ void TPostScriptRasterizer::StrokeWithShading(TContentWalk& Walk, TPDFDictionary
 }
 
 std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell,
-                                                              const TPattern& Pattern, TARGBColorByte BaseColor) {
+                                                              const TPattern& Pattern, TARGBColorByte BaseColor,
+                                                              bool Copies) {
   // Cells inside cells: a few levels, each with a quarter of the pixels of the one around it, so
   // that the tiles alive at once stay within about 4/3 of one budget.
   constexpr int32_t kMaxTilingDepth = 8;
   if (FTilingDepth >= kMaxTilingDepth) return nullptr;
   TTileLayout layout;
+  TTileCopies copies;
   TPDFMatrix toTile;
   const int64_t budget = std::max<int64_t>(TTileLayoutMaker::PixelBudget >> (2 * FTilingDepth), 1 << 12);
-  if (!TTileLayoutMaker::Make(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, TransformPatternPoint(Pattern), layout,
-                              budget) ||
+  const TPDFMatrix patternToDevice = TransformPatternPoint(Pattern);
+  const bool copied =
+      Copies && TTileLayoutMaker::MakeCopies(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, patternToDevice, layout, copies, budget);
+  if ((!copied &&
+       !TTileLayoutMaker::Make(Pattern.FXStep, Pattern.FYStep, Pattern.FBBox, patternToDevice, layout, budget)) ||
       !InvertMatrix(layout.TileToPattern, toTile))
     return nullptr;
   const int32_t f = layout.Oversample;
@@ -198,6 +205,8 @@ std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Wal
 
   auto result = std::make_unique<TTile>();
   result->TileToWorld = MultiplyMatrix(layout.TileToPattern, MultiplyMatrix(Pattern.FXForm, gc.PTM));
+  result->Copied = copied;
+  result->Copies = copies;
   result->Bitmap = f > 1 ? ShrinkTile(*tile, f) : std::move(tile);
   if (!result->Bitmap) return nullptr;
   return result;

@@ -41,4 +41,55 @@ bool TTileLayoutMaker::Make(float XStep, float YStep, const TRectF& BBox, const 
   return true;
 }
 
+bool TTileLayoutMaker::MakeCopies(float XStep, float YStep, const TRectF& BBox, const TPDFMatrix& PatternToDevice,
+                                  TTileLayout& Layout, TTileCopies& Copies, int64_t Budget) {
+  const TPDFMatrix& m = PatternToDevice;
+  const double a = m.a, b = m.b, c = m.c, d = m.d;
+  const double ux = std::hypot(a, b), uy = std::hypot(c, d);
+  if (!(ux > 0) || !(uy > 0) || !std::isfinite(ux * uy) || !(std::abs(m.e) < 1e12f) || !(std::abs(m.f) < 1e12f))
+    return false;
+  const bool straight = std::abs(b) <= 1e-3 * ux && std::abs(c) <= 1e-3 * uy;
+  const bool swapped = std::abs(a) <= 1e-3 * ux && std::abs(d) <= 1e-3 * uy;
+  if (straight || swapped) return false;
+  const double xs = XStep, ys = YStep;
+  const double cellArea = std::abs(a * d - b * c) * std::abs(xs * ys);
+  if (!std::isfinite(cellArea) || cellArea < MinCopyArea) return false;
+  const TRectF box = NormalizeRectF(BBox);
+  if (!(box.Right > box.Left) || !(box.Bottom > box.Top)) return false;
+  if (double(box.Right) - box.Left > std::abs(xs) * 1.001 || double(box.Bottom) - box.Top > std::abs(ys) * 1.001)
+    return false;
+  double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
+  for (const double x : {double(box.Left), double(box.Right)})
+    for (const double y : {double(box.Top), double(box.Bottom)}) {
+      bx0 = std::min(bx0, x * a + y * c);
+      bx1 = std::max(bx1, x * a + y * c);
+      by0 = std::min(by0, x * b + y * d);
+      by1 = std::max(by1, x * b + y * d);
+    }
+  // The bitmap holds the cell for a copy at a whole device pixel.
+  const double fx = 0, fy = 0;
+  const double left = std::floor(bx0 + fx), top = std::floor(by0 + fy);
+  const double w = std::ceil(bx1 + fx) - left, h = std::ceil(by1 + fy) - top;
+  if (!std::isfinite(w * h) || w < 1 || h < 1 || w > MaxSide || h > MaxSide || w * h > double(Budget) ||
+      w * h > MaxOverlap * cellArea)
+    return false;
+  Layout = TTileLayout{};
+  Layout.Width = int32_t(w);
+  Layout.Height = int32_t(h);
+  const double side = std::max(w, h);
+  Layout.Oversample = side <= SmallSide ? 4 : side <= 2 * SmallSide ? 2 : 1;
+  const double det = a * d - b * c, ex = fx - left, ey = fy - top;
+  Layout.TileToPattern = MakeMatrix(float(d / det), float(-b / det), float(-c / det), float(a / det),
+                                    float(-(ex * d - ey * c) / det), float(-(ey * a - ex * b) / det));
+  Copies.OriginX = m.e;
+  Copies.OriginY = m.f;
+  Copies.Left = int64_t(left);
+  Copies.Top = int64_t(top);
+  Copies.Step1X = a * xs;
+  Copies.Step1Y = b * xs;
+  Copies.Step2X = c * ys;
+  Copies.Step2Y = d * ys;
+  return true;
+}
+
 }  // namespace vx

@@ -6,6 +6,7 @@
 
 #include "core/uGlobals.h"
 #include "core/uPDFMatrix.h"
+#include "render/TileCopies.h"
 
 namespace vx {
 
@@ -36,6 +37,14 @@ class TTileLayoutMaker {
   // Budget: the tile pixels allowed (a cell inside a cell gets less).
   static bool Make(float XStep, float YStep, const TRectF& BBox, const TPDFMatrix& PatternToDevice,
                    TTileLayout& Layout, int64_t Budget = PixelBudget);
+  // A lattice turned or skewed on the device: one copy of the cell's box on the device grid
+  // (TileToPattern, no further copies) and where its copies go. False on the device's axes, for
+  // boxes larger than a step, cells under MinCopyArea device pixels, and boxes over the budget or
+  // whose device bounds cover more than MaxOverlap cells.
+  static bool MakeCopies(float XStep, float YStep, const TRectF& BBox, const TPDFMatrix& PatternToDevice,
+                         TTileLayout& Layout, TTileCopies& Copies, int64_t Budget = PixelBudget);
+  static constexpr double MinCopyArea = 16;
+  static constexpr double MaxOverlap = 16;
 };
 
 }  // namespace vx

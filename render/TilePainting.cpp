@@ -10,8 +10,8 @@ namespace vx {
 namespace {
 
 constexpr int32_t kInterpolationNearestNeighbor = 5;
-// Device pixels sampled at most; larger areas are painted through the transformed tile.
-constexpr int64_t kMaxSampledPixels = int64_t(1) << 25;
+// Fills are sampled or composed in bands of about this many pixels.
+constexpr int64_t kBandPixels = int64_t(1) << 16;
 
 gdip::Matrix ToGPMatrix(const TPDFMatrix& M) { return gdip::Matrix(M.a, M.b, M.c, M.d, M.e, M.f); }
 
@@ -74,28 +74,54 @@ bool InvertMatrix(const TPDFMatrix& M, TPDFMatrix& Result) {
   return true;
 }
 
+namespace {
+
+// Draws the device pixels of Area through Path as a clip (the painting operator restores the
+// clip), in bands of rows that Fill writes into one small bitmap that stays in cache.
+template <typename TFill>
+bool DrawBands(TGDIPRendering& BE, const TGPGraphicsPath& Path, const gdip::Rect& Area, TFill Fill) {
+  const int32_t rows = int32_t(std::clamp<int64_t>(kBandPixels / Area.Width, 1, Area.Height));
+  gdip::Bitmap band(Area.Width, rows, gdip::PixelFormat32bppPARGB);
+  if (band.GetLastStatus() != gdip::Ok || band.GetWidth() != uint32_t(Area.Width)) return false;
+  const TGPRegion region(&Path);
+  BE.SetClippingRegion(region, gdip::CombineModeIntersect);
+  const float x = float(Area.X), w = float(Area.Width);
+  for (int32_t top = 0; top < Area.Height; top += rows) {
+    const gdip::Rect part(Area.X, Area.Y + top, Area.Width, std::min(rows, Area.Height - top));
+    if (!Fill(part, band)) continue;
+    const float y = float(part.Y), h = float(part.Height);
+    BE.DrawGPBitmapNoScale(&band, TRectF{x, y, x + w, y + h}, TRectF{0, 0, w, h}, kInterpolationNearestNeighbor);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& Path) {
   if (!Tile.Bitmap) return false;
+  if (Tile.Copied) {
+    const gdip::Rect area = PaintedArea(BE, Path);
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    if (int64_t(area.Width) * area.Height > kMaxComposedPixels) return false;
+    return DrawBands(BE, Path, area, [&](const gdip::Rect& Part, gdip::Bitmap& Band) {
+      return ComposeCopies(*Tile.Bitmap, Tile.Copies, Part, Band);
+    });
+  }
   const TPDFMatrix device = BE.GetTransformationMatrix();
   const TPDFMatrix tileToDevice = MultiplyMatrix(Tile.TileToWorld, device);
   if (MeetsDeviceGrid(tileToDevice))
     return FillWithBrush(BE, *Tile.Bitmap, Tile.TileToWorld, Path, kInterpolationNearestNeighbor);
-  // A turned, skewed or scaled lattice: the drawing layer would resample the tile at every pixel
-  // of every fill; sampling the painted area once and filling pixel for pixel is far cheaper.
+  // A scaled lattice, or a turned one of tiny cells: the drawing layer would resample the tile at
+  // every pixel of every fill; sampling the painted area once and filling pixel for pixel is far
+  // cheaper.
   const gdip::Rect area = PaintedArea(BE, Path);
   if (area.Width <= 0 || area.Height <= 0) return true;
   TPDFMatrix deviceToTile;
-  if (int64_t(area.Width) * area.Height <= kMaxSampledPixels && InvertMatrix(tileToDevice, deviceToTile)) {
-    if (std::unique_ptr<gdip::Bitmap> sampled = SampleTileArea(*Tile.Bitmap, deviceToTile, area)) {
-      // Drawn as it is through the path as a clip (the painting operator restores the clip).
-      const TGPRegion region(&Path);
-      BE.SetClippingRegion(region, gdip::CombineModeIntersect);
-      const float x = float(area.X), y = float(area.Y), w = float(area.Width), h = float(area.Height);
-      BE.DrawGPBitmapNoScale(sampled.get(), TRectF{x, y, x + w, y + h}, TRectF{0, 0, w, h},
-                             kInterpolationNearestNeighbor);
-      return true;
-    }
-  }
+  if (int64_t(area.Width) * area.Height <= kMaxComposedPixels && InvertMatrix(tileToDevice, deviceToTile) &&
+      DrawBands(BE, Path, area, [&](const gdip::Rect& Part, gdip::Bitmap& Band) {
+        return SampleTileRows(*Tile.Bitmap, deviceToTile, Part, Band);
+      }))
+    return true;
   return FillWithBrush(BE, *Tile.Bitmap, Tile.TileToWorld, Path, gdip::InterpolationModeBilinear);
 }
 
@@ -116,13 +142,23 @@ void StrokeWithDeviceImage(TGDIPRendering& BE, gdip::Bitmap& Bitmap, const gdip:
 
 bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& PenMatrix, double Reach) {
   if (!Tile.Bitmap) return false;
+  if (Tile.Copied) {
+    const gdip::Rect area = PaintedArea(BE, BE.CurrentPath(), Reach);
+    if (area.Width <= 0 || area.Height <= 0) return true;
+    if (int64_t(area.Width) * area.Height > kMaxComposedPixels) return false;
+    gdip::Bitmap pixels(area.Width, area.Height, gdip::PixelFormat32bppPARGB);
+    if (pixels.GetLastStatus() == gdip::Ok && pixels.GetWidth() == uint32_t(area.Width) &&
+        ComposeCopies(*Tile.Bitmap, Tile.Copies, area, pixels))
+      StrokeWithDeviceImage(BE, pixels, area, PenMatrix);
+    return true;
+  }
   const TPDFMatrix tileToDevice = MultiplyMatrix(Tile.TileToWorld, BE.GetTransformationMatrix());
   const bool aligned = MeetsDeviceGrid(tileToDevice);
   TPDFMatrix deviceToTile;
   if (!aligned && InvertMatrix(tileToDevice, deviceToTile)) {
     const gdip::Rect area = PaintedArea(BE, BE.CurrentPath(), Reach);
     if (area.Width <= 0 || area.Height <= 0) return true;
-    if (int64_t(area.Width) * area.Height <= kMaxSampledPixels) {
+    if (int64_t(area.Width) * area.Height <= kMaxComposedPixels) {
       if (std::unique_ptr<gdip::Bitmap> sampled = SampleTileArea(*Tile.Bitmap, deviceToTile, area)) {
         StrokeWithDeviceImage(BE, *sampled, area, PenMatrix);
         return true;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/uPDFMatrix.h"
+#include "render/TileCopies.h"
 #include "render/GDIPTypes.h"
 
 namespace vx {
@@ -16,6 +17,9 @@ class TGDIPRendering;
 struct TTile {
   std::unique_ptr<gdip::Bitmap> Bitmap;  // premultiplied ARGB
   TPDFMatrix TileToWorld;                // tile pixels to page space
+  // Set when Bitmap is one cell on the device grid, to be copied to the lattice's points.
+  bool Copied = false;
+  TTileCopies Copies;
 };
 
 // False when M cannot be inverted.
@@ -27,6 +31,10 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
 // Strokes the back end's current path with its line style, shaped by PenMatrix, painting the
 // tile; Reach: how far (device pixels) the stroke reaches beyond the path.
 bool StrokeWithTile(TGDIPRendering& BE, const TTile& Tile, const TPDFMatrix& PenMatrix, double Reach);
+
+// Device pixels painted through a sampled or composed area at most; larger fills and strokes are
+// painted through the tile as a brush.
+inline constexpr int64_t kMaxComposedPixels = int64_t(1) << 25;
 
 // The device pixels that Path, grown by Reach device pixels, and the clip share; empty when none.
 gdip::Rect PaintedArea(TGDIPRendering& BE, const TGPGraphicsPath& Path, double Reach = 0);

@@ -32,45 +32,63 @@ std::unique_ptr<gdip::Bitmap> ShrinkTile(gdip::Bitmap& Large, int32_t Factor) {
   return small;
 }
 
-std::unique_ptr<gdip::Bitmap> SampleTileArea(gdip::Bitmap& Tile, const TPDFMatrix& DeviceToTile, const gdip::Rect& Area) {
+bool SampleTileRows(gdip::Bitmap& Tile, const TPDFMatrix& DeviceToTile, const gdip::Rect& Area, gdip::Bitmap& Out) {
   const int32_t tw = int32_t(Tile.GetWidth()), th = int32_t(Tile.GetHeight());
-  if (tw < 1 || th < 1 || Area.Width < 1 || Area.Height < 1) return nullptr;
-  auto out = std::make_unique<gdip::Bitmap>(Area.Width, Area.Height, gdip::PixelFormat32bppPARGB);
-  if (out->GetLastStatus() != gdip::Ok || out->GetWidth() != uint32_t(Area.Width)) return nullptr;
+  if (tw < 1 || th < 1 || Area.Width < 1 || Area.Height < 1 || int64_t(Out.GetWidth()) < Area.Width ||
+      int64_t(Out.GetHeight()) < Area.Height)
+    return false;
   gdip::BitmapData src, dst;
-  const gdip::Rect all(0, 0, tw, th), whole(0, 0, Area.Width, Area.Height);
-  if (Tile.LockBits(&all, gdip::ImageLockModeRead, gdip::PixelFormat32bppPARGB, &src) != gdip::Ok) return nullptr;
-  if (out->LockBits(&whole, gdip::ImageLockModeWrite, gdip::PixelFormat32bppPARGB, &dst) != gdip::Ok) {
+  const gdip::Rect all(0, 0, tw, th), part(0, 0, Area.Width, Area.Height);
+  if (Tile.LockBits(&all, gdip::ImageLockModeRead, gdip::PixelFormat32bppPARGB, &src) != gdip::Ok) return false;
+  if (Out.LockBits(&part, gdip::ImageLockModeWrite, gdip::PixelFormat32bppPARGB, &dst) != gdip::Ok) {
     Tile.UnlockBits(&src);
-    return nullptr;
+    return false;
   }
-  const double W = tw, H = th;
+  // Tile coordinates in 1/65536 pixel; a step along a row is periodic, so it is taken modulo the
+  // tile and one conditional subtraction keeps a coordinate inside.
+  constexpr double kOne = 65536.0;
+  const int64_t W = int64_t(tw) << 16, H = int64_t(th) << 16;
+  auto wrap = [](double v, int64_t size) -> int64_t {
+    if (!std::isfinite(v)) return 0;
+    const int64_t f = int64_t(std::llround(std::fmod(v * kOne, double(size))));
+    return f < 0 ? (f + size) % size : f % size;
+  };
   const TPDFMatrix& m = DeviceToTile;
-  const double du = m.a, dv = m.b;
-  // Incremental steps stay exact enough across a row when they are shorter than the tile.
-  const bool stepwise = std::abs(du) < W && std::abs(dv) < H;
-  auto wrap = [](double v, double size) { return v - size * std::floor(v / size); };
+  const int64_t du = wrap(m.a, W), dv = wrap(m.b, H);
+  const uint8_t* base = static_cast<const uint8_t*>(src.Scan0);
+  const int32_t width = Area.Width;
   for (int32_t y = 0; y < Area.Height; ++y) {
     const double px = Area.X + 0.5, py = Area.Y + y + 0.5;
-    double u = wrap(m.a * px + m.c * py + m.e, W), v = wrap(m.b * px + m.d * py + m.f, H);
+    int64_t u = wrap(double(m.a) * px + double(m.c) * py + m.e, W);
+    int64_t v = wrap(double(m.b) * px + double(m.d) * py + m.f, H);
     uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst.Scan0) + ptrdiff_t(y) * dst.Stride);
-    for (int32_t x = 0; x < Area.Width; ++x) {
-      const int32_t iu = std::min(tw - 1, std::max(0, int32_t(u)));
-      const int32_t iv = std::min(th - 1, std::max(0, int32_t(v)));
-      std::memcpy(&row[x], static_cast<const uint8_t*>(src.Scan0) + ptrdiff_t(iv) * src.Stride + size_t(iu) * 4, 4);
-      if (stepwise) {
+    if (dv == 0) {
+      const uint32_t* line = reinterpret_cast<const uint32_t*>(base + ptrdiff_t(v >> 16) * src.Stride);
+      for (int32_t x = 0; x < width; ++x) {
+        row[x] = line[u >> 16];
         u += du;
-        v += dv;
-        if (u >= W) u -= W; else if (u < 0) u += W;
-        if (v >= H) v -= H; else if (v < 0) v += H;
-      } else {
-        u = wrap(u + du, W);
-        v = wrap(v + dv, H);
+        if (u >= W) u -= W;
       }
+      continue;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+      std::memcpy(&row[x], base + ptrdiff_t(v >> 16) * src.Stride + size_t(u >> 16) * 4, 4);
+      u += du;
+      if (u >= W) u -= W;
+      v += dv;
+      if (v >= H) v -= H;
     }
   }
-  out->UnlockBits(&dst);
+  Out.UnlockBits(&dst);
   Tile.UnlockBits(&src);
+  return true;
+}
+
+std::unique_ptr<gdip::Bitmap> SampleTileArea(gdip::Bitmap& Tile, const TPDFMatrix& DeviceToTile, const gdip::Rect& Area) {
+  if (Area.Width < 1 || Area.Height < 1) return nullptr;
+  auto out = std::make_unique<gdip::Bitmap>(Area.Width, Area.Height, gdip::PixelFormat32bppPARGB);
+  if (out->GetLastStatus() != gdip::Ok || out->GetWidth() != uint32_t(Area.Width)) return nullptr;
+  if (!SampleTileRows(Tile, DeviceToTile, Area, *out)) return nullptr;
   return out;
 }
 

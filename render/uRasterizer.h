@@ -181,8 +181,10 @@ class TPostScriptRasterizer {
   // pattern, whose base colour is the stroke colour); False when it could not.
   bool ApplyPattern(TContentWalk& Walk, const AnsiString& Name, bool Stroke = false);
   // One tile of a tiling pattern's cell, placed in page space; nil when none can be made.
+  // Copies: whether a cell on a turned lattice may be drawn once and copied (for areas that
+  // are not too large to compose pixel for pixel).
   std::unique_ptr<TTile> RenderTilingCell(TContentWalk& Walk, TPDFStream* Cell, const TPattern& Pattern,
-                                          TARGBColorByte BaseColor);
+                                          TARGBColorByte BaseColor, bool Copies);
   // Pattern space to device pixels.
   TPDFMatrix TransformPatternPoint(const TPattern& Pattern) const;
   // A shading pattern painted through the stroke of the current path; how far (device pixels)
