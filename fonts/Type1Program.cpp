@@ -221,12 +221,12 @@ void TFontType1PFBParser::ParseClearTextPortion() {
     const bool open = L[i + 1].Is("[") || L[i + 1].Is("{");
     if (!matrixSeen && L[i].Text == "FontMatrix" && open) {
       matrixSeen = true;
-      float s = 1;
-      if (i + 2 < L.size() && L[i + 2].Kind == TPSToken::Number) {
-        const double v = L[i + 2].Value();
-        if (v != 0 && std::isfinite(v)) s = static_cast<float>(1000 * v);
-      }
-      FMatrix = MakeMatrix(s, 0, 0, s, 0, 0);
+      double m[6] = {0, 0, 0, 0, 0, 0};
+      size_t k = 0;
+      while (k < 6 && i + 2 + k < L.size() && L[i + 2 + k].Kind == TPSToken::Number) m[k] = L[i + 2 + k].Value(), ++k;
+      // Fewer than six numbers: the first one scales both axes.
+      if (k < 6) m[1] = m[2] = m[4] = m[5] = 0, m[3] = m[0];
+      SetFontMatrix(m);
     } else if (!bboxSeen && L[i].Text == "FontBBox" && open && i + 5 < L.size()) {
       bboxSeen = true;
       FHasFontBBox = true;

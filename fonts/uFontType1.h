@@ -65,6 +65,10 @@ class TFontType1Parser {
 
  protected:
   void ClearFontChars();
+  // The glyph matrix of a program's FontMatrix: its elements times 1000 (the 1000-units-per-em
+  // glyph space of the text walk); a matrix that is not finite or not invertible counts as the
+  // identity.
+  void SetFontMatrix(const double (&M)[6]);
 
   std::vector<TFontChar> FChars;
   mutable std::unordered_map<std::string_view, int> FCharIndex;  // name -> first glyph; built on first lookup

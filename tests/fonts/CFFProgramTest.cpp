@@ -149,6 +149,9 @@ TEST(CFFProgram, NamesEncodingAndMatrix) {
   EXPECT_EQ(p->Encoding()[1], ".notdef");
   EXPECT_EQ(p->Matrix(), MakeMatrix(0.5f, 0, 0, 0.5f, 0, 0));
   EXPECT_FALSE(p->IsCIDFont());
+  // An oblique program keeps its whole matrix.
+  s.FontMatrix = "\x1e\x5c\x4f\x8b\x1e\x5c\x4f\x1e\x5c\x4f\x8b\x8b";  // 5E-4 0 5E-4 5E-4 0 0
+  EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(0.5f, 0, 0.5f, 0.5f, 0, 0));
 }
 
 TEST(CFFProgram, PredefinedAndRangeCharsets) {
@@ -209,6 +212,22 @@ TEST(CFFProgram, CIDKeyedFontsCallTheirFontDictionarysSubroutines) {
   MessageCapture m;
   EXPECT_EQ(Commands(*q, "9"), "hsbw(0, 0) rmoveto(0, 0)");
   EXPECT_TRUE(m.Contains("invalid FCIDSubrs Length !!"));
+}
+
+TEST(CFFProgram, CIDKeyedFontsScaleByTheirFontDictionarysMatrix) {
+  CFFSpec s;
+  s.CID = true;
+  s.Glyphs = {{"0", "endchar"}, {"7", "0 0 rmoveto"}};
+  s.FDSelect = {0, 0};
+  s.FDSubrs = {{}};
+  s.FDFontMatrix = "\x1e\x5c\x4f\x8b\x8b\x1e\x5c\x4f\x8b\x8b";  // 5E-4 0 0 5E-4 0 0
+  // Without a Top DICT matrix the font dictionary's alone scales the glyphs.
+  EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(0.5f, 0, 0, 0.5f, 0, 0));
+  // With one, the font dictionary's applies first.
+  s.FontMatrix = "\x8c\x8b\x8b\x8c\x8b\x8b";  // 1 0 0 1 0 0
+  EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(0.5f, 0, 0, 0.5f, 0, 0));
+  s.FontMatrix = "\x8d\x8b\x8b\x8d\x8b\x8b";  // 2 0 0 2 0 0
+  EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(1, 0, 0, 1, 0, 0));
 }
 
 TEST(CFFProgram, MalformedProgramsFailCleanly) {

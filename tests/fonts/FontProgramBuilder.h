@@ -130,6 +130,7 @@ struct CFFSpec {
   std::vector<std::vector<std::string>> FDSubrs;  // CID: per font dictionary
   std::vector<int> FDSelect;                      // CID: per glyph
   std::string FontMatrix;                         // raw DICT operand bytes for 12 7, if any
+  std::string FDFontMatrix;                       // CID: the same for every font dictionary
 };
 
 // Positions of the parts of a built CFF, for patching malformed variants.
@@ -218,13 +219,14 @@ inline CFFProgram BuildCFF(const CFFSpec& S) {
   std::string tail;
   if (S.CID) {
     // FD DICTs of fixed size, then each one's Private DICT with its Subrs.
-    const size_t fdDictSize = 11;
+    const std::string fdMatrix = S.FDFontMatrix.empty() ? std::string() : S.FDFontMatrix + char(12) + char(7);
+    const size_t fdDictSize = 11 + fdMatrix.size();
     const size_t n = S.FDSubrs.size();
     std::vector<std::string> privs, fds;
     size_t pos = fdArrayPos + CFFIndex(std::vector<std::string>(n, std::string(fdDictSize, ' '))).size();
     for (auto& subrs : S.FDSubrs) {
       privs.push_back(PrivateWithSubrs(subrs));
-      fds.push_back(CFFInt(6) + CFFInt(int32_t(pos)) + char(18));
+      fds.push_back(fdMatrix + CFFInt(6) + CFFInt(int32_t(pos)) + char(18));
       pos += privs.back().size();
     }
     tail = CFFIndex(fds);
