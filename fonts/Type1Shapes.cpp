@@ -105,7 +105,9 @@ void TFontType1Parser::ReplayCommands(const TFontCmdStack& Commands, TGenericSha
 
 std::unique_ptr<TGenericShape> TFontType1Parser::CreateGliphShape(std::string_view CharName) {
   auto shape = std::make_unique<TGenericShape>();
-  TFontCmdStack commands;
+  // One command list serves every glyph of the program, keeping its capacity.
+  TFontCmdStack& commands = FScratchCommands;
+  commands.Clear();
   if (!DecodeGlyph(CharName, commands)) return shape;
   if (commands.Count() == 0) {
     ShowError("Type1 Font Parser error: No command for Glyph: " + AnsiString(CharName));

@@ -74,6 +74,9 @@ class TFontType1Parser {
   mutable std::unordered_map<std::string_view, int> FCharIndex;  // name -> first glyph; built on first lookup
   TFontCharsetNames FEncoding;
   TPDFMatrix FMatrix = IdentityMatrix;
+
+ private:
+  TFontCmdStack FScratchCommands;
 };
 
 // A Type 1 program (/FontFile): clear text, eexec-encrypted portion and trailer, bare or behind
@@ -182,7 +185,11 @@ class TFontType1Rasterizer {
  private:
   std::string FFontName;
   std::unique_ptr<TFontType1Parser> FParser;
-  std::map<std::string, std::unique_ptr<TGenericShape>, std::less<>> FCharShapes;
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view S) const noexcept { return std::hash<std::string_view>{}(S); }
+  };
+  std::unordered_map<std::string, std::unique_ptr<TGenericShape>, TNameHash, std::equal_to<>> FCharShapes;
 };
 
 }  // namespace vx

@@ -243,7 +243,9 @@ TEST(CFFProgram, MalformedProgramsFailCleanly) {
     TFontType1CFFParser q;
     if (q.LoadFromString(prog.Data.substr(0, cut)))
       for (auto& c : q.Chars()) q.CreateGliphShape(c.CharName);
-    if (cut < prog.CharStrings) EXPECT_FALSE(q.LoadFromString(prog.Data.substr(0, cut)));
+    if (cut < prog.CharStrings) {
+      EXPECT_FALSE(q.LoadFromString(prog.Data.substr(0, cut)));
+    }
   }
   struct Patch {
     size_t At;

@@ -101,7 +101,7 @@ inline Type1Program BuildType1(const Type1Spec& S) {
   };
   const std::string clear = "%!PS-AdobeFont-1.0: Test 1.0\n10 dict begin\n/FontName /Test def\n/FontType 1 def\n" +
                             S.ClearExtra + "/FontBBox {0 -200 1000 800} readonly def\ncurrentdict end\ncurrentfile eexec\n";
-  std::string plain = "\x11\x22\x33\x44dup /Private 8 dict dup begin\n/" + S.RD +
+  std::string plain = "\x11\x22\x33\x44" "dup /Private 8 dict dup begin\n/" + S.RD +
                       " {string currentfile exch readstring pop} executeonly def\n/" + S.ND +
                       " {noaccess def} executeonly def\n/" + S.NP + " {noaccess put} executeonly def\n";
   if (S.WriteLenIV) plain += "/lenIV " + std::to_string(S.LenIV) + " def\n";
