@@ -219,6 +219,10 @@ TEST(Type1Program, ReadsMatrixEncodingAndBoundingBox) {
       {"/FontMatrix [0.001 0 0.000167 0.001 0 0 ] readonly def\n", MakeMatrix(1, 0, 0.167f, 1, 0, 0), "A", "C"},
       {"/FontMatrix[0.001 0.002 0.003 -0.004 0.01 0]readonly def\n", MakeMatrix(1, 2, 3, -4, 10, 0), "A", "C"},
       {"/FontMatrix [0.001 0 0.002 0 0 0] def\n", S(1), "A", "C"},
+      // Dictionaries and stray bytes before the matrix do not end the reading.
+      {"/FontInfo 2 dict dup begin\n/GlyphNames2Unicode <<\n>> def\n/X <</a 1>> def\nend readonly def\n> )\n"
+       "/FontMatrix [0.0005 0 0 0.0005 0 0] readonly def\n",
+       S(0.5f), "A", "C"},
       {"/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /B put\ndup 66 /A put\nreadonly def\n", S(1),
        "B", "C"},
   };
