@@ -46,6 +46,21 @@ bool ReadFontMatrix(const std::vector<double>& V, double (&M)[6]) {
   return true;
 }
 
+// The predefined Expert encoding as runs of codes with consecutive string ids: first code, first
+// SID, count.
+struct TExpertRun {
+  uint8_t Code;
+  uint16_t SID;
+  uint8_t Count;
+};
+constexpr TExpertRun kExpertEncoding[] = {
+    {32, 1, 1},     {33, 229, 2},   {36, 231, 8},   {44, 13, 3},    {47, 99, 1},    {48, 239, 10},  {58, 27, 2},
+    {60, 249, 4},   {65, 253, 5},   {73, 258, 1},   {76, 259, 4},   {82, 263, 3},   {86, 266, 1},   {87, 109, 2},
+    {89, 267, 3},   {93, 270, 34},  {161, 304, 3},  {166, 307, 5},  {172, 312, 1},  {175, 313, 1},  {178, 314, 2},
+    {182, 316, 3},  {188, 158, 1},  {189, 155, 1},  {190, 163, 1},  {191, 319, 7},  {200, 326, 1},  {201, 150, 1},
+    {202, 164, 1},  {203, 169, 1},  {204, 327, 52},
+};
+
 }  // namespace
 
 std::string_view TFontType1CFFParser::GetGlobalSubr(int Index) const {
@@ -183,6 +198,10 @@ bool TFontType1CFFParser::LoadCFFFont(std::string_view Cff) {
           const uint8_t nCodes = R.Card8();
           for (size_t g = 1; g <= nCodes; ++g) Assign(g, R.Card8());
         }
+      } else if (encoding == 1) {
+        for (auto& name : FEncoding) name = ".notdef";
+        for (const TExpertRun& run : kExpertEncoding)
+          for (int k = 0; k < run.Count; ++k) FEncoding[run.Code + k] = SIDString(run.SID + k);
       } else if (encoding == 0) {
         for (int c = 0; c < 256; ++c) {
           const char* name = StandardEncodingNames[c];

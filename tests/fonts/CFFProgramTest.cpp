@@ -154,6 +154,20 @@ TEST(CFFProgram, NamesEncodingAndMatrix) {
   EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(0.5f, 0, 0.5f, 0.5f, 0, 0));
 }
 
+TEST(CFFProgram, PredefinedExpertEncoding) {
+  CFFSpec s;
+  s.Glyphs = {{".notdef", "endchar"}, {"Asmall", "0 0 rmoveto"}, {"ff", "1 1 rmoveto"}};
+  s.TopExtra = "\x8c\x10";  // Encoding 1
+  auto p = Load(BuildCFF(s).Data);
+  ASSERT_EQ(p->Items(), 3);
+  EXPECT_EQ(p->Encoding()['a'], "Asmall");
+  EXPECT_EQ(p->Encoding()['V'], "ff");
+  EXPECT_EQ(p->Encoding()[32], "space");
+  EXPECT_EQ(p->Encoding()[255], "Ydieresissmall");
+  EXPECT_EQ(p->Encoding()['A'], "asuperior");
+  EXPECT_EQ(p->Encoding()[35], ".notdef");
+}
+
 TEST(CFFProgram, PredefinedAndRangeCharsets) {
   CFFSpec s;
   s.Glyphs = {{".notdef", "endchar"}, {"x", "0 0 rmoveto"}, {"y", "1 1 rmoveto"}, {"z", "2 2 rmoveto"}};

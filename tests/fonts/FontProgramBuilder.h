@@ -83,6 +83,7 @@ inline std::string EncryptType1(uint16_t Key, const std::string& Plain) {
 struct Type1Spec {
   std::vector<std::pair<std::string, std::string>> Glyphs;  // name, charstring text
   std::vector<std::string> Subrs;                           // charstring texts, by index
+  std::vector<std::string> LaterSubrs;                      // a second Subrs array, when not empty
   int LenIV = 4;
   bool WriteLenIV = false;
   std::string RD = "RD", ND = "ND", NP = "NP";
@@ -105,10 +106,13 @@ inline Type1Program BuildType1(const Type1Spec& S) {
                       " {string currentfile exch readstring pop} executeonly def\n/" + S.ND +
                       " {noaccess def} executeonly def\n/" + S.NP + " {noaccess put} executeonly def\n";
   if (S.WriteLenIV) plain += "/lenIV " + std::to_string(S.LenIV) + " def\n";
-  plain += "/Subrs " + std::to_string(S.Subrs.size()) + " array\n";
-  for (size_t i = 0; i < S.Subrs.size(); ++i) {
-    const std::string cs = Charstring(S.Subrs[i]);
-    plain += "dup " + std::to_string(i) + " " + std::to_string(cs.size()) + " " + S.RD + " " + cs + " " + S.NP + "\n";
+  for (const auto* subrs : {&S.Subrs, &S.LaterSubrs}) {
+    if (subrs == &S.LaterSubrs && subrs->empty()) break;
+    plain += "/Subrs " + std::to_string(subrs->size()) + " array\n";
+    for (size_t i = 0; i < subrs->size(); ++i) {
+      const std::string cs = Charstring((*subrs)[i]);
+      plain += "dup " + std::to_string(i) + " " + std::to_string(cs.size()) + " " + S.RD + " " + cs + " " + S.NP + "\n";
+    }
   }
   plain += S.ND + "\n2 index /CharStrings " + std::to_string(S.Glyphs.size()) + " dict dup begin\n";
   for (auto& [name, text] : S.Glyphs) {
@@ -131,6 +135,7 @@ struct CFFSpec {
   std::vector<int> FDSelect;                      // CID: per glyph
   std::string FontMatrix;                         // raw DICT operand bytes for 12 7, if any
   std::string FDFontMatrix;                       // CID: the same for every font dictionary
+  std::string TopExtra;                           // raw operands and operators for the Top DICT
 };
 
 // Positions of the parts of a built CFF, for patching malformed variants.
@@ -203,6 +208,7 @@ inline CFFProgram BuildCFF(const CFFSpec& S) {
     std::string d;
     if (S.CID) d += CFFInt(0) + CFFInt(0) + CFFInt(0) + char(12) + char(30);
     if (!S.FontMatrix.empty()) d += S.FontMatrix + char(12) + char(7);
+    d += S.TopExtra;
     d += CFFInt(int32_t(Charset)) + char(15) + CFFInt(int32_t(CS)) + char(17);
     if (S.CID) d += CFFInt(int32_t(FDSel)) + char(12) + char(37) + CFFInt(int32_t(FDArray)) + char(12) + char(36);
     else d += CFFInt(6) + CFFInt(int32_t(Priv)) + char(18);

@@ -280,6 +280,16 @@ TEST(Type1Program, BareAndSegmentedProgramsLoadAlike) {
   EXPECT_EQ(Commands(p, "b"), "hsbw(0, 0) rlineto(3, 4)");
 }
 
+TEST(Type1Program, TheFirstOfTwoSubroutineArraysCounts) {
+  Type1Spec s;
+  s.Subrs = {"1 0 rlineto return"};
+  s.LaterSubrs = {"0 1 rlineto return"};
+  s.Glyphs = {{"a", "0 600 hsbw 0 callsubr endchar"}};
+  auto p = LoadPtr(s);
+  EXPECT_EQ(p->SubrCount(), 1u);
+  EXPECT_EQ(Commands(*p, "a"), "hsbw(0, 600) rlineto(1, 0)");
+}
+
 TEST(Type1Program, MalformedProgramsLoadWhatTheyHoldOrFail) {
   Type1Spec s;
   s.Subrs = kSubrs;
