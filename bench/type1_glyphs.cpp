@@ -1,8 +1,10 @@
 // Building every glyph outline of a Type 1 program and of a CFF (OpenType) program, and loading
-// each program (NimbusSans-Regular of fonts-urw-base35).
+// each program (NimbusSans-Regular of fonts-urw-base35), and the shape cache.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fonts/uFontType1.h"
 #include "platform/InstalledFonts.h"
@@ -48,5 +50,24 @@ void BM_BuildEveryGlyph(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_BuildEveryGlyph, vx::TFontType1PFBParser)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_BuildEveryGlyph, vx::TFontType1CFFParser)->Unit(benchmark::kMillisecond);
+
+// The shape cache as text uses it: the glyphs of a line of English text, each looked up by name
+// in a font whose shapes are all cached already.
+template <class Parser>
+void BM_CachedShapes(benchmark::State& state) {
+  auto p = std::make_unique<Parser>();
+  if (!Load(*p)) return state.SkipWithError("font not found (fonts-urw-base35)");
+  const std::string text = "The quick brown fox jumps over the lazy dog, 1234567890 times (or more).";
+  std::vector<std::string> names;
+  for (unsigned char c : text) names.push_back(p->Encoding()[c]);
+  vx::TFontType1Rasterizer r("bench");
+  r.SetParser(std::move(p));
+  for (const auto& n : names) r.GetShape(n);
+  for (auto _ : state)
+    for (const auto& n : names) benchmark::DoNotOptimize(&r.GetShape(n));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(names.size()));
+}
+BENCHMARK_TEMPLATE(BM_CachedShapes, vx::TFontType1PFBParser);
+BENCHMARK_TEMPLATE(BM_CachedShapes, vx::TFontType1CFFParser);
 
 }  // namespace

@@ -38,6 +38,29 @@ int64_t PrivateSubrsOffset(std::string_view Data, const TCFFDict& Font) {
   return subrs < 0 ? -1 : privOffset + subrs;
 }
 
+// A FontMatrix operand list into M: six values, or one that scales both axes. False when empty.
+bool ReadFontMatrix(const std::vector<double>& V, double (&M)[6]) {
+  if (V.empty()) return false;
+  if (V.size() >= 6) std::copy(V.begin(), V.begin() + 6, M);
+  else M[0] = M[3] = V[0], M[1] = M[2] = M[4] = M[5] = 0;
+  return true;
+}
+
+// The predefined Expert encoding as runs of codes with consecutive string ids: first code, first
+// SID, count.
+struct TExpertRun {
+  uint8_t Code;
+  uint16_t SID;
+  uint8_t Count;
+};
+constexpr TExpertRun kExpertEncoding[] = {
+    {32, 1, 1},     {33, 229, 2},   {36, 231, 8},   {44, 13, 3},    {47, 99, 1},    {48, 239, 10},  {58, 27, 2},
+    {60, 249, 4},   {65, 253, 5},   {73, 258, 1},   {76, 259, 4},   {82, 263, 3},   {86, 266, 1},   {87, 109, 2},
+    {89, 267, 3},   {93, 270, 34},  {161, 304, 3},  {166, 307, 5},  {172, 312, 1},  {175, 313, 1},  {178, 314, 2},
+    {182, 316, 3},  {188, 158, 1},  {189, 155, 1},  {190, 163, 1},  {191, 319, 7},  {200, 326, 1},  {201, 150, 1},
+    {202, 164, 1},  {203, 169, 1},  {204, 327, 52},
+};
+
 }  // namespace
 
 std::string_view TFontType1CFFParser::GetGlobalSubr(int Index) const {
@@ -119,12 +142,11 @@ bool TFontType1CFFParser::LoadCFFFont(std::string_view Cff) {
   if (!topDicts.empty()) {
     const TCFFDict top = ParseCFFDict(topDicts[0]);
     FIsCIDFont = top.count(opROS) > 0;
+    double topMatrix[6] = {0.001, 0, 0, 0.001, 0, 0};
+    bool topMatrixGiven = false;
     if (auto m = top.find(opFontMatrix); m != top.end()) {
-      FMatrix = IdentityMatrix;
-      if (!m->second.empty() && m->second[0] != 0) {
-        const float s = static_cast<float>(1000 * m->second[0]);
-        FMatrix = MakeMatrix(s, 0, 0, s, 0, 0);
-      }
+      topMatrixGiven = ReadFontMatrix(m->second, topMatrix);
+      SetFontMatrix(topMatrix);
     }
     std::vector<std::string_view> charStrings;
     if (const int64_t cs = CFFDictOffset(top, opCharStrings, size); cs >= 0) {
@@ -176,6 +198,10 @@ bool TFontType1CFFParser::LoadCFFFont(std::string_view Cff) {
           const uint8_t nCodes = R.Card8();
           for (size_t g = 1; g <= nCodes; ++g) Assign(g, R.Card8());
         }
+      } else if (encoding == 1) {
+        for (auto& name : FEncoding) name = ".notdef";
+        for (const TExpertRun& run : kExpertEncoding)
+          for (int k = 0; k < run.Count; ++k) FEncoding[run.Code + k] = SIDString(run.SID + k);
       } else if (encoding == 0) {
         for (int c = 0; c < 256; ++c) {
           const char* name = StandardEncodingNames[c];
@@ -212,8 +238,21 @@ bool TFontType1CFFParser::LoadCFFFont(std::string_view Cff) {
         size_t entries = 0;
         auto none = std::make_shared<const TSubrList>();
         FCIDSubrs.assign(fonts.size(), none);
+        // The glyphs are scaled by the matrix of the font dictionary of glyph 0, applied before
+        // the Top DICT's (an identity when the Top DICT gives none).
+        const size_t matrixFD = FCIDSelect.empty() ? 0 : FCIDSelect[0];
         for (size_t i = 0; i < fonts.size(); ++i) {
-          const int64_t at = PrivateSubrsOffset(Cff, ParseCFFDict(fonts[i]));
+          const TCFFDict fd = ParseCFFDict(fonts[i]);
+          if (auto m = fd.find(opFontMatrix); i == matrixFD && m != fd.end()) {
+            double f[6], t[6] = {1, 0, 0, 1, 0, 0};
+            if (ReadFontMatrix(m->second, f)) {
+              if (topMatrixGiven) std::copy(topMatrix, topMatrix + 6, t);
+              SetFontMatrix({f[0] * t[0] + f[1] * t[2], f[0] * t[1] + f[1] * t[3], f[2] * t[0] + f[3] * t[2],
+                             f[2] * t[1] + f[3] * t[3], f[4] * t[0] + f[5] * t[2] + t[4],
+                             f[4] * t[1] + f[5] * t[3] + t[5]});
+            }
+          }
+          const int64_t at = PrivateSubrsOffset(Cff, fd);
           if (at < 0) continue;
           auto& list = lists[at];
           if (!list && entries < size) {

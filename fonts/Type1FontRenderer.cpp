@@ -14,11 +14,15 @@ std::unique_ptr<TType1FontRenderer> TType1FontRenderer::FromDescriptor(TPDFDicti
   if (!Desc) return nullptr;
   try {
     auto r = std::make_unique<TType1FontRenderer>(FontName);
-    if (TPDFStream* file = AsStream(Desc->FindValueByKeyName("FontFile", true))) {
-      if (r->FProgram.LoadPFBFromPDFStream(*file)) return r;
-    } else if (TPDFStream* file3 = AsStream(Desc->FindValueByKeyName("FontFile3", true))) {
-      if (r->FProgram.LoadCFFFromPDFStream(*file3)) return r;
-    }
+    // A program under the other key (a CFF program as /FontFile, a Type 1 one as /FontFile3)
+    // is read by the reader of its own kind.
+    auto Load = [&](TPDFStream& File, bool Type1) {
+      return Type1 ? r->FProgram.LoadPFBFromPDFStream(File) : r->FProgram.LoadCFFFromPDFStream(File);
+    };
+    TPDFStream* file = AsStream(Desc->FindValueByKeyName("FontFile", true));
+    const bool type1 = file != nullptr;
+    if (!file) file = AsStream(Desc->FindValueByKeyName("FontFile3", true));
+    if (file && (Load(*file, type1) || Load(*file, !type1))) return r;
   } catch (const std::exception& e) {
     ShowError(std::string("Font program of ") + FontName + " not loaded: " + e.what());
   }

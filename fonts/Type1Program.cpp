@@ -157,13 +157,15 @@ bool TFontType1PFBParser::LoadPortions(std::string_view Clear, std::string_view 
 void TFontType1PFBParser::Tokenize(std::string_view Text, TTokens& Tokens) {
   TType1Scanner scanner(Text, FRD, FND, FNP);
   bool inPrivate = false, inSubrs = false, inCharStrings = false, inProc = false;
+  // A program may define Subrs twice (one array per device resolution): the first one counts.
+  int subrsArrays = 0;
   std::string_view lastName;
   TPSToken prev, prev2, prev3;  // the tokens before the current one in a section
   TPSToken t;
   while (scanner.Next(t)) {
     if (t.Kind == TPSToken::Name) {
       if (t.Text == "Private") inPrivate = true;
-      else if (t.Text == "Subrs") inSubrs = true, inCharStrings = false;
+      else if (t.Text == "Subrs") inSubrs = true, inCharStrings = false, ++subrsArrays;
       else if (t.Text == "CharStrings") inCharStrings = true, inSubrs = false;
     }
     if (inPrivate) {
@@ -179,7 +181,9 @@ void TFontType1PFBParser::Tokenize(std::string_view Text, TTokens& Tokens) {
     if ((inSubrs || inCharStrings) && t.Kind == TPSToken::RD && t.Text == FRD) {
       const int64_t n = std::max<int64_t>(0, prev.Integer(0));
       const std::string_view bytes = scanner.TakeBinary(static_cast<size_t>(n));
-      if (inSubrs) {
+      if (inSubrs && subrsArrays > 1) {
+        // a later array: its charstrings are skipped
+      } else if (inSubrs) {
         // "dup <index> <count> RD": stored at its index when that is sound, else in order.
         const int64_t index = prev3.Is("dup") ? prev2.Integer(-1) : -1;
         std::string plain = DecryptType1(4330, FLenIV, bytes);
@@ -221,12 +225,12 @@ void TFontType1PFBParser::ParseClearTextPortion() {
     const bool open = L[i + 1].Is("[") || L[i + 1].Is("{");
     if (!matrixSeen && L[i].Text == "FontMatrix" && open) {
       matrixSeen = true;
-      float s = 1;
-      if (i + 2 < L.size() && L[i + 2].Kind == TPSToken::Number) {
-        const double v = L[i + 2].Value();
-        if (v != 0 && std::isfinite(v)) s = static_cast<float>(1000 * v);
-      }
-      FMatrix = MakeMatrix(s, 0, 0, s, 0, 0);
+      double m[6] = {0, 0, 0, 0, 0, 0};
+      size_t k = 0;
+      while (k < 6 && i + 2 + k < L.size() && L[i + 2 + k].Kind == TPSToken::Number) m[k] = L[i + 2 + k].Value(), ++k;
+      // Fewer than six numbers: the first one scales both axes.
+      if (k < 6) m[1] = m[2] = m[4] = m[5] = 0, m[3] = m[0];
+      SetFontMatrix(m);
     } else if (!bboxSeen && L[i].Text == "FontBBox" && open && i + 5 < L.size()) {
       bboxSeen = true;
       FHasFontBBox = true;

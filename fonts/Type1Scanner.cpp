@@ -81,6 +81,8 @@ bool TType1Scanner::Next(TPSToken& Token) {
     }
     return false;
   }
+  // Dictionary brackets ("<< ... >>" in FontInfo) are punctuation, not hex strings.
+  if ((c == '<' || c == '>') && FPos + 1 < size && FText[FPos + 1] == c) return FPos += 2, Take(TPSToken::Punct, start, FPos);
   if (c == '<' && FPos + 2 < size) {
     const size_t close = FText.find('>', FPos + 1);
     if (close == std::string_view::npos) return false;
@@ -96,7 +98,8 @@ bool TType1Scanner::Next(TPSToken& Token) {
     while (FPos < size && !IsWhite(FText[FPos]) && !IsDelim(FText[FPos])) ++FPos;
     return Take(TPSToken::Word, start, FPos);
   }
-  return false;
+  // Any other byte (a stray ">" or ")") is a word of its own: scanning goes on after it.
+  return ++FPos, Take(TPSToken::Word, start, FPos);
 }
 
 }  // namespace vx

@@ -1,4 +1,6 @@
 // The parser base: the glyph list and building glyph shapes from normalised commands.
+#include <cmath>
+
 #include "core/uGlobals.h"
 #include "fonts/uFontType1.h"
 
@@ -23,6 +25,17 @@ int TFontType1Parser::FindFontCharIndex(std::string_view Name) const {
   }
   auto it = FCharIndex.find(Name);
   return it == FCharIndex.end() ? -1 : it->second;
+}
+
+void TFontType1Parser::SetFontMatrix(const double (&M)[6]) {
+  double g[6];
+  for (int i = 0; i < 6; ++i) {
+    g[i] = 1000 * M[i];
+    if (!std::isfinite(g[i]) || std::fabs(g[i]) > 1e6) return void(FMatrix = IdentityMatrix);
+  }
+  const double det = g[0] * g[3] - g[1] * g[2];
+  if (!(std::fabs(det) > 1e-12)) return void(FMatrix = IdentityMatrix);
+  FMatrix = MakeMatrix(float(g[0]), float(g[1]), float(g[2]), float(g[3]), float(g[4]), float(g[5]));
 }
 
 std::string_view TFontType1Parser::FindFontChar(std::string_view Name) const {
@@ -92,7 +105,9 @@ void TFontType1Parser::ReplayCommands(const TFontCmdStack& Commands, TGenericSha
 
 std::unique_ptr<TGenericShape> TFontType1Parser::CreateGliphShape(std::string_view CharName) {
   auto shape = std::make_unique<TGenericShape>();
-  TFontCmdStack commands;
+  // One command list serves every glyph of the program, keeping its capacity.
+  TFontCmdStack& commands = FScratchCommands;
+  commands.Clear();
   if (!DecodeGlyph(CharName, commands)) return shape;
   if (commands.Count() == 0) {
     ShowError("Type1 Font Parser error: No command for Glyph: " + AnsiString(CharName));

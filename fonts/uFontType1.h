@@ -65,11 +65,18 @@ class TFontType1Parser {
 
  protected:
   void ClearFontChars();
+  // The glyph matrix of a program's FontMatrix: its elements times 1000 (the 1000-units-per-em
+  // glyph space of the text walk); a matrix that is not finite or not invertible counts as the
+  // identity.
+  void SetFontMatrix(const double (&M)[6]);
 
   std::vector<TFontChar> FChars;
   mutable std::unordered_map<std::string_view, int> FCharIndex;  // name -> first glyph; built on first lookup
   TFontCharsetNames FEncoding;
   TPDFMatrix FMatrix = IdentityMatrix;
+
+ private:
+  TFontCmdStack FScratchCommands;
 };
 
 // A Type 1 program (/FontFile): clear text, eexec-encrypted portion and trailer, bare or behind
@@ -178,7 +185,11 @@ class TFontType1Rasterizer {
  private:
   std::string FFontName;
   std::unique_ptr<TFontType1Parser> FParser;
-  std::map<std::string, std::unique_ptr<TGenericShape>, std::less<>> FCharShapes;
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view S) const noexcept { return std::hash<std::string_view>{}(S); }
+  };
+  std::unordered_map<std::string, std::unique_ptr<TGenericShape>, TNameHash, std::equal_to<>> FCharShapes;
 };
 
 }  // namespace vx

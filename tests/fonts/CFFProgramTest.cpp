@@ -149,6 +149,23 @@ TEST(CFFProgram, NamesEncodingAndMatrix) {
   EXPECT_EQ(p->Encoding()[1], ".notdef");
   EXPECT_EQ(p->Matrix(), MakeMatrix(0.5f, 0, 0, 0.5f, 0, 0));
   EXPECT_FALSE(p->IsCIDFont());
+  // An oblique program keeps its whole matrix.
+  s.FontMatrix = "\x1e\x5c\x4f\x8b\x1e\x5c\x4f\x1e\x5c\x4f\x8b\x8b";  // 5E-4 0 5E-4 5E-4 0 0
+  EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(0.5f, 0, 0.5f, 0.5f, 0, 0));
+}
+
+TEST(CFFProgram, PredefinedExpertEncoding) {
+  CFFSpec s;
+  s.Glyphs = {{".notdef", "endchar"}, {"Asmall", "0 0 rmoveto"}, {"ff", "1 1 rmoveto"}};
+  s.TopExtra = "\x8c\x10";  // Encoding 1
+  auto p = Load(BuildCFF(s).Data);
+  ASSERT_EQ(p->Items(), 3);
+  EXPECT_EQ(p->Encoding()['a'], "Asmall");
+  EXPECT_EQ(p->Encoding()['V'], "ff");
+  EXPECT_EQ(p->Encoding()[32], "space");
+  EXPECT_EQ(p->Encoding()[255], "Ydieresissmall");
+  EXPECT_EQ(p->Encoding()['A'], "asuperior");
+  EXPECT_EQ(p->Encoding()[35], ".notdef");
 }
 
 TEST(CFFProgram, PredefinedAndRangeCharsets) {
@@ -211,6 +228,22 @@ TEST(CFFProgram, CIDKeyedFontsCallTheirFontDictionarysSubroutines) {
   EXPECT_TRUE(m.Contains("invalid FCIDSubrs Length !!"));
 }
 
+TEST(CFFProgram, CIDKeyedFontsScaleByTheirFontDictionarysMatrix) {
+  CFFSpec s;
+  s.CID = true;
+  s.Glyphs = {{"0", "endchar"}, {"7", "0 0 rmoveto"}};
+  s.FDSelect = {0, 0};
+  s.FDSubrs = {{}};
+  s.FDFontMatrix = "\x1e\x5c\x4f\x8b\x8b\x1e\x5c\x4f\x8b\x8b";  // 5E-4 0 0 5E-4 0 0
+  // Without a Top DICT matrix the font dictionary's alone scales the glyphs.
+  EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(0.5f, 0, 0, 0.5f, 0, 0));
+  // With one, the font dictionary's applies first.
+  s.FontMatrix = "\x8c\x8b\x8b\x8c\x8b\x8b";  // 1 0 0 1 0 0
+  EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(0.5f, 0, 0, 0.5f, 0, 0));
+  s.FontMatrix = "\x8d\x8b\x8b\x8d\x8b\x8b";  // 2 0 0 2 0 0
+  EXPECT_EQ(Load(BuildCFF(s).Data)->Matrix(), MakeMatrix(1, 0, 0, 1, 0, 0));
+}
+
 TEST(CFFProgram, MalformedProgramsFailCleanly) {
   CFFSpec s;
   s.Glyphs = {{".notdef", "endchar"}, {"A", "0 0 rmoveto -107 callsubr"}, {"B", "1 1 rmoveto"}};
@@ -224,7 +257,9 @@ TEST(CFFProgram, MalformedProgramsFailCleanly) {
     TFontType1CFFParser q;
     if (q.LoadFromString(prog.Data.substr(0, cut)))
       for (auto& c : q.Chars()) q.CreateGliphShape(c.CharName);
-    if (cut < prog.CharStrings) EXPECT_FALSE(q.LoadFromString(prog.Data.substr(0, cut)));
+    if (cut < prog.CharStrings) {
+      EXPECT_FALSE(q.LoadFromString(prog.Data.substr(0, cut)));
+    }
   }
   struct Patch {
     size_t At;

@@ -9,12 +9,15 @@
 #include "render/GraphicsConfiguration.h"
 #include "render/RasterizerFixture.h"
 #include "render/ShapeCanvas.h"
+#include "fonts/FontProgramBuilder.h"
 #include "fonts/SfntBuilder.h"
+#include "fonts/Type1FontRenderer.h"
 #include "support/MessageCapture.h"
 
 namespace {
 
 using namespace vx;
+using namespace vxtest;
 
 // Loads font objects 50.. of a one-page document and selects them by reference.
 class FontLoad : public ::testing::Test {
@@ -103,6 +106,40 @@ TEST_F(FontLoad, SymbolFontsKeepTheirWidthsAndDrawByCode) {
   gc.TextSize = 10;
   zapf->DrawText(gc, &canvas, IdentityMatrix, Items({"(!)"}));
   EXPECT_GT(canvas.figures, 0);
+}
+
+TEST_F(FontLoad, EmbeddedProgramsAreReadByTheirKindUnderEitherKey) {
+  Type1Spec t1;
+  t1.Glyphs = {{".notdef", "0 500 hsbw endchar"}, {"A", "0 500 hsbw 10 10 rmoveto 100 0 rlineto endchar"}};
+  const Type1Program type1 = BuildType1(t1);
+  CFFSpec cff;
+  cff.Glyphs = {{".notdef", "endchar"}, {"A", "10 10 rmoveto 100 0 rlineto endchar"}};
+  const std::string bare = BuildCFF(cff).Data;
+  const std::string t1Lengths = "/Length1 " + std::to_string(type1.L1) + " /Length2 " + std::to_string(type1.L2) +
+                                " /Length3 " + std::to_string(type1.L3);
+  struct Case {
+    const char* Key;
+    std::string Entries, Data;
+  } cases[] = {
+      {"FontFile", t1Lengths, type1.Data},
+      {"FontFile3", "/Subtype /Type1C", bare},
+      {"FontFile", "", bare},                 // a CFF program under the Type 1 key
+      {"FontFile3", "/Subtype /Type1C", type1.Data},  // and the other way round
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Key) + " " + c.Entries);
+    TPDFFont* f = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Emb /FirstChar 65 /LastChar 65 /Widths [500] "
+                       "/FontDescriptor 51 0 R >>",
+                       {{51, std::string("<< /Type /FontDescriptor /FontName /Emb /Flags 32 /") + c.Key + " 52 0 R >>"}},
+                       {{52, {c.Entries, c.Data}}});
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(dynamic_cast<TType1FontRenderer*>(f->FRasterizer.get()));
+    CountingCanvas canvas;
+    TGraphicsConfiguration gc;
+    gc.TextSize = 10;
+    f->DrawText(gc, &canvas, IdentityMatrix, Items({"(A)"}));
+    EXPECT_EQ(canvas.segments, 1);
+  }
 }
 
 TEST_F(FontLoad, WidthsArrayIsClampedToTheCodes) {

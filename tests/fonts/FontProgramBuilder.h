@@ -83,6 +83,7 @@ inline std::string EncryptType1(uint16_t Key, const std::string& Plain) {
 struct Type1Spec {
   std::vector<std::pair<std::string, std::string>> Glyphs;  // name, charstring text
   std::vector<std::string> Subrs;                           // charstring texts, by index
+  std::vector<std::string> LaterSubrs;                      // a second Subrs array, when not empty
   int LenIV = 4;
   bool WriteLenIV = false;
   std::string RD = "RD", ND = "ND", NP = "NP";
@@ -101,14 +102,17 @@ inline Type1Program BuildType1(const Type1Spec& S) {
   };
   const std::string clear = "%!PS-AdobeFont-1.0: Test 1.0\n10 dict begin\n/FontName /Test def\n/FontType 1 def\n" +
                             S.ClearExtra + "/FontBBox {0 -200 1000 800} readonly def\ncurrentdict end\ncurrentfile eexec\n";
-  std::string plain = "\x11\x22\x33\x44dup /Private 8 dict dup begin\n/" + S.RD +
+  std::string plain = "\x11\x22\x33\x44" "dup /Private 8 dict dup begin\n/" + S.RD +
                       " {string currentfile exch readstring pop} executeonly def\n/" + S.ND +
                       " {noaccess def} executeonly def\n/" + S.NP + " {noaccess put} executeonly def\n";
   if (S.WriteLenIV) plain += "/lenIV " + std::to_string(S.LenIV) + " def\n";
-  plain += "/Subrs " + std::to_string(S.Subrs.size()) + " array\n";
-  for (size_t i = 0; i < S.Subrs.size(); ++i) {
-    const std::string cs = Charstring(S.Subrs[i]);
-    plain += "dup " + std::to_string(i) + " " + std::to_string(cs.size()) + " " + S.RD + " " + cs + " " + S.NP + "\n";
+  for (const auto* subrs : {&S.Subrs, &S.LaterSubrs}) {
+    if (subrs == &S.LaterSubrs && subrs->empty()) break;
+    plain += "/Subrs " + std::to_string(subrs->size()) + " array\n";
+    for (size_t i = 0; i < subrs->size(); ++i) {
+      const std::string cs = Charstring((*subrs)[i]);
+      plain += "dup " + std::to_string(i) + " " + std::to_string(cs.size()) + " " + S.RD + " " + cs + " " + S.NP + "\n";
+    }
   }
   plain += S.ND + "\n2 index /CharStrings " + std::to_string(S.Glyphs.size()) + " dict dup begin\n";
   for (auto& [name, text] : S.Glyphs) {
@@ -130,6 +134,8 @@ struct CFFSpec {
   std::vector<std::vector<std::string>> FDSubrs;  // CID: per font dictionary
   std::vector<int> FDSelect;                      // CID: per glyph
   std::string FontMatrix;                         // raw DICT operand bytes for 12 7, if any
+  std::string FDFontMatrix;                       // CID: the same for every font dictionary
+  std::string TopExtra;                           // raw operands and operators for the Top DICT
 };
 
 // Positions of the parts of a built CFF, for patching malformed variants.
@@ -202,6 +208,7 @@ inline CFFProgram BuildCFF(const CFFSpec& S) {
     std::string d;
     if (S.CID) d += CFFInt(0) + CFFInt(0) + CFFInt(0) + char(12) + char(30);
     if (!S.FontMatrix.empty()) d += S.FontMatrix + char(12) + char(7);
+    d += S.TopExtra;
     d += CFFInt(int32_t(Charset)) + char(15) + CFFInt(int32_t(CS)) + char(17);
     if (S.CID) d += CFFInt(int32_t(FDSel)) + char(12) + char(37) + CFFInt(int32_t(FDArray)) + char(12) + char(36);
     else d += CFFInt(6) + CFFInt(int32_t(Priv)) + char(18);
@@ -218,13 +225,14 @@ inline CFFProgram BuildCFF(const CFFSpec& S) {
   std::string tail;
   if (S.CID) {
     // FD DICTs of fixed size, then each one's Private DICT with its Subrs.
-    const size_t fdDictSize = 11;
+    const std::string fdMatrix = S.FDFontMatrix.empty() ? std::string() : S.FDFontMatrix + char(12) + char(7);
+    const size_t fdDictSize = 11 + fdMatrix.size();
     const size_t n = S.FDSubrs.size();
     std::vector<std::string> privs, fds;
     size_t pos = fdArrayPos + CFFIndex(std::vector<std::string>(n, std::string(fdDictSize, ' '))).size();
     for (auto& subrs : S.FDSubrs) {
       privs.push_back(PrivateWithSubrs(subrs));
-      fds.push_back(CFFInt(6) + CFFInt(int32_t(pos)) + char(18));
+      fds.push_back(fdMatrix + CFFInt(6) + CFFInt(int32_t(pos)) + char(18));
       pos += privs.back().size();
     }
     tail = CFFIndex(fds);

@@ -205,15 +205,25 @@ TEST(Type1Program, LearnsProcedureNamesAndLenIV) {
 TEST(Type1Program, ReadsMatrixEncodingAndBoundingBox) {
   struct Case {
     const char* Clear;
-    float S;
+    TPDFMatrix M;
     const char* Code65;
     const char* Code67;
-  } cases[] = {
-      {"/FontMatrix [0.0005 0 0 0.0005 0 0] readonly def\n/Encoding StandardEncoding def\n", 0.5f, "A", "C"},
-      {"/FontMatrix [1e-3 0 0 1e-3 0 0] readonly def\n", 1, "A", "C"},
-      {"/FontMatrix [4.8828125E-4 0 0 4.8828125E-4 0 0] def\n", 0.48828125f, "A", "C"},
-      {"/FontMatrix [0 0 0 0 0 0] def\n", 1, "A", "C"},
-      {"/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /B put\ndup 66 /A put\nreadonly def\n", 1,
+  };
+  auto S = [](float s) { return MakeMatrix(s, 0, 0, s, 0, 0); };
+  const Case cases[] = {
+      {"/FontMatrix [0.0005 0 0 0.0005 0 0] readonly def\n/Encoding StandardEncoding def\n", S(0.5f), "A", "C"},
+      {"/FontMatrix [1e-3 0 0 1e-3 0 0] readonly def\n", S(1), "A", "C"},
+      {"/FontMatrix [4.8828125E-4 0 0 4.8828125E-4 0 0] def\n", S(0.48828125f), "A", "C"},
+      {"/FontMatrix [0 0 0 0 0 0] def\n", S(1), "A", "C"},
+      // An oblique or mirrored program keeps its whole matrix.
+      {"/FontMatrix [0.001 0 0.000167 0.001 0 0 ] readonly def\n", MakeMatrix(1, 0, 0.167f, 1, 0, 0), "A", "C"},
+      {"/FontMatrix[0.001 0.002 0.003 -0.004 0.01 0]readonly def\n", MakeMatrix(1, 2, 3, -4, 10, 0), "A", "C"},
+      {"/FontMatrix [0.001 0 0.002 0 0 0] def\n", S(1), "A", "C"},
+      // Dictionaries and stray bytes before the matrix do not end the reading.
+      {"/FontInfo 2 dict dup begin\n/GlyphNames2Unicode <<\n>> def\n/X <</a 1>> def\nend readonly def\n> )\n"
+       "/FontMatrix [0.0005 0 0 0.0005 0 0] readonly def\n",
+       S(0.5f), "A", "C"},
+      {"/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /B put\ndup 66 /A put\nreadonly def\n", S(1),
        "B", "C"},
   };
   for (auto& c : cases) {
@@ -222,7 +232,7 @@ TEST(Type1Program, ReadsMatrixEncodingAndBoundingBox) {
     s.Glyphs = {{"a", "0 0 hsbw"}};
     auto pp = LoadPtr(s);
   TFontType1PFBParser& p = *pp;
-    EXPECT_EQ(p.Matrix(), MakeMatrix(c.S, 0, 0, c.S, 0, 0)) << c.Clear;
+    EXPECT_EQ(p.Matrix(), c.M) << c.Clear;
     EXPECT_EQ(p.Encoding()[65], c.Code65);
     EXPECT_EQ(p.Encoding()[67], c.Code67);
     ASSERT_TRUE(p.HasFontBBox());
@@ -268,6 +278,16 @@ TEST(Type1Program, BareAndSegmentedProgramsLoadAlike) {
   TFontType1PFBParser p;
   ASSERT_TRUE(p.LoadFromData(prog.Data.substr(0, size_t(prog.L1)) + hex, prog.L1, int64_t(hex.size()), 0));
   EXPECT_EQ(Commands(p, "b"), "hsbw(0, 0) rlineto(3, 4)");
+}
+
+TEST(Type1Program, TheFirstOfTwoSubroutineArraysCounts) {
+  Type1Spec s;
+  s.Subrs = {"1 0 rlineto return"};
+  s.LaterSubrs = {"0 1 rlineto return"};
+  s.Glyphs = {{"a", "0 600 hsbw 0 callsubr endchar"}};
+  auto p = LoadPtr(s);
+  EXPECT_EQ(p->SubrCount(), 1u);
+  EXPECT_EQ(Commands(*p, "a"), "hsbw(0, 600) rlineto(1, 0)");
 }
 
 TEST(Type1Program, MalformedProgramsLoadWhatTheyHoldOrFail) {
