@@ -274,4 +274,14 @@ TEST_F(Annotations, ContentLeavesNoMatrixOrClipBehind) {
   EXPECT_FALSE(r.InkAt(102, 102));
 }
 
+TEST_F(Annotations, SelfDrawingAppearanceEndsWithAReport) {
+  AnnotPage p;
+  p.annots = {SquareAnnot("[10 10 20 20]")};
+  p.streams[70] = {"/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /X 70 0 R >> >>", "0 g 0 0 10 10 re f /X Do"};
+  MessageCapture messages;
+  AnnotRender r(*this, p);
+  EXPECT_TRUE(r.InkAt(15, 15));
+  EXPECT_TRUE(messages.Contains("Content drawn from within itself: drawing skipped"));
+}
+
 }  // namespace
