@@ -1,5 +1,5 @@
-// The operators whose handlers draw glyph surfaces and annotations (text, XObjects, inline
-// images, shadings and patterns have files of their own). Until a handler is present its
+// The operators whose handlers draw glyph surfaces (text, XObjects, inline
+// images, shadings, patterns and annotations have files of their own). Until a handler is present its
 // operator takes its operands and draws nothing.
 #include "render/uRasterizer.h"
 
@@ -10,7 +10,5 @@ void TPostScriptRasterizer::SetUpGlyphSurface(TContentOperator Op, TContentWalk&
   if (FGlyphCreated) return;
   Walk.Tokenizer.PopNull(Op == TContentOperator::opd1 ? 6 : 2);
 }
-
-void TPostScriptRasterizer::RenderAnnotationList(TContentWalk& /*Walk*/) {}
 
 }  // namespace vx

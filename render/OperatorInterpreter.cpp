@@ -39,6 +39,10 @@ void TPostScriptRasterizer::ProcessData(std::string_view Data, bool IsTransparen
   walk.Annots = Annots;
   walk.Type3CharProcsStream = Type3CharProcsStream;
   TCurrentWalkScope current(FWalk, walk);
+  // Annotations are drawn inside the clip the walk starts with.
+  const bool annotations = Annots && FRasterizerMode == TRasterizerMode::rmRendering;
+  std::shared_ptr<const TGPRegion> startClip;
+  if (annotations && CanDraw(walk)) startClip = FGDIPRendering->GetCurrentClipRegion();
   // The walk can restore only the states it saved itself.
   const int32_t depthAtStart = FGraphicsConfigurationStack.Depth();
   TGraphicsWalkScope states(FGraphicsConfigurationStack);
@@ -46,7 +50,7 @@ void TPostScriptRasterizer::ProcessData(std::string_view Data, bool IsTransparen
   RunWalk(walk);
   ReportLeftOperands(walk);
   CloseLeftStates(walk, depthAtStart);
-  if (Annots && FRasterizerMode == TRasterizerMode::rmRendering) RenderAnnotationList(walk);
+  if (annotations) RenderAnnotationList(walk, CanvasMat, startClip);
 }
 
 void TPostScriptRasterizer::RunWalk(TContentWalk& Walk) {

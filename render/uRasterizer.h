@@ -31,6 +31,7 @@ class GraphicsPath;
 class Image;
 class Bitmap;
 class Graphics;
+class Region;
 }  // namespace gdip
 struct TTile;
 
@@ -194,7 +195,11 @@ class TPostScriptRasterizer {
   // The clip bounds a shading is drawn in (page space); see DrawShading.
   gdip::Rect ShadingClipBounds();
   void SetUpGlyphSurface(TContentOperator Op, TContentWalk& Walk);
-  void RenderAnnotationList(TContentWalk& Walk);
+  // The walk's annotations after its content, each from CanvasMat and PageClip (Annotations.cpp).
+  void RenderAnnotationList(TContentWalk& Walk, const TPDFMatrix& CanvasMat,
+                            const std::shared_ptr<const gdip::Region>& PageClip);
+  void DrawAppearance(TContentWalk& Walk, TPDFDictionary* Annot, TPDFDictionary* AP, const TRectF& Rect);
+  void DrawFieldValue(TContentWalk& Walk, TPDFDictionary* Annot, const TRectF& Rect);
 };
 
 }  // namespace vx

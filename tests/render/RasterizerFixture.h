@@ -72,6 +72,7 @@ class RasterizerTest : public ::testing::Test {
     int32_t rotate = 0;
     float offsetX = 0, offsetY = 0;
     vx::TRasterizerDestDev device = vx::TRasterizerDestDev::rddForScreen;
+    bool annotations = false;  // draw the page's annotations too
   };
 
   // Renders the selected page into a new premultiplied bitmap of Width x Height pixels (by default
@@ -89,7 +90,7 @@ class RasterizerTest : public ::testing::Test {
     r.FDestinationDevice = o.device;
     r.FOffsetX = o.offsetX;
     r.FOffsetY = o.offsetY;
-    r.ProcessCurrentPage(1, false);
+    r.ProcessCurrentPage(1, o.annotations);
     lastCanvasWidth = r.FCanvasWidth;
     lastCanvasHeight = r.FCanvasHeight;
     return bitmap;

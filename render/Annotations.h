@@ -1,0 +1,28 @@
+// Which annotations a device shows, and where an appearance lands in its annotation's rectangle.
+#pragma once
+
+#include <cstdint>
+
+#include "core/uGlobals.h"
+#include "core/uPDFMatrix.h"
+
+namespace vx {
+
+// The annotation flags consulted: Hidden, Print and NoView.
+constexpr int32_t kAnnotHidden = 2;
+constexpr int32_t kAnnotPrint = 4;
+constexpr int32_t kAnnotNoView = 32;
+
+// Screens show what is neither Hidden nor NoView, printers what is Print and not Hidden; a
+// device that does not care shows nothing.
+bool AnnotationShown(int32_t Flags, TRasterizerDestDev Device);
+
+// The bounds of the four corners of Box through M (Left/Bottom the minima, Right/Top the maxima).
+TRectF TransformedBounds(const TPDFMatrix& M, const TRectF& Box);
+
+// [sx 0 0 sy tx ty] mapping Box (already through the appearance's matrix) onto Rect: the scales
+// match the sizes, the lower-left corners meet (tx = Rect.ll.x - sx * Box.ll.x, likewise ty).
+// False when either box has no width or no height, or the scale is not finite.
+bool AppearancePlacement(const TRectF& Rect, const TRectF& Box, TPDFMatrix& Place);
+
+}  // namespace vx

@@ -1,0 +1,287 @@
+// Annotations drawn after the page content: the flags per device, appearance placement and
+// states, field values and their alignment, and the faults an appearance must not carry over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/Annotations.h"
+#include "support/MessageCapture.h"
+#include "tests/platform/GdipProbe.h"
+#include "tests/render/RasterizerFixture.h"
+
+using namespace vx;
+using namespace vxtest;
+
+namespace {
+
+using Annotations = RasterizerTest;
+
+constexpr const char* kBlackSquare = "0 g 0 0 10 10 re f";
+
+bool Dark(gdip::ARGB c) { return (c >> 24) == 0xFF && ((c >> 16) & 0xFF) < 128 && (c & 0xFF) < 128; }
+
+// A 300 x 800 page (one pixel a point at 72 dpi) with the content given and annotations
+// 60, 61, ... listed in /Annots; further objects from 70 on.
+struct AnnotPage {
+  std::string content = "";
+  std::vector<std::string> annots;  // annotation dictionaries
+  std::string annotsArray;          // when set, the /Annots array as written
+  std::map<int, std::string> objects;
+  std::map<int, std::pair<std::string, std::string>> streams;
+};
+
+class AnnotRender {
+ public:
+  AnnotRender(Annotations& t, const AnnotPage& p, TRasterizerDestDev device = TRasterizerDestDev::rddForScreen) {
+    PageSetup s;
+    s.mediaBox = "[0 0 300 800]";
+    s.contents = {p.content.empty() ? std::string(" ") : p.content};
+    std::string list = "[";
+    for (size_t i = 0; i < p.annots.size(); ++i) {
+      s.objects[int(60 + i)] = p.annots[i];
+      list += std::to_string(60 + i) + " 0 R ";
+    }
+    list += "]";
+    s.pageExtra = "/Annots " + (p.annotsArray.empty() ? list : p.annotsArray);
+    for (const auto& [n, body] : p.objects) s.objects[n] = body;
+    for (const auto& [n, st] : p.streams) s.streams[n] = st;
+    doc_ = MakePageDocument(s);
+    RasterizerTest::RenderOptions o;
+    o.device = device;
+    o.annotations = true;
+    bitmap_ = t.Render(*doc_, o);
+  }
+  // Ink at the point (x, y) of the page.
+  bool InkAt(double x, double y) { return Dark(Probe(*bitmap_, int(x), int(800 - y))); }
+  // The page-space bounds of the ink inside [x0, x1) x [y0, y1); false when there is none.
+  bool InkBounds(int x0, int y0, int x1, int y1, TRectF& r) {
+    bool any = false;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        if (!InkAt(x + 0.5, y + 0.5)) continue;
+        if (!any) r = TRectF{float(x), float(y + 1), float(x + 1), float(y)};
+        any = true;
+        r.Left = std::min(r.Left, float(x));
+        r.Right = std::max(r.Right, float(x + 1));
+        r.Bottom = std::min(r.Bottom, float(y));
+        r.Top = std::max(r.Top, float(y + 1));
+      }
+    return any;
+  }
+
+ private:
+  std::unique_ptr<TPDFDocument> doc_;
+  std::unique_ptr<gdip::Bitmap> bitmap_;
+};
+
+// An annotation whose appearance (stream 70 + Index) fills its whole box in black.
+std::string SquareAnnot(const std::string& rect, const std::string& extra = "", int index = 0) {
+  return "<< /Type /Annot /Subtype /Square /Rect " + rect + " /AP << /N " + std::to_string(70 + index) +
+         " 0 R >> " + extra + " >>";
+}
+
+TEST(AnnotationFlags, DevicesShowWhatTheirFlagsAllow) {
+  using D = TRasterizerDestDev;
+  struct Case {
+    int32_t flags;
+    bool screen, printer;
+  } cases[] = {{0, true, false},  {kAnnotPrint, true, true}, {kAnnotHidden | kAnnotPrint, false, false},
+               {kAnnotNoView, false, false}, {kAnnotNoView | kAnnotPrint, false, true}, {1 | 8 | 16, true, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnnotationShown(c.flags, D::rddForScreen), c.screen) << c.flags;
+    EXPECT_EQ(AnnotationShown(c.flags, D::rddForPrinter), c.printer) << c.flags;
+    EXPECT_FALSE(AnnotationShown(c.flags, D::rddDontCare)) << c.flags;
+  }
+}
+
+TEST_F(Annotations, FlagsChooseWhatEachDeviceDraws) {
+  // Three squares: no flags at x 10, Print at x 30, NoView with Print at x 50.
+  AnnotPage p;
+  p.annots = {SquareAnnot("[10 10 20 20]", "", 0), SquareAnnot("[30 10 40 20]", "/F 4", 0),
+              SquareAnnot("[50 10 60 20]", "/F 36", 0)};
+  p.streams[70] = {"/BBox [0 0 10 10]", kBlackSquare};
+  struct Case {
+    TRasterizerDestDev device;
+    bool drawn[3];
+  } cases[] = {{TRasterizerDestDev::rddForScreen, {true, true, false}},
+               {TRasterizerDestDev::rddForPrinter, {false, true, true}},
+               {TRasterizerDestDev::rddDontCare, {false, false, false}}};
+  for (const Case& c : cases) {
+    AnnotRender r(*this, p, c.device);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(r.InkAt(15 + 20 * i, 15), c.drawn[i]) << int(c.device) << " " << i;
+  }
+}
+
+TEST(AnnotationPlacement, BoxesMeetAtTheirLowerLeftCorners) {
+  TPDFMatrix m;
+  ASSERT_TRUE(AppearancePlacement(TRectF{50, 740, 250, 700}, TRectF{0, 20, 100, 0}, m));
+  EXPECT_EQ(m, MakeMatrix(2, 0, 0, 2, 50, 700));
+  // A box away from the origin: Rect.ll - s * BBox.ll.
+  ASSERT_TRUE(AppearancePlacement(TRectF{50, 740, 250, 700}, TRectF{10, 30, 110, 10}, m));
+  EXPECT_EQ(m, MakeMatrix(2, 0, 0, 2, 30, 680));
+  // No width or height in either box.
+  EXPECT_FALSE(AppearancePlacement(TRectF{50, 740, 250, 700}, TRectF{0, 0, 100, 0}, m));
+  EXPECT_FALSE(AppearancePlacement(TRectF{50, 740, 50, 700}, TRectF{0, 20, 100, 0}, m));
+  // A square turned by 45 degrees keeps its size through the four corners.
+  const TRectF turned = TransformedBounds(MakeMatrix(0.7071068f, 0.7071068f, -0.7071068f, 0.7071068f, 0, 0),
+                                          TRectF{0, 100, 100, 0});
+  EXPECT_NEAR(turned.Right - turned.Left, 141.42, 0.01);
+  EXPECT_NEAR(turned.Top - turned.Bottom, 141.42, 0.01);
+}
+
+TEST_F(Annotations, AppearanceIsScaledIntoItsRect) {
+  // BBox [0 0 100 20] in Rect [50 700 250 740]: scale 2, origin at (50, 700); the 10 x 10 square
+  // covers 50..70 x 700..720.
+  for (const char* bbox : {"[0 0 100 20]", "[10 10 110 30]"}) {
+    AnnotPage p;
+    p.annots = {SquareAnnot("[50 700 250 740]")};
+    const std::string square = std::string(bbox) == "[0 0 100 20]" ? kBlackSquare : "0 g 10 10 10 10 re f";
+    p.streams[70] = {std::string("/BBox ") + bbox, square};
+    AnnotRender r(*this, p);
+    TRectF ink;
+    ASSERT_TRUE(r.InkBounds(30, 680, 270, 760, ink)) << bbox;
+    EXPECT_NEAR(ink.Left, 50, 1) << bbox;
+    EXPECT_NEAR(ink.Right, 70, 1) << bbox;
+    EXPECT_NEAR(ink.Bottom, 700, 1) << bbox;
+    EXPECT_NEAR(ink.Top, 720, 1) << bbox;
+  }
+}
+
+TEST_F(Annotations, AppearanceStateSelectsTheStream) {
+  // /On draws at the left of the rect, /Off at its right.
+  for (const char* state : {"/On", "/Off"}) {
+    AnnotPage p;
+    p.annots = {"<< /Type /Annot /Subtype /Widget /Rect [100 100 200 110] /AS " + std::string(state) +
+                " /AP << /N << /On 70 0 R /Off 71 0 R >> >> >>"};
+    p.streams[70] = {"/BBox [0 0 100 10]", "0 g 0 0 10 10 re f"};
+    p.streams[71] = {"/BBox [0 0 100 10]", "0 g 90 0 10 10 re f"};
+    AnnotRender r(*this, p);
+    const bool on = std::string(state) == "/On";
+    EXPECT_EQ(r.InkAt(105, 105), on) << state;
+    EXPECT_EQ(r.InkAt(195, 105), !on) << state;
+  }
+}
+
+TEST_F(Annotations, FieldValueFollowsItsQuadding) {
+  // "Hello" at 12 points in a 160 x 20 field: baseline (20 - 12) / 2 = 4 above the bottom.
+  struct Case {
+    int q;
+    float left, right;  // the expected edge, or -1
+  } cases[] = {{0, 20, -1}, {1, -1, -1}, {2, -1, 180}};
+  float widths[3] = {};
+  for (const Case& c : cases) {
+    AnnotPage p;
+    p.annots = {"<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [20 40 180 60] /V (Hello) /DA (/Helv 12 Tf 0 g) /Q " +
+                std::to_string(c.q) + " >>"};
+    AnnotRender r(*this, p);
+    TRectF ink;
+    ASSERT_TRUE(r.InkBounds(0, 30, 300, 70, ink)) << c.q;
+    widths[c.q] = ink.Right - ink.Left;
+    EXPECT_GT(widths[c.q], 20) << c.q;
+    if (c.left >= 0) {
+      EXPECT_NEAR(ink.Left, c.left, 2) << c.q;
+    }
+    if (c.right >= 0) {
+      EXPECT_NEAR(ink.Right, c.right, 2) << c.q;
+    }
+    if (c.q == 1) {
+      EXPECT_NEAR((ink.Left + ink.Right) / 2, 100, 2);
+    }
+    EXPECT_NEAR(ink.Bottom, 44, 1) << c.q;
+  }
+}
+
+TEST_F(Annotations, WhatDrawsNothing) {
+  struct Case {
+    const char* what;
+    std::string annot;
+  } cases[] = {
+      {"a name value", "<< /Subtype /Widget /FT /Btn /Rect [20 40 180 60] /V /Yes /DA (/Helv 12 Tf 0 g) >>"},
+      {"an inherited value", "<< /Subtype /Widget /Rect [20 40 180 60] /Parent 70 0 R /DA (/Helv 12 Tf 0 g) >>"},
+      {"a link", "<< /Subtype /Link /Rect [20 40 180 60] /V (Hello) /DA (/Helv 12 Tf 0 g) >>"},
+  };
+  for (const Case& c : cases) {
+    AnnotPage p;
+    p.annots = {c.annot};
+    p.objects[70] = "<< /FT /Tx /V (Hello) >>";
+    AnnotRender r(*this, p);
+    TRectF ink;
+    EXPECT_FALSE(r.InkBounds(0, 30, 300, 70, ink)) << c.what;
+  }
+  // A dictionary written into the array itself.
+  AnnotPage direct;
+  direct.annotsArray = "[<< /Subtype /Square /Rect [10 10 20 20] /AP << /N 70 0 R >> >>]";
+  direct.streams[70] = {"/BBox [0 0 10 10]", kBlackSquare};
+  EXPECT_FALSE(AnnotRender(*this, direct).InkAt(15, 15));
+}
+
+TEST_F(Annotations, BadEntriesAreReportedAndTheNextIsDrawn) {
+  struct Case {
+    std::string annot;
+    const char* message;  // nullptr: skipped silently
+  } cases[] = {
+      {SquareAnnot("[10 10 20]"), "Invalid Rect entry for Annotation rendering: "},
+      {"<< /Subtype /Square /Rect [10 10 20 20] /AP << /N << /On 70 0 R >> >> >>",
+       "No stream object found for Annotation rendering: "},
+      {SquareAnnot("[10 10 20 20]", "", 1), "Invalid BBox for Annotation rendering: "},
+      {SquareAnnot("[10 10 20 20]", "", 2), nullptr},
+      // A matrix that flattens the box: no width left, skipped (no infinite scale).
+      {SquareAnnot("[10 10 20 20]", "", 3), nullptr},
+  };
+  for (const Case& c : cases) {
+    AnnotPage p;
+    p.annots = {c.annot, SquareAnnot("[40 10 50 20]")};
+    p.streams[70] = {"/BBox [0 0 10 10]", kBlackSquare};
+    p.streams[71] = {"/BBox [0 50 100 0]", kBlackSquare};
+    p.streams[72] = {"/BBox [0 0 10]", kBlackSquare};
+    p.streams[73] = {"/BBox [0 0 10 10] /Matrix [1 0 1 0 0 0]", kBlackSquare};
+    MessageCapture messages;
+    AnnotRender r(*this, p);
+    EXPECT_FALSE(r.InkAt(15, 15)) << c.annot;
+    EXPECT_TRUE(r.InkAt(45, 15)) << c.annot;
+    if (c.message) {
+      EXPECT_TRUE(messages.Contains(c.message)) << c.annot;
+    } else {
+      EXPECT_TRUE(messages.Texts().empty()) << c.annot;
+    }
+  }
+}
+
+TEST_F(Annotations, TurnedAppearanceFillsItsRect) {
+  // A square turned by 45 degrees: its four corners give a box 141 wide, fitted into the rect;
+  // its centre is inked, the rect's corners are not.
+  AnnotPage p;
+  p.annots = {SquareAnnot("[100 100 200 200]")};
+  p.streams[70] = {"/BBox [0 0 100 100] /Matrix [0.7071068 0.7071068 -0.7071068 0.7071068 0 0]",
+                   "0 g 0 0 100 100 re f"};
+  AnnotRender r(*this, p);
+  EXPECT_TRUE(r.InkAt(150, 150));
+  EXPECT_TRUE(r.InkAt(150, 103));
+  EXPECT_FALSE(r.InkAt(103, 103));
+  EXPECT_FALSE(r.InkAt(197, 197));
+}
+
+TEST_F(Annotations, ContentLeavesNoMatrixOrClipBehind) {
+  // The content ends with an unbalanced cm and a clip to a corner of the page.
+  AnnotPage p;
+  p.content = "0.5 0 0 0.5 100 100 cm 0 0 10 10 re W n";
+  p.annots = {SquareAnnot("[50 50 70 70]")};
+  p.streams[70] = {"/BBox [0 0 10 10]", kBlackSquare};
+  AnnotRender r(*this, p);
+  EXPECT_TRUE(r.InkAt(52, 52));
+  EXPECT_TRUE(r.InkAt(68, 68));
+  EXPECT_FALSE(r.InkAt(102, 102));
+}
+
+TEST_F(Annotations, SelfDrawingAppearanceEndsWithAReport) {
+  AnnotPage p;
+  p.annots = {SquareAnnot("[10 10 20 20]")};
+  p.streams[70] = {"/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /X 70 0 R >> >>", "0 g 0 0 10 10 re f /X Do"};
+  MessageCapture messages;
+  AnnotRender r(*this, p);
+  EXPECT_TRUE(r.InkAt(15, 15));
+  EXPECT_TRUE(messages.Contains("Content drawn from within itself: drawing skipped"));
+}
+
+}  // namespace
