@@ -259,6 +259,13 @@ TLumarexStatus TImageParser::DrawImage(TGDIPRendering* GDIPRendering, const TPDF
     // widening that hides the fade (CalcEdgeOverlap) would only grow the image: it is not applied.
     bool widen = false;
     interpolation = ImageInterpolationMode(sx, sy, FBitmapWidth, FBitmapHeight, FBitsPerComponent, widen);
+    // An enlarged image that asks for interpolation, or a JPEG 2000 one (continuous tone), is
+    // smoothed rather than drawn in blocks.
+    const bool smooth = FInterpolate || std::any_of(FFilter.begin(), FFilter.end(), [](const AnsiString& f) {
+                          return ExpandInlineImageName(f) == "JPXDecode";
+                        });
+    if (smooth && !FStencil && interpolation == gdip::InterpolationModeNearestNeighbor && sx > 1 && sy > 1)
+      interpolation = gdip::InterpolationModeBilinear;
   }
   if (++FUsageCount == 1) CalcRes(Mat);
   // A bitmap beyond the drawing layer's sides is drawn from a reduced copy (the full one stays

@@ -300,6 +300,7 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
     case csIndexed: {
       auto* indexed = static_cast<TIndexedColor*>(FColorSpace.CSObject);
       FColorPalette = indexed ? indexed->GetRGBColorPalette(FPhotoMetric == 0) : AnsiString();
+      if (bits > 1 && FDecode.size() >= 2) FColorPalette = DecodedPalette(FColorPalette, bits);
       switch (bits) {
         case 1: Build1BppBitmapFromPDFData(data, int64_t(data.size()), FColorPalette, true, make(gdip::PixelFormat1bppIndexed), FPhotoMetric, w, h); break;
         case 4: Build8BppBitmapFromPDFData(data, FColorPalette, make(gdip::PixelFormat4bppIndexed), h, w); break;
@@ -345,6 +346,21 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
       return TLumarexStatus::lxAborted;
   }
   return TLumarexStatus::lxOK;
+}
+
+AnsiString TImageParser::DecodedPalette(const AnsiString& Palette, int32_t Bits) const {
+  // Sample s names entry Dmin + s * (Dmax - Dmin) / (2^Bits - 1), within the palette.
+  const int32_t top = (1 << Bits) - 1;
+  const float lo = FDecode[0], hi = FDecode[1];
+  if (lo == 0 && hi == float(top)) return Palette;
+  const int64_t entries = int64_t(Palette.size() / 3);
+  if (entries == 0) return Palette;
+  AnsiString out(size_t(3 * (top + 1)), '\0');
+  for (int32_t s = 0; s <= top; ++s) {
+    const int64_t i = std::clamp<int64_t>(RoundToInt(lo + float(s) * (hi - lo) / float(top)), 0, entries - 1);
+    out.replace(size_t(3 * s), 3, Palette, size_t(3 * i), 3);
+  }
+  return out;
 }
 
 void TImageParser::LAB2RGB(gdip::Bitmap* Bitmap) {

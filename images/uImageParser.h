@@ -59,6 +59,8 @@ class TImageParser : public TRenderImage {
   TLumarexStatus DecodeImageData();
   TLumarexStatus BuildImageBitmap();
   void LAB2RGB(gdip::Bitmap* Bitmap);
+  // The palette as the samples index it through a decode array other than [0 2^Bits-1].
+  AnsiString DecodedPalette(const AnsiString& Palette, int32_t Bits) const;
   TLumarexStatus DecodeJPEG(int32_t Codec);
   TLumarexStatus DecodeJBIG2();
   TLumarexStatus DecodeCCITT(const TFilterParams& Params);

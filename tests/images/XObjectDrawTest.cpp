@@ -53,6 +53,21 @@ TEST_F(XObjectDraw, ImageFillsTheUnitSquareOfItsMatrix) {
   EXPECT_EQ(Probe(*bmp, 99, 0), kBlue);  // the image's own last column reaches the edge
 }
 
+// Enlarged many times, an image is drawn in blocks unless it asks for interpolation (or is a
+// JPEG 2000 image): then the middle of the red-blue edge is a blend.
+TEST_F(XObjectDraw, EnlargedImagesAreSmoothedOnlyWhenTheyAskForIt) {
+  for (const bool interpolate : {false, true}) {
+    PageSetup s;
+    s.resources = "<< /XObject << /Im1 50 0 R >> >>";
+    s.contents = {"q 100 0 0 100 0 0 cm /Im1 Do Q"};
+    s.streams[50] = {kRedBlue.first + (interpolate ? " /Interpolate true" : ""), kRedBlue.second};
+    auto bmp = Draw(s);
+    const vx::gdip::ARGB mid = Probe(*bmp, 52, 50);
+    EXPECT_EQ(mid == kRed || mid == kBlue, !interpolate) << std::hex << mid;
+    EXPECT_EQ(Probe(*bmp, 5, 50), kRed);
+  }
+}
+
 TEST_F(XObjectDraw, AStencilUsedTwiceTakesEachUsesFillColour) {
   PageSetup s;
   s.resources = "<< /XObject << /M 50 0 R >> >>";
