@@ -229,7 +229,9 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
     FColorSpace.CSObject = nullptr;
   }
   const TPdfColorSpace family = FColorSpace.ColorSpace;
-  if (!FMaskColor.empty() && !FIsMask) BuildKeyAlpha(reinterpret_cast<const uint8_t*>(FData.data()), row);
+  const bool packed = bits == 1 || bits == 2 || bits == 4 || bits == 8;
+  // (at other depths a row is not w x comps samples: nothing is drawn, and no key is read)
+  if (!FMaskColor.empty() && !FIsMask && packed) BuildKeyAlpha(reinterpret_cast<const uint8_t*>(FData.data()), row);
   // A decode array [1 0 ...] on a direct space: the samples are inverted (1-bit gray does it
   // through its palette).
   if (FPhotoMetric == 0 && family != csIndexed && !(family == csDeviceGray && bits == 1)) {
@@ -242,7 +244,6 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
     FGPBitmap = std::make_unique<gdip::Bitmap>(w, h, format);
     return FGPBitmap.get();
   };
-  const bool packed = bits == 1 || bits == 2 || bits == 4 || bits == 8;
   switch (family) {
     case csDeviceGray:
       switch (bits) {

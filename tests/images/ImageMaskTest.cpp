@@ -75,6 +75,16 @@ TEST_F(ImageMasks, ColourKeysCompareSamples) {
   }
 }
 
+// A colour key on a depth the builders do not draw reads nothing: the rows of such samples are
+// not Width x components samples long.
+TEST_F(ImageMasks, ColourKeyOnAnUndrawnDepthReadsNoSamples) {
+  MessageCapture messages;
+  auto p = Load("<< /Width 64 /Height 2 /BitsPerComponent 12 /ColorSpace /DeviceRGB /Mask [0 0 0 0 0 0] >>",
+                std::string(128, '\0'));
+  EXPECT_TRUE(p->FKeyAlpha.empty());
+  EXPECT_EQ(p->FGPBitmap, nullptr);
+}
+
 TEST_F(ImageMasks, AMaskWithoutABitmapLeavesTheImageUnmasked) {
   MessageCapture messages;
   docs.AddStream(20, "<< /Width 2 /Height 1 /BitsPerComponent 3 /ColorSpace /DeviceGray >>", "\x00\x00");
