@@ -76,7 +76,11 @@ uint16_t JBig2Decode(std::string_view Data, std::string_view Globals, AnsiString
     Feed(g, Globals);
     global = jbig2_make_global_ctx(g);
   }
-  Jbig2Ctx* ctx = jbig2_ctx_new(alloc, JBIG2_OPTIONS_EMBEDDED, global, IgnoreMessage, nullptr);
+  // Data that opens with the file header is a whole JBIG2 file, not an embedded stream.
+  static constexpr char kFileId[] = "\x97JB2\r\n\x1A\n";
+  const bool file = Data.substr(0, 8) == std::string_view(kFileId, 8);
+  Jbig2Ctx* ctx = jbig2_ctx_new(alloc, file ? Jbig2Options(0) : JBIG2_OPTIONS_EMBEDDED, file ? nullptr : global,
+                                IgnoreMessage, nullptr);
   if (!ctx) {
     if (global) jbig2_global_ctx_free(global);
     return 1;

@@ -1,4 +1,7 @@
 // The document's optional-content groups.
+#include <unordered_map>
+#include <vector>
+
 #include "core/uPDFParser.h"
 
 namespace vx {
@@ -46,6 +49,31 @@ void TPDFDocument::LoadDocumentOC() {
       ReadUsageState(u, "Export", "ExportState", group.ExportStateON);
     }
     FOCGs.push_back(std::move(group));
+  }
+  ApplyDefaultOCConfiguration(static_cast<TPDFDictionary*>(props));
+}
+
+void TPDFDocument::ApplyDefaultOCConfiguration(TPDFDictionary* Props) {
+  // The default configuration: /BaseState (ON unless /OFF) for the groups it does not list, then
+  // its /ON and /OFF arrays; it decides viewing and printing.
+  TPDFDictionary* config = AsDictionary(Dereference(Props->FindValueByKeyName("D", false)));
+  if (!config) return;
+  TPDFObject* base = Dereference(config->FindValueByKeyName("BaseState", false));
+  if (IsName(base) && base->StrValue() == "OFF")
+    for (TOCG& g : FOCGs) g.ViewStateON = g.PrinterStateON = false;
+  std::unordered_map<AnsiString, std::vector<size_t>> byRef;
+  for (size_t i = 0; i < FOCGs.size(); ++i) byRef[FOCGs[i].UniqueRef].push_back(i);
+  for (const char* key : {"ON", "OFF"}) {
+    TPDFArray* list = AsArray(Dereference(config->FindValueByKeyName(key, false)));
+    if (!list) continue;
+    const bool on = key[1] == 'N';
+    for (int32_t i = 0; i < list->ItemCount(); ++i) {
+      TPDFObject* item = list->GetArrayItem(i);
+      if (!IsReference(item)) continue;
+      auto it = byRef.find(item->AsAnsiString());
+      if (it == byRef.end()) continue;
+      for (size_t g : it->second) FOCGs[g].ViewStateON = FOCGs[g].PrinterStateON = on;
+    }
   }
 }
 

@@ -201,6 +201,8 @@ class TPDFDocument {
   std::u16string GetMetaData();
   // Reads the optional-content groups once.
   void LoadDocumentOC();
+  // The default configuration's states over the groups' own (OptionalContent.cpp).
+  void ApplyDefaultOCConfiguration(TPDFDictionary* Props);
   int32_t OCGCount();
   // A copy of group Idx (0-based); an empty group outside the range.
   TOCG GetOCG(int32_t Idx);

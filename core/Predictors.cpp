@@ -76,7 +76,9 @@ AnsiString PredictorProcess(AnsiString Data, int32_t Columns, int32_t Predictor,
     if (static_cast<uint64_t>(rowLen) <= Data.size()) UndoTiff(Data, static_cast<size_t>(rowLen), Colors);
     return Data;
   }
-  if (sizesOk && Predictor >= 10 && (BitsPerComponent == 1 || BitsPerComponent == 8)) {
+  const bool pngDepth = BitsPerComponent == 1 || BitsPerComponent == 2 || BitsPerComponent == 4 ||
+                        BitsPerComponent == 8 || BitsPerComponent == 16;
+  if (sizesOk && Predictor >= 10 && pngDepth) {
     // Each stored row is its tag byte and the packed samples; a partial last row is dropped.
     const int64_t outLen = GetBytesPerLine(Columns, Colors, BitsPerComponent);
     if (static_cast<uint64_t>(outLen) >= Data.size()) return {};

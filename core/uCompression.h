@@ -38,7 +38,7 @@ AnsiString DecodeFlate(std::string_view Data, const TFlateDecodeParameters& Para
 // "" for empty Data, otherwise the tolerant inflate of Data with no size estimate.
 AnsiString InflateString(std::string_view Data, size_t MaxOutput = kMaxDecodedStreamSize);
 
-// Undoes a TIFF (2; 8 bits; 1, 3 or 4 colours) or PNG (10 and above; 1 or 8 bits) predictor.
+// Undoes a TIFF (2; 8 bits; 1, 3 or 4 colours) or PNG (10 and above; 1, 2, 4, 8 or 16 bits) predictor.
 // Any other configuration is reported and the data is returned unchanged.
 AnsiString PredictorProcess(AnsiString Data, int32_t Columns, int32_t Predictor, int32_t BitsPerComponent,
                             int32_t Colors);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "images/FormatConversions.h"
+#include "platform/gdiplus/codecs/CmykPixels.h"
 #include "platform/gdiplus/BitmapHandles.h"
 #include "images/uImageParser.h"
 #include "render/GDIPRendering.h"
@@ -126,6 +127,29 @@ int32_t ImageInterpolationMode(float Sx, float Sy, int32_t Width, int32_t Height
   return gdip::InterpolationModeBilinear;
 }
 
+bool TImageParser::MatteColour(int32_t (&Rgb)[3]) const {
+  auto byte = [this](size_t i) { return uint8_t(std::lround(FMatte[i] * 255.0f)); };
+  switch (FColorSpace.ColorSpace) {
+    case TPdfColorSpace::csDeviceGray:
+      if (FMatte.size() < 1) return false;
+      Rgb[0] = Rgb[1] = Rgb[2] = byte(0);
+      return true;
+    case TPdfColorSpace::csDeviceRGB:
+      if (FMatte.size() < 3) return false;
+      for (size_t k = 0; k < 3; ++k) Rgb[k] = byte(k);
+      return true;
+    case TPdfColorSpace::csDeviceCMYK: {
+      if (FMatte.size() < 4) return false;
+      uint8_t r, g, b;
+      gdip::CmykToRgb(byte(0), byte(1), byte(2), byte(3), r, g, b);
+      Rgb[0] = r, Rgb[1] = g, Rgb[2] = b;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void TImageParser::PaintStencil(TARGBColorByte FillColor) {
   gdip::ColorPalette pal = FComposedBitmap->Palette();
   pal.Count = 2;
@@ -196,6 +220,9 @@ TLumarexStatus TImageParser::ComposeBitmap() {
     ShowError("PDF rendering error code DrawImage - Cant allocate image data");
     return TLumarexStatus::lxOK;
   }
+  // A matte in a space we can name is taken out of the colours: c = m + (c' - m) / alpha.
+  int32_t matte[3] = {0, 0, 0};
+  const bool unblend = FOwnMaskType == TMaskType::mtSoft && MatteColour(matte);
   const std::vector<int32_t> ix = Spread(w, iw), ax = Spread(w, aw);
   const uint8_t* src = FGPBitmap->Bits();
   const int32_t srcStride = FGPBitmap->Stride();
@@ -211,6 +238,10 @@ TLumarexStatus TImageParser::ComposeBitmap() {
       d[1] = p[1];
       d[2] = p[2];
       d[3] = a[ax[size_t(x)]];
+      if (unblend && d[3] != 0 && d[3] != 255) {
+        for (int k = 0; k < 3; ++k)
+          d[k] = uint8_t(std::clamp(matte[2 - k] + (int32_t(d[k]) - matte[2 - k]) * 255 / d[3], 0, 255));
+      }
     }
   }
   FComposedBitmap = std::move(out);
@@ -259,6 +290,13 @@ TLumarexStatus TImageParser::DrawImage(TGDIPRendering* GDIPRendering, const TPDF
     // widening that hides the fade (CalcEdgeOverlap) would only grow the image: it is not applied.
     bool widen = false;
     interpolation = ImageInterpolationMode(sx, sy, FBitmapWidth, FBitmapHeight, FBitsPerComponent, widen);
+    // An enlarged image that asks for interpolation, or a JPEG 2000 one (continuous tone), is
+    // smoothed rather than drawn in blocks.
+    const bool smooth = FInterpolate || std::any_of(FFilter.begin(), FFilter.end(), [](const AnsiString& f) {
+                          return ExpandInlineImageName(f) == "JPXDecode";
+                        });
+    if (smooth && !FStencil && interpolation == gdip::InterpolationModeNearestNeighbor && sx > 1 && sy > 1)
+      interpolation = gdip::InterpolationModeBilinear;
   }
   if (++FUsageCount == 1) CalcRes(Mat);
   // A bitmap beyond the drawing layer's sides is drawn from a reduced copy (the full one stays

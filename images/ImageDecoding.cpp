@@ -229,7 +229,9 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
     FColorSpace.CSObject = nullptr;
   }
   const TPdfColorSpace family = FColorSpace.ColorSpace;
-  if (!FMaskColor.empty() && !FIsMask) BuildKeyAlpha(reinterpret_cast<const uint8_t*>(FData.data()), row);
+  const bool packed = bits == 1 || bits == 2 || bits == 4 || bits == 8;
+  // (at other depths a row is not w x comps samples: nothing is drawn, and no key is read)
+  if (!FMaskColor.empty() && !FIsMask && packed) BuildKeyAlpha(reinterpret_cast<const uint8_t*>(FData.data()), row);
   // A decode array [1 0 ...] on a direct space: the samples are inverted (1-bit gray does it
   // through its palette).
   if (FPhotoMetric == 0 && family != csIndexed && !(family == csDeviceGray && bits == 1)) {
@@ -242,7 +244,6 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
     FGPBitmap = std::make_unique<gdip::Bitmap>(w, h, format);
     return FGPBitmap.get();
   };
-  const bool packed = bits == 1 || bits == 2 || bits == 4 || bits == 8;
   switch (family) {
     case csDeviceGray:
       switch (bits) {
@@ -300,6 +301,7 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
     case csIndexed: {
       auto* indexed = static_cast<TIndexedColor*>(FColorSpace.CSObject);
       FColorPalette = indexed ? indexed->GetRGBColorPalette(FPhotoMetric == 0) : AnsiString();
+      if (bits > 1 && FDecode.size() >= 2) FColorPalette = DecodedPalette(FColorPalette, bits);
       switch (bits) {
         case 1: Build1BppBitmapFromPDFData(data, int64_t(data.size()), FColorPalette, true, make(gdip::PixelFormat1bppIndexed), FPhotoMetric, w, h); break;
         case 4: Build8BppBitmapFromPDFData(data, FColorPalette, make(gdip::PixelFormat4bppIndexed), h, w); break;
@@ -345,6 +347,21 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
       return TLumarexStatus::lxAborted;
   }
   return TLumarexStatus::lxOK;
+}
+
+AnsiString TImageParser::DecodedPalette(const AnsiString& Palette, int32_t Bits) const {
+  // Sample s names entry Dmin + s * (Dmax - Dmin) / (2^Bits - 1), within the palette.
+  const int32_t top = (1 << Bits) - 1;
+  const float lo = FDecode[0], hi = FDecode[1];
+  if (lo == 0 && hi == float(top)) return Palette;
+  const int64_t entries = int64_t(Palette.size() / 3);
+  if (entries == 0) return Palette;
+  AnsiString out(size_t(3 * (top + 1)), '\0');
+  for (int32_t s = 0; s <= top; ++s) {
+    const int64_t i = std::clamp<int64_t>(RoundToInt(lo + float(s) * (hi - lo) / float(top)), 0, entries - 1);
+    out.replace(size_t(3 * s), 3, Palette, size_t(3 * i), 3);
+  }
+  return out;
 }
 
 void TImageParser::LAB2RGB(gdip::Bitmap* Bitmap) {

@@ -1,5 +1,6 @@
 // Loading an image: the image dictionary or inline header read into the parser, the colour
 // space, the component count, and the masks.
+#include <algorithm>
 #include <cmath>
 
 #include "core/BitmapRowHelpers.h"
@@ -206,8 +207,16 @@ TLumarexStatus TImageParser::LoadMaskChild(TPDFStream* Source, TMaskType Kind) {
 
 TLumarexStatus TImageParser::LoadMasks(TPDFDictionary* Dict) {
   TLumarexStatus result = TLumarexStatus::lxOK;
-  if (TPDFStream* smask = AsStream(Dict->FindValueByKeyName("SMask", true)))
+  if (TPDFStream* smask = AsStream(Dict->FindValueByKeyName("SMask", true))) {
     result = LoadMaskChild(smask, TMaskType::mtSoft);
+    TPDFDictionary* maskDict = smask->Dictionary();
+    if (TPDFArray* matte = maskDict ? AsArray(maskDict->FindValueByKeyName("Matte", true)) : nullptr) {
+      for (int32_t i = 0; i < matte->ItemCount() && i < 4; ++i) {
+        TPDFObject* v = Dereference(matte->GetArrayItem(i));
+        FMatte.push_back(IsNumeric(v) ? std::clamp(v->NumValue(), 0.0f, 1.0f) : 0.0f);
+      }
+    }
+  }
   if (FOwnMaskType == TMaskType::mtNone) {
     TPDFObject* mask = Dict->FindValueByKeyName("Mask", true);
     if (TPDFStream* s = AsStream(mask)) {

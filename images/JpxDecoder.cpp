@@ -63,13 +63,14 @@ struct ImageFree {
   void operator()(opj_image_t* i) const { opj_image_destroy(i); }
 };
 
-// A component value as a byte.
 // A component value as a byte; palette indices keep their value.
 inline uint8_t ToByte(int32_t v, const opj_image_comp_t& c, bool Index) {
-  if (c.sgnd) v += 1 << (c.prec - 1);
-  if (c.prec > 8) v >>= (c.prec - 8);
-  else if (c.prec < 8 && c.prec > 0 && !Index) v = v * 255 / ((1 << c.prec) - 1);
-  return uint8_t(std::clamp(v, 0, 255));
+  const uint32_t prec = std::clamp<uint32_t>(c.prec, 1, 31);
+  int64_t s = v;
+  if (c.sgnd) s += int64_t(1) << (prec - 1);
+  if (prec > 8) s >>= (prec - 8);
+  else if (prec < 8 && !Index) s = s * 255 / ((int64_t(1) << prec) - 1);
+  return uint8_t(std::clamp<int64_t>(s, 0, 255));
 }
 
 }  // namespace

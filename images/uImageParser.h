@@ -59,6 +59,8 @@ class TImageParser : public TRenderImage {
   TLumarexStatus DecodeImageData();
   TLumarexStatus BuildImageBitmap();
   void LAB2RGB(gdip::Bitmap* Bitmap);
+  // The palette as the samples index it through a decode array other than [0 2^Bits-1].
+  AnsiString DecodedPalette(const AnsiString& Palette, int32_t Bits) const;
   TLumarexStatus DecodeJPEG(int32_t Codec);
   TLumarexStatus DecodeJBIG2();
   TLumarexStatus DecodeCCITT(const TFilterParams& Params);
@@ -99,6 +101,9 @@ class TImageParser : public TRenderImage {
   std::vector<float> FDecode;                   // the /Decode array
   bool FInterpolate = false;
   std::vector<float> FMaskColor;
+  // The soft mask's /Matte: the colour the image's samples were blended with, in the image's
+  // space; composition takes it out again.
+  std::vector<float> FMatte;
   TARGBColorByte FFillColor{255, 0, 0, 0};
   TMaskType FOwnMaskType = TMaskType::mtNone;
   // The image's own alpha per pixel: colour-key transparency found in sample space (0 keyed
@@ -120,6 +125,8 @@ class TImageParser : public TRenderImage {
   // After a codec: the size and layout of the samples it produced in FImageData.
   void AdoptSamples(int32_t Width, int32_t Height, int32_t Components, int32_t Bits);
   void BuildKeyAlpha(const uint8_t* Samples, int64_t RowBytes);
+  // The matte as RGB bytes, when the image's space is a device space and the matte has its components.
+  bool MatteColour(int32_t (&Rgb)[3]) const;
   void PaintStencil(TARGBColorByte FillColor);
   GpBitmap* FHandle = nullptr;
   std::unique_ptr<gdip::Bitmap> FDrawBitmap;  // a reduced copy for a bitmap too large to draw

@@ -1,5 +1,7 @@
 // Images onto parallelograms with a constant alpha and a colour key, the three-band retry, and
 // device-pixel image draws.
+#include <cmath>
+
 #include "render/GDIPRendering.h"
 
 namespace vx {
@@ -14,6 +16,34 @@ gdip::ColorMatrix AlphaMatrix(uint8_t Alpha) {
 }
 
 }  // namespace
+
+void TGDIPRendering::CoverWholePixels(float& ULX, float& ULY, float& URX, float& URY, float& LLX, float& LLY) const {
+  const gdip::Affine& World = FWorld;
+  if (!World.IsInvertible()) return;
+  double p[3][2] = {{ULX, ULY}, {URX, URY}, {LLX, LLY}};
+  for (auto& q : p) World.Apply(q[0], q[1]);
+  constexpr double kEps = 1e-3;
+  const bool upright = std::fabs(p[1][1] - p[0][1]) < kEps && std::fabs(p[2][0] - p[0][0]) < kEps;
+  const bool turned = std::fabs(p[1][0] - p[0][0]) < kEps && std::fabs(p[2][1] - p[0][1]) < kEps;
+  if (!upright && !turned) return;
+  const double x0 = p[0][0], y0 = p[0][1];
+  const double x1 = upright ? p[1][0] : p[2][0], y1 = upright ? p[2][1] : p[1][1];
+  if (std::fabs(x1 - x0) > 1e7 || std::fabs(y1 - y0) > 1e7) return;
+  auto out = [](double from, double to, double& a, double& b) {
+    a = from < to ? std::floor(from + kEps) : std::ceil(from - kEps);
+    b = from < to ? std::ceil(to - kEps) : std::floor(to + kEps);
+  };
+  double nx0, nx1, ny0, ny1;
+  out(x0, x1, nx0, nx1);
+  out(y0, y1, ny0, ny1);
+  p[0][0] = nx0, p[0][1] = ny0;
+  if (upright) p[1][0] = nx1, p[1][1] = ny0, p[2][0] = nx0, p[2][1] = ny1;
+  else p[1][0] = nx0, p[1][1] = ny1, p[2][0] = nx1, p[2][1] = ny0;
+  const gdip::Affine back = World.Inverse();
+  for (auto& q : p) back.Apply(q[0], q[1]);
+  ULX = float(p[0][0]), ULY = float(p[0][1]), URX = float(p[1][0]), URY = float(p[1][1]);
+  LLX = float(p[2][0]), LLY = float(p[2][1]);
+}
 
 TLumarexStatus TGDIPRendering::DrawGpImage(float ULX, float ULY, float URX, float URY, float LLX, float LLY,
                                            uint8_t Alpha, TGPImage* Bitmap, int32_t Width, int32_t Height,
@@ -32,6 +62,9 @@ TLumarexStatus TGDIPRendering::DrawGpImage(float ULX, float ULY, float URX, floa
   }
   const gdip::ImageAttributes* attrs = adjusted ? &attributes : nullptr;
 
+  // On the device an axis-aligned image covers every pixel it touches, not only those whose
+  // centres it holds.
+  CoverWholePixels(ULX, ULY, URX, URY, LLX, LLY);
   FGPGraphics->SetSmoothingMode(gdip::SmoothingModeNone);
   FGPGraphics->SetInterpolationMode(gdip::InterpolationMode(InterpolationMode));
   const TGPPointF whole[3] = {TGPPointF(ULX, ULY), TGPPointF(URX, URY), TGPPointF(LLX, LLY)};

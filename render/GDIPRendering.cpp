@@ -59,10 +59,14 @@ void TGDIPRendering::SetDefaultGPGraphicsConfiguration() {
 void TGDIPRendering::INITInitialClipRegion(float OffsetX, float OffsetY) {
   float w = FPageWidth, h = FPageHeight;
   if (FRotation == 90 || FRotation == 270) std::swap(w, h);
-  BeginSubPath(OffsetX, OffsetY);
-  AddLineToPath(OffsetX + w, OffsetY);
-  AddLineToPath(OffsetX + w, OffsetY + h);
-  AddLineToPath(OffsetX, OffsetY + h);
+  // The clip holds every device pixel the page touches: a page a fraction of a pixel wider
+  // than whole pixels keeps its last row and column.
+  float ulx = OffsetX, uly = OffsetY, urx = OffsetX + w, ury = OffsetY, llx = OffsetX, lly = OffsetY + h;
+  CoverWholePixels(ulx, uly, urx, ury, llx, lly);
+  BeginSubPath(ulx, uly);
+  AddLineToPath(urx, ury);
+  AddLineToPath(urx + llx - ulx, ury + lly - uly);
+  AddLineToPath(llx, lly);
   FInitClipRegion = std::make_unique<TGPRegion>(FPath.get());
   if (FWorldUsable)
     SetClippingRegion(*FInitClipRegion, gdip::CombineModeReplace);

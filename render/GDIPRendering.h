@@ -187,6 +187,9 @@ class TGDIPRendering : public TShapeCanvas {
  private:
   // Hands World to the graphics when it can be inverted; otherwise nothing is drawn under it.
   void ApplyWorld(const gdip::Affine& World);
+  // Moves the corners of a parallelogram that is axis-aligned on the device outward to whole
+  // device pixels (GDIPImage.cpp); any other shape is left as it is.
+  void CoverWholePixels(float& ULX, float& ULY, float& URX, float& URY, float& LLX, float& LLY) const;
   bool CanDraw() const { return FGPGraphics != nullptr && FWorldUsable; }
   void AfterInit();
   void IntersectClipWithPath();

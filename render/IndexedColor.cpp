@@ -6,6 +6,8 @@
 #include "render/ColorBytes.h"
 #include "render/DeviceNColor.h"
 #include "render/IndexedColor.h"
+#include "render/LabColor.h"
+#include "render/SeparationColor.h"
 
 namespace vx {
 
@@ -87,6 +89,36 @@ const AnsiString& TIndexedColor::GetRGBColorPalette(bool ReverseCMYK) {
         palette[3 * i] = char(color.Red);
         palette[3 * i + 1] = char(color.Green);
         palette[3 * i + 2] = char(color.Blue);
+      }
+      break;
+    }
+    case TPdfColorSpace::csLab: {
+      // L* over 0..100, a* and b* over their ranges, one byte each.
+      const auto* lab = static_cast<const TLABColor*>(FBaseColorSpace.CSObject);
+      const TLABColor defaults;
+      if (!lab) lab = &defaults;
+      pad(3 * n);
+      palette.resize(3 * n);
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* e = reinterpret_cast<const uint8_t*>(FLookup.data()) + 3 * i;
+        uint8_t r, g, b;
+        lab->GetColor(e[0] * 100.0f / 255.0f, lab->FRangeAMin + e[1] * (lab->FRangeAMax - lab->FRangeAMin) / 255.0f,
+                      lab->FRangeBMin + e[2] * (lab->FRangeBMax - lab->FRangeBMin) / 255.0f, r, g, b);
+        palette[3 * i] = char(r);
+        palette[3 * i + 1] = char(g);
+        palette[3 * i + 2] = char(b);
+      }
+      break;
+    }
+    case TPdfColorSpace::csSeparation: {
+      auto* sep = static_cast<TSeparationColor*>(FBaseColorSpace.CSObject);
+      pad(n);
+      palette.resize(3 * n);
+      for (size_t i = 0; i < n; ++i) {
+        const TARGBColorByte c = sep ? sep->GetColor(uint8_t(FLookup[i]) / 255.0f) : TARGBColorByte{255, 0, 0, 0};
+        palette[3 * i] = char(c.Red);
+        palette[3 * i + 1] = char(c.Green);
+        palette[3 * i + 2] = char(c.Blue);
       }
       break;
     }

@@ -32,7 +32,7 @@ TEST(OptionalContent, GroupsWithTheirUsageStates) {
     bool view, print, exp;
   };
   const Expect expected[] = {
-      {"10 0 R", "Layer (one)", true, true, true},
+      {"10 0 R", "Layer (one)", false, false, true},  // off in the default configuration
       {"11 0 R", "Hidden", false, true, true},
       {"12 0 R", "", true, false, false},  // "Off" is not "ON"
       {"<<\n/Type /OCG\n/Name (Direct)\n>>\n", "Direct", true, true, true},
@@ -50,6 +50,39 @@ TEST(OptionalContent, GroupsWithTheirUsageStates) {
   }
   EXPECT_EQ(d.doc.GetOCG(5).UniqueRef, "");
   EXPECT_EQ(d.doc.GetOCG(-1).UniqueRef, "");
+}
+
+// The default configuration: /BaseState for the groups it does not list, /ON and /OFF for those
+// it does; viewing and printing follow it, export keeps the group's own state.
+TEST(OptionalContent, DefaultConfigurationSetsTheStates) {
+  struct Case {
+    const char* config;
+    bool a, b;  // view states of groups 10 and 11
+  };
+  const Case cases[] = {
+      {"", true, true},
+      {"/D << >>", true, true},
+      {"/D << /OFF [11 0 R 77 0 R /x] >>", true, false},
+      {"/D << /BaseState /OFF >>", false, false},
+      {"/D << /BaseState /OFF /ON [10 0 R] >>", true, false},
+      {"/D << /BaseState /Unchanged /OFF 5 0 R >>", false, true},
+      {"/D 6 0 R", false, false},
+  };
+  for (const Case& c : cases) {
+    InMemoryDocument d;
+    d.SetTrailer("<< /Root 1 0 R >>");
+    d.Add(1, "<< /Type /Catalog /OCProperties 2 0 R >>");
+    d.Add(2, std::string("<< /OCGs [10 0 R 11 0 R] ") + c.config + " >>");
+    d.Add(5, "[10 0 R]");
+    d.Add(6, "<< /BaseState /OFF >>");
+    d.Add(10, "<< /Type /OCG >>");
+    d.Add(11, "<< /Type /OCG /Usage << /View << /ViewState /ON >> >> >>");
+    ASSERT_EQ(d.doc.OCGCount(), 2) << c.config;
+    EXPECT_EQ(d.doc.GetOCG(0).ViewStateON, c.a) << c.config;
+    EXPECT_EQ(d.doc.GetOCG(0).PrinterStateON, c.a) << c.config;
+    EXPECT_EQ(d.doc.GetOCG(1).ViewStateON, c.b) << c.config;
+    EXPECT_TRUE(d.doc.GetOCG(0).ExportStateON) << c.config;
+  }
 }
 
 TEST(OptionalContent, ReadOnceAndEmptyWithoutProperties) {

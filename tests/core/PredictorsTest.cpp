@@ -96,7 +96,8 @@ TEST(PngPredictor, SpecVectorsAndTags) {
 TEST(PngPredictor, UndoesEveryTagForEveryLayout) {
   struct Layout { int columns, colors, bits; };
   const Layout layouts[] = {{7, 1, 8}, {5, 3, 8}, {3, 4, 8}, {1, 2, 8},
-                            {13, 1, 1}, {8, 1, 1}, {3, 3, 1}, {40, 1, 1}};
+                            {13, 1, 1}, {8, 1, 1}, {3, 3, 1}, {40, 1, 1},
+                            {9, 1, 4}, {5, 3, 4}, {7, 1, 2}, {6, 1, 16}, {4, 3, 16}, {2, 4, 16}};
   const std::vector<std::vector<int>> tagSets = {{0}, {1}, {2}, {3}, {4}, {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}};
   unsigned seed = 1;
   for (const auto& l : layouts) {
@@ -136,8 +137,8 @@ TEST(PredictorProcess, UnhandledConfigurationsAreReportedAndPassThrough) {
       {2, 1, 16, 1, "PredictorProcess: Unhandled configuration. Predictor: 2, Columns: 1, BitsPerComponent: 16, Colors: 1"},
       {2, 4, 8, 2, "PredictorProcess: Unhandled configuration. Predictor: 2, Columns: 4, BitsPerComponent: 8, Colors: 2"},
       {3, 4, 8, 1, "PredictorProcess: Unhandled configuration. Predictor: 3, Columns: 4, BitsPerComponent: 8, Colors: 1"},
-      {12, 4, 16, 1, "PredictorProcess: Unhandled configuration. Predictor: 12, Columns: 4, BitsPerComponent: 16, Colors: 1"},
-      {12, 4, 4, 1, "PredictorProcess: Unhandled configuration. Predictor: 12, Columns: 4, BitsPerComponent: 4, Colors: 1"},
+      {12, 4, 12, 1, "PredictorProcess: Unhandled configuration. Predictor: 12, Columns: 4, BitsPerComponent: 12, Colors: 1"},
+      {12, 4, 3, 1, "PredictorProcess: Unhandled configuration. Predictor: 12, Columns: 4, BitsPerComponent: 3, Colors: 1"},
       {12, 0, 8, 1, "PredictorProcess: Unhandled configuration. Predictor: 12, Columns: 0, BitsPerComponent: 8, Colors: 1"},
       {10, 8, 1, 0, "PredictorProcess: Unhandled configuration. Predictor: 10, Columns: 8, BitsPerComponent: 1, Colors: 0"},
       {2, -3, 8, 1, "PredictorProcess: Unhandled configuration. Predictor: 2, Columns: -3, BitsPerComponent: 8, Colors: 1"},

@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusImage{"chromium-pdfium/testing/resources/pixel/bug_1087.pdf", 1, 548, 238},
         CorpusImage{"chromium-pdfium/testing/resources/bug_631912.pdf", 1, 1152, 720},
         CorpusImage{"mozilla-pdf.js/test/pdfs/issue5475.pdf", 1, 512, 512},  // JPEG 2000, no /ColorSpace
-        CorpusImage{"mozilla-pdf.js/test/pdfs/ccitt_EndOfBlock_false.pdf", 6, 81, 26}));
+        CorpusImage{"mozilla-pdf.js/test/pdfs/ccitt_EndOfBlock_false.pdf", 6, 81, 26},
+        CorpusImage{"mozilla-pdf.js/test/pdfs/jbig2_file_header.pdf", 1, 128, 96}));  // a whole JBIG2 file
 
 }  // namespace
 }  // namespace vxtest

@@ -75,6 +75,33 @@ TEST_F(ImageMasks, ColourKeysCompareSamples) {
   }
 }
 
+// A colour key on a depth the builders do not draw reads nothing: the rows of such samples are
+// not Width x components samples long.
+TEST_F(ImageMasks, ColourKeyOnAnUndrawnDepthReadsNoSamples) {
+  MessageCapture messages;
+  auto p = Load("<< /Width 64 /Height 2 /BitsPerComponent 12 /ColorSpace /DeviceRGB /Mask [0 0 0 0 0 0] >>",
+                std::string(128, '\0'));
+  EXPECT_TRUE(p->FKeyAlpha.empty());
+  EXPECT_EQ(p->FGPBitmap, nullptr);
+}
+
+// Colours blended with the soft mask's /Matte come out as they were before the blend; opaque
+// and fully transparent pixels keep theirs.
+TEST_F(ImageMasks, SoftMaskMatteIsTakenOutOfTheColours) {
+  docs.AddStream(20, "<< /Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Matte [1 1 1] >>",
+                 std::string("\x80\xFF\x00", 3));
+  auto p = Load("<< /Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 20 0 R >>",
+                std::string("\xFF\x80\x80\x10\x20\x30\x40\x50\x60", 9));
+  ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK);
+  const uint32_t c = Pixel(p->FComposedBitmap.get(), 0, 0);
+  EXPECT_EQ(c >> 24, 0x80u);
+  EXPECT_EQ((c >> 16) & 0xFF, 0xFFu);
+  EXPECT_LE((c >> 8) & 0xFF, 2u);
+  EXPECT_LE(c & 0xFF, 2u);
+  EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 1, 0), 0xFF102030u);
+  EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 2, 0) & 0xFFFFFFu, 0x405060u);
+}
+
 TEST_F(ImageMasks, AMaskWithoutABitmapLeavesTheImageUnmasked) {
   MessageCapture messages;
   docs.AddStream(20, "<< /Width 2 /Height 1 /BitsPerComponent 3 /ColorSpace /DeviceGray >>", "\x00\x00");

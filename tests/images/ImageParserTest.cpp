@@ -57,6 +57,13 @@ TEST_F(ImageParser, SampleDepthsAndColourSpaces) {
       {"/BitsPerComponent 1 /ColorSpace /DeviceCMYK /Width 2", "\x80", 0, 0xFF00FFFFu},
       {"/BitsPerComponent 8 /ColorSpace /DeviceCMYK /Width 1 /Decode [1 0 1 0 1 0 1 0]", std::string("\xFF\xFF\xFF\xFF", 4), 0, 0xFFFFFFFFu},
       {"/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /Width 2", std::string("\x00\x01", 2), 1, 0xFF00FF00u},
+      // A decode array on an Indexed space maps samples to other entries, clamped to the palette.
+      {"/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /Width 2 /Decode [255 0]",
+       std::string("\x00\xFF", 2), 0, 0xFF00FF00u},
+      {"/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /Width 2 /Decode [255 0]",
+       std::string("\x00\xFF", 2), 1, 0xFFFF0000u},
+      {"/BitsPerComponent 2 /ColorSpace [/Indexed /DeviceRGB 3 <FF000000FF000000FFFFFFFF>] /Width 4 /Decode [3 0]",
+       "\x1B", 1, 0xFF0000FFu},
   };
   for (const Case& c : cases) {
     auto p = Load(std::string("<< /Height 1 ") + c.dict + " >>", c.data);

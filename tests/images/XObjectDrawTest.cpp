@@ -53,6 +53,42 @@ TEST_F(XObjectDraw, ImageFillsTheUnitSquareOfItsMatrix) {
   EXPECT_EQ(Probe(*bmp, 99, 0), kBlue);  // the image's own last column reaches the edge
 }
 
+// Enlarged many times, an image is drawn in blocks unless it asks for interpolation (or is a
+// JPEG 2000 image): then the middle of the red-blue edge is a blend.
+TEST_F(XObjectDraw, EnlargedImagesAreSmoothedOnlyWhenTheyAskForIt) {
+  for (const bool interpolate : {false, true}) {
+    PageSetup s;
+    s.resources = "<< /XObject << /Im1 50 0 R >> >>";
+    s.contents = {"q 100 0 0 100 0 0 cm /Im1 Do Q"};
+    s.streams[50] = {kRedBlue.first + (interpolate ? " /Interpolate true" : ""), kRedBlue.second};
+    auto bmp = Draw(s);
+    const vx::gdip::ARGB mid = Probe(*bmp, 52, 50);
+    EXPECT_EQ(mid == kRed || mid == kBlue, !interpolate) << std::hex << mid;
+    EXPECT_EQ(Probe(*bmp, 5, 50), kRed);
+  }
+}
+
+// An image that covers a page a fraction of a pixel wider than whole pixels paints the last row
+// and column too, and an image whose edges fall inside pixels covers those pixels whole.
+TEST_F(XObjectDraw, ImagesCoverEveryPixelTheyTouch) {
+  PageSetup s;
+  s.mediaBox = "[0 0 100.4 100.4]";
+  s.resources = "<< /XObject << /Im1 50 0 R >> >>";
+  s.contents = {"q 100.4 0 0 100.4 0 0 cm /Im1 Do Q"};
+  s.streams[50] = kRedBlue;
+  auto bmp = Draw(s);
+  ASSERT_EQ(bmp->GetWidth(), 101u);
+  EXPECT_EQ(Probe(*bmp, 100, 50), kBlue);
+  EXPECT_EQ(Probe(*bmp, 0, 100), kRed);
+  // Turned a quarter, 0.4 pt wide from x = 29.9: columns 29 and 30, neither centre inside.
+  s.contents = {"q 0 10 -0.4 0 30.3 20 cm /Im1 Do Q"};
+  bmp = Draw(s);
+  EXPECT_EQ(Probe(*bmp, 28, 75), kWhite);
+  EXPECT_NE(Probe(*bmp, 29, 75), kWhite);
+  EXPECT_NE(Probe(*bmp, 30, 75), kWhite);
+  EXPECT_EQ(Probe(*bmp, 31, 75), kWhite);
+}
+
 TEST_F(XObjectDraw, AStencilUsedTwiceTakesEachUsesFillColour) {
   PageSetup s;
   s.resources = "<< /XObject << /M 50 0 R >> >>";

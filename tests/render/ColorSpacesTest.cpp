@@ -299,11 +299,30 @@ TEST(IndexedColor, PaletteIsBuiltOnceAndReportsUnsupportedBases) {
   EXPECT_EQ(ToRgb(cmyk->GetColor(1)), kCyan);
 
   vxtest::MessageCapture messages;
-  auto* lab = s.Object<TIndexedColor>("[/Indexed [/Lab << >>] 1 <000000 FFFFFF>]", "/J", CS::csIndexed);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(ToRgb(lab->GetColor(0)), kBlack);
-  EXPECT_TRUE(lab->GetRGBColorPalette(false).empty());
+  auto* pattern = s.Object<TIndexedColor>("[/Indexed /Pattern 1 <00 01>]", "/J", CS::csIndexed);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ToRgb(pattern->GetColor(0)), kBlack);
+  EXPECT_TRUE(pattern->GetRGBColorPalette(false).empty());
   EXPECT_EQ(messages.Utf8(),
-            std::vector<std::string>{"Cannot generate color palette from indexed color space. base color space: Lab"});
+            std::vector<std::string>{"Cannot generate color palette from indexed color space. base color space: Pattern"});
+}
+
+TEST(IndexedColor, LabAndSeparationBasesGivePalettes) {
+  Spaces s;
+  vxtest::MessageCapture messages;
+  // L* = byte * 100 / 255, a* and b* over /Range: 00 80 80 is black, FF 80 80 near white.
+  auto* lab = s.Object<TIndexedColor>(
+      "[/Indexed [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>] 1 <008080 FF8080>]", "/L",
+      CS::csIndexed);
+  const std::string p = lab->GetRGBColorPalette(false);
+  ASSERT_EQ(p.size(), 6u);
+  EXPECT_EQ(p.substr(0, 3), std::string(3, '\0'));
+  for (int k = 3; k < 6; ++k) EXPECT_GE(uint8_t(p[size_t(k)]), 245) << k;
+  // A tint of 0 is no ink, FF full black ink.
+  auto* sep = s.Object<TIndexedColor>(
+      "[/Indexed [/Separation /Black /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>] 1 <00FF>]",
+      "/S", CS::csIndexed);
+  EXPECT_EQ(sep->GetRGBColorPalette(false), std::string("\xFF\xFF\xFF\0\0\0", 6));
+  EXPECT_TRUE(messages.Utf8().empty());
 }
 
 TEST(IndexedColor, ReportsWhatItCannotRead) {
