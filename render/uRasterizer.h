@@ -26,6 +26,8 @@ class TGDIPRendering;
 class TFonts;
 class TPDFFont;
 class TGenericShape;
+class TFontType3Rasterizer;
+struct TFontCharInfo;
 namespace gdip {
 class GraphicsPath;
 class Image;
@@ -192,6 +194,15 @@ class TPostScriptRasterizer {
   // The clip bounds a shading is drawn in (page space); see DrawShading.
   gdip::Rect ShadingClipBounds();
   void SetUpGlyphSurface(TContentOperator Op, TContentWalk& Walk);
+  // A Type 3 glyph through GlyphMatrix (glyph space to the walk's world space), drawn from the
+  // font's raster cache (Type3Glyphs.cpp).
+  void DrawType3Glyph(TContentWalk& Walk, TFontType3Rasterizer& Font, const TFontCharInfo& FontChar,
+                      const TPDFMatrix& GlyphMatrix);
+  // Runs a glyph procedure starting with CanvasMat on the back end in force (Uncoloured: a d1
+  // glyph, painted in the fill colour); false when it never reached d0 or d1.
+  bool RunGlyphProcedure(TContentWalk& Walk, TFontType3Rasterizer& Font, std::string_view Content, const void* Key,
+                         const TPDFMatrix& CanvasMat, bool Uncoloured);
+  int32_t FType3Depth = 0;  // Type 3 glyphs being drawn, one inside the other
   void RenderAnnotationList(TContentWalk& Walk);
 };
 
