@@ -154,6 +154,25 @@ std::unique_ptr<gdip::Bitmap> Downsample(gdip::Bitmap& Source, int32_t F) {
   return out;
 }
 
+// An uncoloured glyph's colour operators do not count: its pixels keep their coverage and take
+// the text's colour.
+void Tint(gdip::Bitmap& Raster, TARGBColorByte Color) {
+  gdip::BitmapData data;
+  if (Raster.LockBits(nullptr, gdip::ImageLockModeRead | gdip::ImageLockModeWrite, gdip::PixelFormat32bppPARGB,
+                      &data) != gdip::Ok)
+    return;
+  for (uint32_t y = 0; y < data.Height; ++y) {
+    auto* p = static_cast<uint8_t*>(data.Scan0) + int64_t(y) * data.Stride;
+    for (uint32_t x = 0; x < data.Width; ++x, p += 4) {
+      const uint32_t a = p[3];
+      p[0] = uint8_t((Color.Blue * a + 127) / 255);
+      p[1] = uint8_t((Color.Green * a + 127) / 255);
+      p[2] = uint8_t((Color.Red * a + 127) / 255);
+    }
+  }
+  Raster.UnlockBits(&data);
+}
+
 }  // namespace
 
 bool TPostScriptRasterizer::RunGlyphProcedure(TContentWalk& Walk, TFontType3Rasterizer& Font,
@@ -297,6 +316,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     }
     if (drawn && f > 1) pixels = Downsample(*pixels, f);
     drawn = drawn && pixels;
+    if (drawn && uncoloured) Tint(*pixels, gc.FillColor);
     // The raster may have been trimmed away by glyphs drawn inside this one.
     found = Font.FGlyphCache.find(cacheKey);
     if (found == Font.FGlyphCache.end()) return;

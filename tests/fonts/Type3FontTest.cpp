@@ -136,9 +136,9 @@ TEST_F(Type3Rendering, UncolouredGlyphsTakeTheFillColour) {
   EXPECT_LT(red.GetB(), 60);
   EXPECT_GT(blue.GetB(), 200);
   EXPECT_LT(blue.GetR(), 60);
-  // Strokes of an uncoloured glyph are painted in the fill colour too.
+  // Strokes of an uncoloured glyph are painted in the fill colour too, and its own colours do not count.
   FontSpec stroked;
-  stroked.procs = {"1000 0 0 0 750 750 d1 150 w 75 75 600 600 re S"};
+  stroked.procs = {"1000 0 0 0 750 750 d1 1 1 1 rg 1 1 1 RG 150 w 75 75 600 600 re S"};
   auto s = Draw(Type3Page(stroked, "1 0 0 RG 0 0 1 rg BT /T3 80 Tf 10 10 Td (A) Tj ET"));
   const gdip::Color edge = At(*s, 16, 60);
   EXPECT_GT(edge.GetB(), 200);
