@@ -37,6 +37,7 @@ class TFontType3Parser {
     bool HasBox = false;  // d0 or d1 found
     bool Uncoloured = false;  // d1
     bool DrawsImages = false;
+    bool SetsColour = false;
     TRectF Box{};
   };
   // The procedure of a name, decoded; nil when /CharProcs has no such name.

@@ -19,8 +19,11 @@ namespace vx {
 namespace {
 
 constexpr int32_t kMaxType3Depth = 8;
-constexpr int32_t kMaxRasterSide = 2048;
-constexpr int64_t kMaxRasterPixels = int64_t(1) << 21;
+// Glyphs up to this size are kept as rasters; larger ones (few on a page, and boxes much larger
+// than their ink) run on the page at each use.
+constexpr int32_t kMaxRasterSide = 1024;
+constexpr int64_t kMaxRasterPixels = int64_t(1) << 16;
+constexpr int64_t kMaxRecordedPixels = int64_t(1) << 21;  // oversampled glyphs included
 constexpr int32_t kPhases = 4;  // positions per device pixel a raster is made for
 constexpr int32_t kNearestNeighbor = 5;
 constexpr int32_t kBoxScanTokens = 256;  // d0 or d1 is the procedure's first operator
@@ -125,6 +128,20 @@ bool DrawsImages(std::string_view Content) {
   return Content.find("BI") != std::string_view::npos || Content.find("Do") != std::string_view::npos;
 }
 
+// Whether the procedure names a colour operator (or a graphics state, which may set a colour space
+// or alpha).
+bool SetsColour(std::string_view Content) {
+  TTokenizer tokens(Content);
+  for (std::string_view t = tokens.NextToken(); !t.empty(); t = tokens.NextToken()) {
+    if (t.size() > 3 || t.empty()) continue;
+    static constexpr std::string_view kOperators[] = {"g", "G", "rg", "RG", "k", "K", "cs", "CS",
+                                                      "sc", "SC", "scn", "SCN", "gs", "Do", "sh"};
+    for (std::string_view op : kOperators)
+      if (t == op) return true;
+  }
+  return false;
+}
+
 // The F x F blocks of Source averaged into a bitmap of 1/F its size (premultiplied, so a plain
 // mean); nil when either cannot be read or made.
 std::unique_ptr<gdip::Bitmap> Downsample(gdip::Bitmap& Source, int32_t F) {
@@ -165,9 +182,15 @@ void Tint(gdip::Bitmap& Raster, TARGBColorByte Color) {
     auto* p = static_cast<uint8_t*>(data.Scan0) + int64_t(y) * data.Stride;
     for (uint32_t x = 0; x < data.Width; ++x, p += 4) {
       const uint32_t a = p[3];
-      p[0] = uint8_t((Color.Blue * a + 127) / 255);
-      p[1] = uint8_t((Color.Green * a + 127) / 255);
-      p[2] = uint8_t((Color.Red * a + 127) / 255);
+      if (a == 0) continue;
+      // c * a / 255, rounded, without a division.
+      auto scale = [a](uint32_t c) {
+        const uint32_t t = c * a + 128;
+        return uint8_t((t + (t >> 8)) >> 8);
+      };
+      p[0] = scale(Color.Blue);
+      p[1] = scale(Color.Green);
+      p[2] = scale(Color.Red);
     }
   }
   Raster.UnlockBits(&data);
@@ -237,6 +260,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     proc->Scanned = true;
     proc->HasBox = GlyphBox(content, Font.Parser().FFontBBox, proc->Box, proc->Uncoloured);
     proc->DrawsImages = DrawsImages(content);
+    proc->SetsColour = SetsColour(content);
   }
 
   const TPDFMatrix device = MultiplyMatrix(GlyphMatrix, FGDIPRendering->GetTransformationMatrix());
@@ -302,7 +326,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     Font.TrimGlyphCache();
     Font.FGlyphCache[cacheKey];  // in progress until recorded
     const int32_t f =
-        proc->DrawsImages && int64_t(w) * h * kImageOversample * kImageOversample <= kMaxRasterPixels ? kImageOversample : 1;
+        proc->DrawsImages && int64_t(w) * h * kImageOversample * kImageOversample <= kMaxRecordedPixels ? kImageOversample : 1;
     auto pixels = std::make_unique<gdip::Bitmap>(w * f, h * f, gdip::PixelFormat32bppPARGB);
     bool drawn = false;
     if (pixels->GetLastStatus() == gdip::Ok && pixels->GetWidth() == uint32_t(w * f)) {
@@ -316,7 +340,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     }
     if (drawn && f > 1) pixels = Downsample(*pixels, f);
     drawn = drawn && pixels;
-    if (drawn && uncoloured) Tint(*pixels, gc.FillColor);
+    if (drawn && uncoloured && proc->SetsColour) Tint(*pixels, gc.FillColor);
     // The raster may have been trimmed away by glyphs drawn inside this one.
     found = Font.FGlyphCache.find(cacheKey);
     if (found == Font.FGlyphCache.end()) return;
