@@ -7,6 +7,7 @@
 #include "fonts/FontTables.h"
 #include "fonts/Type1FontRenderer.h"
 #include "fonts/uFont.h"
+#include "fonts/uFontType3.h"
 #include "fonts/uFontType2.h"
 
 namespace vx {
@@ -251,6 +252,10 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
       }
     } else if (subtype == "Type3") {
       info.FontName = "#" + std::to_string(FontObj ? FontObj->RefObjNum() : 0);
+      info.Widths.fill(0);  // a code outside FirstChar..LastChar has no width
+      auto t3 = std::make_unique<TFontType3Rasterizer>(info.FontName, this);
+      t3->LoadFromPDFDict(dict);
+      info.Rasterizer = std::move(t3);
     } else if (subtype == "Type0") {
       TPDFArray* kids = AsArray(dict->FindValueByKeyName("DescendantFonts", true));
       if (kids && kids->ItemCount() == 1) {

@@ -9,6 +9,8 @@ void TPostScriptRasterizer::SetUpGlyphSurface(TContentOperator Op, TContentWalk&
   // Only the first d0 or d1 of a glyph procedure counts; a later one leaves its operands.
   if (FGlyphCreated) return;
   Walk.Tokenizer.PopNull(Op == TContentOperator::opd1 ? 6 : 2);
+  // The surface is the back end the glyph is drawn on (Type3Glyphs.cpp); the box sized it.
+  FGlyphCreated = true;
 }
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/PDFObjects.h"
+#include "render/BackEndSwap.h"
 #include "render/ShadingEntries.h"
 #include "render/TileLayout.h"
 #include "render/TilePainting.h"
@@ -12,25 +13,6 @@
 #include "render/uRasterizer.h"
 
 namespace vx {
-namespace {
-
-// Holds another back end in the rasterizer's place for its lifetime.
-class TBackEndSwap {
- public:
-  TBackEndSwap(std::unique_ptr<TGDIPRendering>& Slot, std::unique_ptr<TGDIPRendering>& Other)
-      : FSlot(Slot), FOther(Other) {
-    std::swap(FSlot, FOther);
-  }
-  ~TBackEndSwap() { std::swap(FSlot, FOther); }
-  TBackEndSwap(const TBackEndSwap&) = delete;
-  TBackEndSwap& operator=(const TBackEndSwap&) = delete;
-
- private:
-  std::unique_ptr<TGDIPRendering>& FSlot;
-  std::unique_ptr<TGDIPRendering>& FOther;
-};
-
-}  // namespace
 
 TPDFMatrix TPostScriptRasterizer::TransformPatternPoint(const TPattern& Pattern) const {
   return MultiplyMatrix(MultiplyMatrix(Pattern.FXForm, FGraphicsConfiguration.PTM),

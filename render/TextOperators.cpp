@@ -3,6 +3,7 @@
 #include "core/PDFObjects.h"
 #include "core/Numbers.h"
 #include "fonts/uFont.h"
+#include "fonts/uFontType3.h"
 #include "platform/gdiplus/GraphicsPath.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
@@ -139,7 +140,12 @@ void TPostScriptRasterizer::ShowText(TContentWalk& Walk, const TAnsiStringStack&
   if (draw) be->ResetPath();
   SelectCurrentFont(Walk);
   if (!FCurrentFont) return;
-  FCurrentFont->DrawText(gc, draw ? be : nullptr, Walk.CTM, Items);
+  {
+    auto* type3 = draw ? dynamic_cast<TFontType3Rasterizer*>(FCurrentFont->FRasterizer.get()) : nullptr;
+    TType3PainterScope painter(type3, [this, &Walk](TFontType3Rasterizer& F, const TFontCharInfo& C,
+                                                    const TPDFMatrix& M) { DrawType3Glyph(Walk, F, C, M); });
+    FCurrentFont->DrawText(gc, draw ? be : nullptr, Walk.CTM, Items);
+  }
   if (!draw) return;
   const int32_t mode = gc.TextRenderingMode;
   if (mode < 0 || mode > 7) {

@@ -26,6 +26,8 @@ class TGDIPRendering;
 class TFonts;
 class TPDFFont;
 class TGenericShape;
+class TFontType3Rasterizer;
+struct TFontCharInfo;
 namespace gdip {
 class GraphicsPath;
 class Image;
@@ -200,6 +202,15 @@ class TPostScriptRasterizer {
                             const std::shared_ptr<const gdip::Region>& PageClip);
   void DrawAppearance(TContentWalk& Walk, TPDFDictionary* Annot, TPDFDictionary* AP, const TRectF& Rect);
   void DrawFieldValue(TContentWalk& Walk, TPDFDictionary* Annot, const TRectF& Rect);
+  // A Type 3 glyph through GlyphMatrix (glyph space to the walk's world space), drawn from the
+  // font's raster cache (Type3Glyphs.cpp).
+  void DrawType3Glyph(TContentWalk& Walk, TFontType3Rasterizer& Font, const TFontCharInfo& FontChar,
+                      const TPDFMatrix& GlyphMatrix);
+  // Runs a glyph procedure starting with CanvasMat on the back end in force (Uncoloured: a d1
+  // glyph, painted in the fill colour); false when it never reached d0 or d1.
+  bool RunGlyphProcedure(TContentWalk& Walk, TFontType3Rasterizer& Font, std::string_view Content, const void* Key,
+                         const TPDFMatrix& CanvasMat, bool Uncoloured);
+  int32_t FType3Depth = 0;  // Type 3 glyphs being drawn, one inside the other
 };
 
 }  // namespace vx

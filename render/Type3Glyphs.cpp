@@ -1,0 +1,372 @@
+// Type 3 glyphs: each glyph procedure runs through this interpreter onto a raster at the device
+// resolution, kept in the font's cache per glyph, size, quarter-pixel phase and paint; a use draws
+// the raster at the glyph's whole-pixel position. Glyphs too large for a raster run directly on
+// the page.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "fonts/uFontType3.h"
+#include "platform/gdiplus/Bitmap.h"
+#include "render/BackEndSwap.h"
+#include "render/TilePainting.h"
+#include "render/uGDIPDrawing.h"
+#include "render/uRasterizer.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int32_t kMaxType3Depth = 8;
+// Glyphs up to this size are kept as rasters; larger ones (few on a page, and boxes much larger
+// than their ink) run on the page at each use.
+constexpr int32_t kMaxRasterSide = 1024;
+constexpr int64_t kMaxRasterPixels = int64_t(1) << 16;
+constexpr int64_t kMaxRecordedPixels = int64_t(1) << 21;  // oversampled glyphs included
+constexpr int32_t kPhases = 4;  // positions per device pixel a raster is made for
+constexpr int32_t kNearestNeighbor = 5;
+constexpr int32_t kBoxScanTokens = 256;  // d0 or d1 is the procedure's first operator
+
+class TDepthCount {
+ public:
+  explicit TDepthCount(int32_t& Depth) : FDepth(++Depth) {}
+  ~TDepthCount() { --FDepth; }
+  TDepthCount(const TDepthCount&) = delete;
+  TDepthCount& operator=(const TDepthCount&) = delete;
+
+ private:
+  int32_t& FDepth;
+};
+
+// The glyph box (llx, lly, urx, ury) in glyph space, min/max normalised: the d1 box, or the font's
+// box for d0 and for a d1 box without area. False when the procedure shows no d0 or d1 early.
+bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, TRectF& Box, bool& Uncoloured) {
+  TTokenizer tokens(Content);
+  float nums[6] = {};
+  int32_t count = 0;
+  bool d1 = false, found = false;
+  for (int32_t i = 0; i < kBoxScanTokens; ++i) {
+    const std::string_view t = tokens.NextToken();
+    if (t.empty()) break;
+    if (t == "d0" || t == "d1") {
+      found = true;
+      d1 = t == "d1";
+      break;
+    }
+    float v = 0;
+    if (!PDFTryStrToFloat(t, v)) {
+      count = 0;
+      continue;
+    }
+    if (count == 6) {
+      std::memmove(nums, nums + 1, sizeof(float) * 5);
+      --count;
+    }
+    nums[count++] = v;
+  }
+  if (!found) return false;
+  Uncoloured = d1;
+  auto normalised = [](float L, float B, float R, float T) {
+    return TRectF{std::min(L, R), std::min(B, T), std::max(L, R), std::max(B, T)};
+  };
+  Box = normalised(FontBox.BoxLeft, FontBox.BoxBottom, FontBox.BoxRight, FontBox.BoxTop);
+  if (d1 && count == 6) {
+    const TRectF own = normalised(nums[2], nums[3], nums[4], nums[5]);
+    if (own.Right > own.Left && own.Bottom > own.Top) Box = own;
+  }
+  return true;
+}
+
+// Float bits kept to 12 bits of mantissa: matrices that differ by rounding share a raster.
+uint32_t SizeClass(float V) { return (std::bit_cast<uint32_t>(V) + 0x400u) & ~0x7FFu; }
+
+template <typename T>
+void AppendBytes(std::string& Key, const T& Value) {
+  Key.append(reinterpret_cast<const char*>(&Value), sizeof(Value));
+}
+
+// Appends the raster's pixels of at least half coverage, as rectangles in world space, to the
+// back end's path (the clipping text modes).
+void TraceRaster(TGDIPRendering& BE, gdip::Bitmap& Raster, int32_t X, int32_t Y) {
+  TPDFMatrix toWorld;
+  if (!InvertMatrix(BE.GetTransformationMatrix(), toWorld)) return;
+  gdip::BitmapData data;
+  if (Raster.LockBits(nullptr, gdip::ImageLockModeRead, gdip::PixelFormat32bppPARGB, &data) != gdip::Ok) return;
+  auto add = [&](int32_t x0, int32_t x1, int32_t y) {
+    const TPointF p[] = {{float(X + x0), float(Y + y)}, {float(X + x1), float(Y + y)},
+                         {float(X + x1), float(Y + y + 1)}, {float(X + x0), float(Y + y + 1)}};
+    for (int32_t i = 0; i < 4; ++i) {
+      const TPointF w = TransformPoint(toWorld, p[i]);
+      if (i == 0)
+        BE.BeginSubPath(w.X, w.Y);
+      else
+        BE.AddLineToPath(w.X, w.Y);
+    }
+    BE.ClosePath();
+  };
+  for (uint32_t y = 0; y < data.Height; ++y) {
+    const auto* row = static_cast<const uint8_t*>(data.Scan0) + int64_t(y) * data.Stride;
+    int32_t start = -1;
+    for (uint32_t x = 0; x <= data.Width; ++x) {
+      const bool ink = x < data.Width && row[x * 4 + 3] >= 128;
+      if (ink && start < 0) start = int32_t(x);
+      if (!ink && start >= 0) {
+        add(start, int32_t(x), int32_t(y));
+        start = -1;
+      }
+    }
+  }
+  Raster.UnlockBits(&data);
+}
+
+// Image masks scaled down by the drawing layer keep one sample per pixel and lose thin strokes:
+// glyphs that draw images are recorded at this many samples a side and averaged.
+constexpr int32_t kImageOversample = 4;
+
+bool DrawsImages(std::string_view Content) {
+  return Content.find("BI") != std::string_view::npos || Content.find("Do") != std::string_view::npos;
+}
+
+// Whether the procedure names a colour operator (or a graphics state, which may set a colour space
+// or alpha).
+bool SetsColour(std::string_view Content) {
+  TTokenizer tokens(Content);
+  for (std::string_view t = tokens.NextToken(); !t.empty(); t = tokens.NextToken()) {
+    if (t.size() > 3 || t.empty()) continue;
+    static constexpr std::string_view kOperators[] = {"g", "G", "rg", "RG", "k", "K", "cs", "CS",
+                                                      "sc", "SC", "scn", "SCN", "gs", "Do", "sh"};
+    for (std::string_view op : kOperators)
+      if (t == op) return true;
+  }
+  return false;
+}
+
+// The F x F blocks of Source averaged into a bitmap of 1/F its size (premultiplied, so a plain
+// mean); nil when either cannot be read or made.
+std::unique_ptr<gdip::Bitmap> Downsample(gdip::Bitmap& Source, int32_t F) {
+  const int32_t w = int32_t(Source.GetWidth()) / F, h = int32_t(Source.GetHeight()) / F;
+  auto out = std::make_unique<gdip::Bitmap>(w, h, gdip::PixelFormat32bppPARGB);
+  if (out->GetLastStatus() != gdip::Ok || out->GetWidth() != uint32_t(w)) return nullptr;
+  gdip::BitmapData in, to;
+  if (Source.LockBits(nullptr, gdip::ImageLockModeRead, gdip::PixelFormat32bppPARGB, &in) != gdip::Ok) return nullptr;
+  if (out->LockBits(nullptr, gdip::ImageLockModeWrite, gdip::PixelFormat32bppPARGB, &to) != gdip::Ok) {
+    Source.UnlockBits(&in);
+    return nullptr;
+  }
+  const int32_t n = F * F;
+  for (int32_t y = 0; y < h; ++y) {
+    auto* dst = static_cast<uint8_t*>(to.Scan0) + int64_t(y) * to.Stride;
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t sum[4] = {};
+      for (int32_t j = 0; j < F; ++j) {
+        const auto* src = static_cast<const uint8_t*>(in.Scan0) + int64_t(y * F + j) * in.Stride + int64_t(x) * F * 4;
+        for (int32_t i = 0; i < F * 4; ++i) sum[i & 3] += src[i];
+      }
+      for (int32_t k = 0; k < 4; ++k) dst[x * 4 + k] = uint8_t((sum[k] + uint32_t(n / 2)) / uint32_t(n));
+    }
+  }
+  out->UnlockBits(&to);
+  Source.UnlockBits(&in);
+  return out;
+}
+
+// An uncoloured glyph's colour operators do not count: its pixels keep their coverage and take
+// the text's colour.
+void Tint(gdip::Bitmap& Raster, TARGBColorByte Color) {
+  gdip::BitmapData data;
+  if (Raster.LockBits(nullptr, gdip::ImageLockModeRead | gdip::ImageLockModeWrite, gdip::PixelFormat32bppPARGB,
+                      &data) != gdip::Ok)
+    return;
+  for (uint32_t y = 0; y < data.Height; ++y) {
+    auto* p = static_cast<uint8_t*>(data.Scan0) + int64_t(y) * data.Stride;
+    for (uint32_t x = 0; x < data.Width; ++x, p += 4) {
+      const uint32_t a = p[3];
+      if (a == 0) continue;
+      // c * a / 255, rounded, without a division.
+      auto scale = [a](uint32_t c) {
+        const uint32_t t = c * a + 128;
+        return uint8_t((t + (t >> 8)) >> 8);
+      };
+      p[0] = scale(Color.Blue);
+      p[1] = scale(Color.Green);
+      p[2] = scale(Color.Red);
+    }
+  }
+  Raster.UnlockBits(&data);
+}
+
+}  // namespace
+
+bool TPostScriptRasterizer::RunGlyphProcedure(TContentWalk& Walk, TFontType3Rasterizer& Font,
+                                              std::string_view Content, const void* Key,
+                                              const TPDFMatrix& CanvasMat, bool Uncoloured) {
+  TWalkGuard::TEntry entry = FWalkGuard->Enter(Key);
+  if (!entry) {
+    ShowError("Type 3 glyph shown inside its own procedure: not drawn");
+    return true;
+  }
+  // The procedure works on the state in force and leaves none of it behind: the graphics state,
+  // the selected font, the text clip collected so far and the glyph flags.
+  struct TSaved {
+    TPostScriptRasterizer& R;
+    TGraphicsConfiguration Gc;
+    AnsiString FontRef;
+    TPDFDictionary* FontResources;
+    TPDFFont* Font;
+    std::unique_ptr<gdip::GraphicsPath> TextClip;
+    TPDFBox Box;
+    bool Created;
+    ~TSaved() {
+      R.FGraphicsConfiguration = std::move(Gc);
+      R.FCurrentFontRef = std::move(FontRef);
+      R.FCurrentFontResources = FontResources;
+      R.FCurrentFont = Font;
+      R.FTextClipPath = std::move(TextClip);
+      R.FGlyphBBox = Box;
+      R.FGlyphCreated = Created;
+    }
+  } saved{*this, FGraphicsConfiguration, FCurrentFontRef, FCurrentFontResources, FCurrentFont,
+          std::move(FTextClipPath), FGlyphBBox, FGlyphCreated};
+  FGlyphCreated = false;
+  FGlyphBBox = Font.Parser().FFontBBox;
+  // A glyph starts a path of its own; the text it is shown by is no text object of the glyph's.
+  FGraphicsConfiguration.TM = FGraphicsConfiguration.TLM = IdentityMatrix;
+  // An uncoloured glyph is a shape painted in the text's fill colour, strokes included.
+  if (Uncoloured) {
+    FGraphicsConfiguration.StrokeColor = FGraphicsConfiguration.FillColor;
+    FGraphicsConfiguration.StrokeColorSpace = FGraphicsConfiguration.FillColorSpace;
+  }
+  TPDFDictionary* resources = Font.Parser().FResources ? Font.Parser().FResources : Walk.ResourcesDict;
+  ProcessData(Content, false, resources, CanvasMat, nullptr, true);
+  return FGlyphCreated;
+}
+
+void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasterizer& Font,
+                                           const TFontCharInfo& FontChar, const TPDFMatrix& GlyphMatrix) {
+  const int32_t mode = Font.FRenderingMode;
+  if (mode == 3 || !FGDIPRendering) return;  // invisible text
+  if (FType3Depth >= kMaxType3Depth) {
+    ShowError("Type 3 glyphs nested too deeply: " + FontChar.Name + " not drawn");
+    return;
+  }
+  TDepthCount depth(FType3Depth);
+  TFontType3Parser::TCharProc* proc = Font.Parser().GlyphProcedure(FontChar.Name);
+  if (!proc) return;  // no such glyph
+  const std::string_view content = proc->Content;
+  const void* key = proc;
+  const bool firstUse = !proc->Scanned;
+  if (firstUse) {
+    proc->Scanned = true;
+    proc->HasBox = GlyphBox(content, Font.Parser().FFontBBox, proc->Box, proc->Uncoloured);
+    proc->DrawsImages = DrawsImages(content);
+    proc->SetsColour = SetsColour(content);
+  }
+
+  const TPDFMatrix device = MultiplyMatrix(GlyphMatrix, FGDIPRendering->GetTransformationMatrix());
+  const double det = double(device.a) * device.d - double(device.b) * device.c;
+  if (det == 0 || !std::isfinite(det) || !std::isfinite(device.e) || !std::isfinite(device.f)) return;
+
+  const TRectF box = proc->Box;
+  const bool uncoloured = proc->Uncoloured;
+  if (!proc->HasBox) {
+    if (firstUse) ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
+    return;
+  }
+  if (!(box.Right > box.Left) || !(box.Bottom > box.Top)) return;  // an empty box: nothing to draw
+
+  // Whole pixels and a quarter-pixel phase of the glyph origin.
+  auto split = [](float v, int64_t& whole, int32_t& phase) {
+    const double f = std::floor(double(v));
+    whole = int64_t(f);
+    phase = int32_t(std::lround((double(v) - f) * kPhases));
+    if (phase == kPhases) {
+      ++whole;
+      phase = 0;
+    }
+  };
+  int64_t ox = 0, oy = 0;
+  int32_t px = 0, py = 0;
+  split(device.e, ox, px);
+  split(device.f, oy, py);
+  const TPDFMatrix local = MakeMatrix(device.a, device.b, device.c, device.d, float(px) / kPhases, float(py) / kPhases);
+  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  for (const TPointF& c : {TPointF{box.Left, box.Top}, TPointF{box.Right, box.Top}, TPointF{box.Left, box.Bottom},
+                           TPointF{box.Right, box.Bottom}}) {
+    const TPointF p = TransformPoint(local, c);
+    l = std::min(l, double(p.X));
+    r = std::max(r, double(p.X));
+    t = std::min(t, double(p.Y));
+    b = std::max(b, double(p.Y));
+  }
+  const TGraphicsConfiguration& gc = FGraphicsConfiguration;
+  const bool fits = std::isfinite(r - l) && std::isfinite(b - t) && r - l < kMaxRasterSide && b - t < kMaxRasterSide &&
+                    std::abs(ox) < (int64_t(1) << 30) && std::abs(oy) < (int64_t(1) << 30) &&
+                    (r - l + 3) * (b - t + 3) < double(kMaxRasterPixels);
+  if (!fits || gc.FillColorSpace.ColorSpace == TPdfColorSpace::csPattern ||
+      gc.StrokeColorSpace.ColorSpace == TPdfColorSpace::csPattern) {
+    // Drawn where it is shown, without a raster.
+    if (mode < 4 && !RunGlyphProcedure(Walk, Font, content, key, GlyphMatrix, uncoloured))
+      ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
+    return;
+  }
+  const int32_t x0 = int32_t(std::floor(l)) - 1, y0 = int32_t(std::floor(t)) - 1;
+  const int32_t w = int32_t(std::ceil(r)) + 1 - x0, h = int32_t(std::ceil(b)) + 1 - y0;
+
+  std::string cacheKey = FontChar.Name;
+  cacheKey.push_back('\0');
+  for (float v : {local.a, local.b, local.c, local.d, gc.LineWidth}) AppendBytes(cacheKey, SizeClass(v));
+  AppendBytes(cacheKey, px);
+  AppendBytes(cacheKey, py);
+  AppendBytes(cacheKey, gc.FillColor);
+  if (!uncoloured) AppendBytes(cacheKey, gc.StrokeColor);
+
+  auto found = Font.FGlyphCache.find(cacheKey);
+  if (found == Font.FGlyphCache.end()) {
+    Font.TrimGlyphCache();
+    Font.FGlyphCache[cacheKey];  // in progress until recorded
+    const int32_t f =
+        proc->DrawsImages && int64_t(w) * h * kImageOversample * kImageOversample <= kMaxRecordedPixels ? kImageOversample : 1;
+    auto pixels = std::make_unique<gdip::Bitmap>(w * f, h * f, gdip::PixelFormat32bppPARGB);
+    bool drawn = false;
+    if (pixels->GetLastStatus() == gdip::Ok && pixels->GetWidth() == uint32_t(w * f)) {
+      auto glyphBackEnd = std::make_unique<TGDIPRendering>();
+      glyphBackEnd->INITGdipGraphicWithGPImage(pixels.get());
+      const float k = float(f);
+      glyphBackEnd->SetTransformationMatrix(MakeMatrix(local.a * k, local.b * k, local.c * k, local.d * k,
+                                                       (local.e - float(x0)) * k, (local.f - float(y0)) * k));
+      TBackEndSwap swap(FGDIPRendering, glyphBackEnd);
+      drawn = RunGlyphProcedure(Walk, Font, content, key, IdentityMatrix, uncoloured);
+    }
+    if (drawn && f > 1) pixels = Downsample(*pixels, f);
+    drawn = drawn && pixels;
+    if (drawn && uncoloured && proc->SetsColour) Tint(*pixels, gc.FillColor);
+    // The raster may have been trimmed away by glyphs drawn inside this one.
+    found = Font.FGlyphCache.find(cacheKey);
+    if (found == Font.FGlyphCache.end()) return;
+    TType3GlyphRaster& entry = found->second;
+    entry.InProgress = false;
+    if (!drawn) {
+      ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
+    } else {
+      entry.Bitmap = std::move(pixels);
+      entry.X = x0;
+      entry.Y = y0;
+      Font.FCachedPixels += int64_t(w) * h;
+    }
+  }
+  const TType3GlyphRaster& entry = found->second;
+  if (entry.InProgress || !entry.Bitmap) return;
+  gdip::Bitmap& bitmap = *entry.Bitmap;
+  const float dx = float(ox + entry.X), dy = float(oy + entry.Y);
+  const float bw = float(bitmap.GetWidth()), bh = float(bitmap.GetHeight());
+  if (mode >= 4) {
+    // The clipping modes: the glyph's pixels become path, which the text operator paints and clips by.
+    TraceRaster(*FGDIPRendering, bitmap, int32_t(ox + entry.X), int32_t(oy + entry.Y));
+    return;
+  }
+  FGDIPRendering->DrawGPBitmapNoScale(&bitmap, TRectF{dx, dy, dx + bw, dy + bh}, TRectF{0, 0, bw, bh},
+                                      kNearestNeighbor);
+}
+
+}  // namespace vx

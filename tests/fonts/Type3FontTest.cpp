@@ -1,0 +1,294 @@
+// Type 3 fonts: glyph procedures drawn through the interpreter, their boxes, colours, text
+// rendering modes, advances and the faults of malformed fonts.
+#include <gtest/gtest.h>
+
+#include "fonts/uFont.h"
+#include "fonts/uFontType3.h"
+#include "images/uImageParser.h"
+#include "platform/gdiplus/Bitmap.h"
+#include "render/RasterizerFixture.h"
+#include "support/MessageCapture.h"
+
+namespace {
+
+using namespace vx;
+using vxtest::PageSetup;
+
+// A square glyph "sq" on code 65 ("A") filling its d1 box of 750 x 750 units out of 1000.
+constexpr const char* kSquare = "1000 0 0 0 750 750 d1 0 0 750 750 re f";
+
+struct FontSpec {
+  std::string matrix = "[0.001 0 0 0.001 0 0]";
+  std::string bbox = "[0 0 750 750]";
+  std::string extra;  // more font entries, such as "/Resources << ... >>"
+  std::vector<std::string> procs = {kSquare};  // glyphs g0, g1, ... on codes 65, 66, ...
+  std::string charProcsOverride;  // replaces the /CharProcs dictionary when set
+};
+
+// A 200 x 100 page whose resources name the Type 3 font /T3 (object 50, procedures from 60).
+PageSetup Type3Page(const FontSpec& f, std::string content) {
+  PageSetup s;
+  s.mediaBox = "[0 0 200 100]";
+  s.resources = "<< /Font << /T3 50 0 R >> >>";
+  std::string procs = "<<", diffs = "[65", widths = "[";
+  for (size_t i = 0; i < f.procs.size(); ++i) {
+    const std::string name = "g" + std::to_string(i);
+    procs += " /" + name + " " + std::to_string(60 + i) + " 0 R";
+    diffs += " /" + name;
+    widths += " 1000";
+    s.streams[int(60 + i)] = {"", f.procs[i]};
+  }
+  procs += " >>";
+  if (!f.charProcsOverride.empty()) procs = f.charProcsOverride;
+  s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix " + f.matrix + " /FontBBox " + f.bbox +
+                  " /CharProcs " + procs + " /Encoding << /Type /Encoding /Differences " + diffs +
+                  "] >> /FirstChar 65 /LastChar " + std::to_string(64 + f.procs.size()) + " /Widths " + widths +
+                  "] " + f.extra + " >>";
+  s.contents = {std::move(content)};
+  return s;
+}
+
+class Type3Rendering : public vxtest::RasterizerTest {
+ protected:
+  // Renders the page at Dpi with a font cache of the test's own.
+  std::unique_ptr<gdip::Bitmap> Draw(const PageSetup& setup, float dpi = 72) {
+    doc_ = vxtest::MakePageDocument(setup);
+    fonts_ = std::make_unique<TFonts>(doc_.get());
+    const int32_t w = int32_t(200 * dpi / 72), h = int32_t(100 * dpi / 72);
+    auto bitmap = std::make_unique<gdip::Bitmap>(w, h, gdip::PixelFormat32bppPARGB);
+    TPostScriptRasterizer r(doc_.get(), TRasterizerMode::rmRendering);
+    r.FDPI = dpi;
+    r.FFonts = fonts_.get();
+    r.FGPFlateImage = bitmap.get();
+    r.FDestination = TRasterizerDestLog::rdlGpFlateImage;
+    r.FDestinationDevice = TRasterizerDestDev::rddForScreen;
+    r.ProcessCurrentPage(1, false);
+    return bitmap;
+  }
+  // The Type 3 renderer of the first font loaded.
+  TFontType3Rasterizer* Font() const {
+    if (!fonts_ || fonts_->GetFontCount() == 0) return nullptr;
+    return dynamic_cast<TFontType3Rasterizer*>(fonts_->GetFont(0)->FRasterizer.get());
+  }
+  // Pixel (x, y) in page units from the top-left corner at 72 dpi.
+  static gdip::Color At(gdip::Bitmap& b, int x, int y) {
+    gdip::Color c;
+    b.GetPixel(x, y, &c);
+    return c;
+  }
+  static int Grey(gdip::Bitmap& b, int x, int y) {
+    const gdip::Color c = At(b, x, y);
+    // Unpainted pixels are transparent: count them as white paper.
+    return 255 - c.GetA() + (c.GetR() + c.GetG() + c.GetB()) / 3 * c.GetA() / 255;
+  }
+  std::unique_ptr<TPDFDocument> doc_;
+  std::unique_ptr<TFonts> fonts_;
+};
+
+// Text size 80: the square covers 60 x 60 units from the glyph origin.
+TEST_F(Type3Rendering, GlyphsAdvanceByFontMatrixWidthAndSize) {
+  struct Case {
+    const char* content;
+    int inkX;       // a pixel the second square covers (row 60)
+    int paperX;     // a pixel no square covers
+  } cases[] = {
+      {"BT /T3 80 Tf 10 10 Td (AA) Tj ET", 120, 80},            // width 1000 x 0.001 x 80 = 80
+      {"BT /T3 80 Tf 10 10 Td (A) Tj (A) Tj ET", 120, 80},      // strings join up
+      {"BT /T3 80 Tf 50 Tz 10 10 Td (AA) Tj ET", 60, 85},       // half width: second at 50..80
+      {"BT /T3 80 Tf 10 10 Td [(A) -250 (A)] TJ ET", 150, 85},  // 20 units further
+      {"BT /T3 80 Tf 10 10 Td (A A) Tj ET", 120, 80},           // a code without a width: none
+  };
+  for (const Case& c : cases) {
+    auto b = Draw(Type3Page({}, c.content));
+    EXPECT_LT(Grey(*b, 30, 60), 60) << c.content;
+    EXPECT_LT(Grey(*b, c.inkX, 60), 60) << c.content;
+    EXPECT_GT(Grey(*b, c.paperX, 60), 200) << c.content;
+  }
+}
+
+TEST_F(Type3Rendering, AGlyphIsRecordedOncePerSizeAndDrawnEveryUse) {
+  auto b = Draw(Type3Page({}, "BT /T3 20 Tf 10 10 Td (AAAAAAAA) Tj 0 40 Td (AAAAAAAA) Tj ET"));
+  ASSERT_NE(Font(), nullptr);
+  EXPECT_EQ(Font()->FGlyphCache.size(), 1u);
+  EXPECT_LT(Grey(*b, 10 + 7 * 20 + 5, 100 - 15), 60);  // the last glyph of the first line
+  EXPECT_LT(Grey(*b, 10 + 5, 100 - 55), 60);           // the first of the second
+}
+
+TEST_F(Type3Rendering, GlyphSurfaceFollowsTheDeviceResolution) {
+  // Glyph space in text units: a box of 0..1 must not become a 1-pixel image.
+  FontSpec f;
+  f.matrix = "[1 0 0 1 0 0]";
+  f.bbox = "[0 0 1 1]";
+  f.procs = {"1 0 0 0 1 1 d1 0 0 0.5 1 re f"};
+  auto b = Draw(Type3Page(f, "BT /T3 80 Tf 10 10 Td (A) Tj ET"), 144);
+  // Left half inked, right half paper, at twice the resolution.
+  EXPECT_LT(Grey(*b, 2 * 30, 2 * 50), 60);
+  EXPECT_GT(Grey(*b, 2 * 70, 2 * 50), 200);
+  EXPECT_LT(Grey(*b, 2 * 49 - 2, 2 * 50), 60);
+  EXPECT_GT(Grey(*b, 2 * 51 + 2, 2 * 50), 200);
+}
+
+TEST_F(Type3Rendering, UncolouredGlyphsTakeTheFillColour) {
+  auto b = Draw(Type3Page({}, "1 0 0 rg BT /T3 80 Tf 10 10 Td (A) Tj ET 0 0 1 rg BT /T3 80 Tf 100 10 Td (A) Tj ET"));
+  const gdip::Color red = At(*b, 30, 60), blue = At(*b, 130, 60);
+  EXPECT_GT(red.GetR(), 200);
+  EXPECT_LT(red.GetG(), 60);
+  EXPECT_LT(red.GetB(), 60);
+  EXPECT_GT(blue.GetB(), 200);
+  EXPECT_LT(blue.GetR(), 60);
+  // Strokes of an uncoloured glyph are painted in the fill colour too, and its own colours do not count.
+  FontSpec stroked;
+  stroked.procs = {"1000 0 0 0 750 750 d1 1 1 1 rg 1 1 1 RG 150 w 75 75 600 600 re S"};
+  auto s = Draw(Type3Page(stroked, "1 0 0 RG 0 0 1 rg BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  const gdip::Color edge = At(*s, 16, 60);
+  EXPECT_GT(edge.GetB(), 200);
+  EXPECT_LT(edge.GetR(), 60);
+}
+
+TEST_F(Type3Rendering, ColouredGlyphsKeepTheirOwnColour) {
+  FontSpec f;
+  f.procs = {"1000 0 d0 0 1 0 rg 0 0 750 750 re f"};
+  auto b = Draw(Type3Page(f, "1 0 0 rg BT /T3 80 Tf 10 10 Td (A) Tj ET 0 0 5 5 re f"));
+  const gdip::Color glyph = At(*b, 30, 60), after = At(*b, 2, 97);
+  EXPECT_GT(glyph.GetG(), 200);
+  EXPECT_LT(glyph.GetR(), 60);
+  EXPECT_GT(after.GetR(), 200);  // the glyph's colour stays inside the glyph
+}
+
+TEST_F(Type3Rendering, TextRenderingModesDecidePainting) {
+  auto invisible = Draw(Type3Page({}, "BT 3 Tr /T3 80 Tf 10 10 Td (A) Tj ET"));
+  EXPECT_GT(Grey(*invisible, 30, 60), 200);
+  // Clip only, then a fill over the page: the glyph's square shows, nothing else.
+  auto clip = Draw(Type3Page({}, "BT 7 Tr /T3 80 Tf 10 10 Td (A) Tj ET 0 0 200 100 re f"));
+  EXPECT_LT(Grey(*clip, 30, 60), 60);
+  EXPECT_GT(Grey(*clip, 80, 60), 200);
+  EXPECT_GT(Grey(*clip, 30, 10), 200);
+  // Fill and clip: painted once, then the clip holds.
+  auto fillClip = Draw(Type3Page({}, "BT 4 Tr /T3 80 Tf 10 10 Td (A) Tj ET 1 0 0 rg 0 0 200 100 re f"));
+  EXPECT_GT(At(*fillClip, 30, 60).GetR(), 200);
+  EXPECT_GT(Grey(*fillClip, 80, 60), 200);
+}
+
+TEST_F(Type3Rendering, ResourcesOfTheFontComeFirst) {
+  // The form exists only in the font's resources; the page has none of that name.
+  FontSpec f;
+  f.procs = {"1000 0 0 0 750 750 d1 /Sq Do"};
+  f.extra = "/Resources << /XObject << /Sq 70 0 R >> >>";
+  PageSetup s = Type3Page(f, "BT /T3 80 Tf 10 10 Td (A) Tj ET");
+  s.streams[70] = {"/Type /XObject /Subtype /Form /BBox [0 0 750 750]", "0 0 750 750 re f"};
+  auto b = Draw(s);
+  EXPECT_LT(Grey(*b, 30, 60), 60);
+  // Without resources of its own the glyph finds the page's.
+  FontSpec g;
+  g.procs = f.procs;
+  PageSetup p = Type3Page(g, "BT /T3 80 Tf 10 10 Td (A) Tj ET");
+  p.resources = "<< /Font << /T3 50 0 R >> /XObject << /Sq 70 0 R >> >>";
+  p.streams[70] = s.streams[70];
+  auto c = Draw(p);
+  EXPECT_LT(Grey(*c, 30, 60), 60);
+}
+
+TEST_F(Type3Rendering, ImageMaskGlyphsPaintTheFillColour) {
+  InstallImageDecoding();
+  // A 2 x 2 mask, left column painted (0 bits paint: rows of 0x7F), scaled over the glyph box.
+  FontSpec f;
+  f.procs = {"1000 0 0 0 750 750 d1 750 0 0 750 0 0 cm BI /IM true /W 2 /H 2 /BPC 1 ID \x7f\x7f EI"};
+  auto b = Draw(Type3Page(f, "0 0 1 rg BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  EXPECT_GT(At(*b, 20, 60).GetB(), 200);
+  EXPECT_LT(At(*b, 20, 60).GetR(), 60);
+  EXPECT_GT(Grey(*b, 60, 60), 200);
+}
+
+TEST_F(Type3Rendering, BoxesAreNormalisedAndEmptyBoxesDrawNothing) {
+  struct Case {
+    const char* bbox;
+    const char* proc;
+    bool ink;
+  } cases[] = {
+      // d0 with the font box below the baseline: the surface spans 1000 x 1000 from (0, -200).
+      {"[0 -200 1000 800]", "1000 0 d0 0 -200 1000 1000 re f", true},
+      {"[0 0 750 750]", "1000 0 750 750 0 0 d1 0 0 750 750 re f", true},  // reversed d1 box
+      {"[750 750 0 0]", "1000 0 d0 0 0 750 750 re f", true},              // reversed font box
+      {"[0 0 0 0]", "1000 0 d0 0 0 750 750 re f", false},                 // no box at all
+      {"[0 0 0 0]", "1000 0 0 0 0 0 d1 0 0 750 750 re f", false},
+  };
+  for (const Case& c : cases) {
+    FontSpec f;
+    f.bbox = c.bbox;
+    f.procs = {c.proc};
+    auto b = Draw(Type3Page(f, "BT /T3 80 Tf 10 30 Td (A) Tj ET"));
+    EXPECT_EQ(Grey(*b, 30, 50) < 60, c.ink) << c.bbox << " " << c.proc;
+  }
+  // The part below the baseline (y 30 - 16 in page space) is drawn too.
+  FontSpec below;
+  below.bbox = "[0 -200 1000 800]";
+  below.procs = {"1000 0 d0 0 -200 1000 1000 re f"};
+  auto b = Draw(Type3Page(below, "BT /T3 80 Tf 10 30 Td (A) Tj ET"));
+  EXPECT_LT(Grey(*b, 40, 100 - 20), 60);
+  EXPECT_GT(Grey(*b, 40, 100 - 10), 200);
+}
+
+TEST_F(Type3Rendering, MalformedFontsAndProceduresAreReported) {
+  vxtest::MessageCapture messages;
+  FontSpec noD;
+  noD.procs = {"0 0 750 750 re f"};
+  auto b = Draw(Type3Page(noD, "BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  EXPECT_TRUE(messages.Contains("Unabled to parse TYPE3 Glyph: g0"));
+  EXPECT_GT(Grey(*b, 30, 60), 200);
+
+  // A procedure given as a direct stream is no procedure.
+  messages.Clear();
+  FontSpec direct;
+  direct.charProcsOverride = "<< /g0 << /Length 38 >> stream\n1000 0 0 0 750 750 d1 0 0 750 750 re f\nendstream >>";
+  b = Draw(Type3Page(direct, "BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  EXPECT_GT(Grey(*b, 30, 60), 200);
+
+  // A font matrix without a horizontal part: no advance, no division by zero.
+  FontSpec flat;
+  flat.matrix = "[0 0 0 0.001 0 0]";
+  b = Draw(Type3Page(flat, "BT /T3 80 Tf 10 10 Td [(A) 500 (A)] TJ ET"));
+  EXPECT_GT(Grey(*b, 150, 60), 200);
+}
+
+TEST_F(Type3Rendering, GlyphsShowingTheirOwnFontTerminate) {
+  vxtest::MessageCapture messages;
+  // The glyph shows itself through the font's own resources, then fills its box.
+  FontSpec self;
+  self.procs = {"1000 0 0 0 750 750 d1 BT /T3 500 Tf (A) Tj ET 0 0 750 750 re f"};
+  self.extra = "/Resources << /Font << /T3 50 0 R >> >>";
+  auto b = Draw(Type3Page(self, "BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  EXPECT_LT(Grey(*b, 30, 60), 60);
+  EXPECT_TRUE(messages.Contains("inside its own procedure"));
+
+  // A chain of ten glyphs, each showing the next one inside itself, ends at the nesting limit.
+  messages.Clear();
+  FontSpec chain;
+  chain.procs.clear();
+  for (int i = 0; i < 10; ++i) {
+    const char next = char('A' + i + 1);
+    chain.procs.push_back("1000 0 0 0 750 750 d1 0 0 750 750 re f BT /T3 900 Tf (" + std::string(1, next) + ") Tj ET");
+  }
+  chain.extra = "/Resources << /Font << /T3 50 0 R >> >>";
+  b = Draw(Type3Page(chain, "BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  EXPECT_LT(Grey(*b, 30, 60), 60);
+  EXPECT_TRUE(messages.Contains("Type 3 glyphs nested too deeply"));
+}
+
+TEST(Type3Text, GlyphNamesGiveTheText) {
+  FontSpec f;
+  f.charProcsOverride = "<< /A 60 0 R /B 60 0 R >>";
+  PageSetup s = Type3Page(f, "BT /T3 10 Tf 10 10 Td (AB) Tj ET");
+  s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                  "/CharProcs << /A 60 0 R /B 60 0 R >> /Encoding << /Differences [65 /A /B] >> "
+                  "/FirstChar 65 /LastChar 66 /Widths [1000 1000] >>";
+  auto doc = vxtest::MakePageDocument(s);
+  TFonts fonts(doc.get());
+  TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
+  r.FFonts = &fonts;
+  r.ProcessCurrentPage(1, false);
+  const TTextRecordArray words = r.FNativeTextRecord.TakeRecords();
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].Word, u"AB");
+}
+
+}  // namespace
