@@ -56,6 +56,8 @@ class TGroupSurfaceScope {
     std::swap(FR.FGDIPRendering, FBackEnd);
     std::swap(FR.FGroupSurface, Surface);
     FOuterSurface = Surface;
+    FOuterBackEnd = FR.FGroupBackEnd;
+    FR.FGroupBackEnd = FR.FGDIPRendering.get();
     FOuterWidth = FR.FCanvasWidth;
     FOuterHeight = FR.FCanvasHeight;
     FR.FCanvasWidth = int32_t(FR.FGroupSurface->GetWidth());
@@ -66,6 +68,7 @@ class TGroupSurfaceScope {
   ~TGroupSurfaceScope() {
     std::swap(FR.FGDIPRendering, FBackEnd);
     FR.FGroupSurface = FOuterSurface;
+    FR.FGroupBackEnd = FOuterBackEnd;
     FR.FCanvasWidth = FOuterWidth;
     FR.FCanvasHeight = FOuterHeight;
     FR.FGroupBytes -= FBytes;
@@ -77,6 +80,7 @@ class TGroupSurfaceScope {
   TPostScriptRasterizer& FR;
   std::unique_ptr<TGDIPRendering>& FBackEnd;
   gdip::Bitmap* FOuterSurface = nullptr;
+  TGDIPRendering* FOuterBackEnd = nullptr;
   int32_t FOuterWidth = 0, FOuterHeight = 0;
   int64_t FBytes = 0;
 };
@@ -163,6 +167,8 @@ std::unique_ptr<gdip::Bitmap> TPostScriptRasterizer::RenderGroupToBitmap(TConten
 }
 
 std::unique_ptr<gdip::Bitmap> TPostScriptRasterizer::ReadBackdrop(const gdip::Rect& Area) {
+  // A tiling cell draws on a bitmap of its own, which is not read back.
+  if (FGroupSurface ? FGDIPRendering.get() != FGroupBackEnd : FTilingDepth > 0) return nullptr;
   gdip::Bitmap* source = FGroupSurface;
   if (!source && FDestination == TRasterizerDestLog::rdlGPBitmap) source = FGPBitmap;
   if (!source && FDestination == TRasterizerDestLog::rdlGpFlateImage) source = dynamic_cast<gdip::Bitmap*>(FGPFlateImage);
@@ -202,6 +208,11 @@ void TPostScriptRasterizer::DoTransparencyGroup(TContentWalk& Walk, TPDFStream* 
   gc.BlendMode = "Normal";
   gc.FillColor.Alpha = 255;
   gc.StrokeColor.Alpha = 255;
+  if (mode == 0 && alpha == 255 && !savedMask) {
+    // Composited as it is: the same as drawing it directly, without a bitmap.
+    ProcessPDFObject(Form, FormCTM, false, Walk.Type3CharProcsStream);
+    return;
+  }
   std::unique_ptr<gdip::Bitmap> group = RenderGroupToBitmap(Walk, Form, FormCTM, area);
   if (!group) return;
   const TPixelPlane layer = PlaneOf(*group);
@@ -220,9 +231,9 @@ void TPostScriptRasterizer::DoTransparencyGroup(TContentWalk& Walk, TPDFStream* 
     else
       BuildLuminosityMask(m, m);
     BlendBitmapsMasked(mode, b, layer, m, layer);
-  } else {
+  } else if (mode != 0 || Isolated) {
     BlendBitmaps(mode, Isolated ? alpha : 255, b, layer, layer);
-  }
+  }  // else the group as drawn is its own layer
   const float l = float(area.X), t = float(area.Y), r = float(area.GetRight()), bt = float(area.GetBottom());
   FGDIPRendering->DrawGPBitmapNoScale(group.get(), TRectF{l, t, r, bt}, TRectF{0, 0, r - l, bt - t},
                                       kInterpolationNearestNeighbor);

@@ -129,6 +129,7 @@ class TPostScriptRasterizer {
   // Objects whose walk or scan is in progress, and the nesting of walks.
   std::shared_ptr<TWalkGuard> FWalkGuard = std::make_shared<TWalkGuard>();
   gdip::Bitmap* FGroupSurface = nullptr;  // the group bitmap being drawn into; nil: the destination
+  TGDIPRendering* FGroupBackEnd = nullptr;  // the back end drawing on FGroupSurface
   int64_t FGroupBytes = 0;                // group bitmaps being drawn into, in bytes
 
  private:

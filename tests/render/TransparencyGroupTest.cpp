@@ -119,6 +119,19 @@ TEST_F(TransparencyGroup, NestedGroupsEndAtTheDepthLimit) {
   auto bmp = Draw("/F Do", kGroup + " /Resources << /XObject << /F 50 0 R >> >>", "0 0 1 rg 10 10 80 80 re f /F Do");
   EXPECT_EQ(Probe(*bmp, 50, 50), kBlue);
   EXPECT_TRUE(messages.Contains("Content drawn from within itself"));
+  // A chain of 100 full-page groups: the outer ones composite, the walk stops at its depth.
+  PageSetup s;
+  s.contents = {"/N Do"};
+  s.resources = "<< /XObject << /N 50 0 R >> >>";
+  for (int i = 0; i < 100; ++i)
+    s.streams[50 + i] = {kGroup + " /Type /XObject /Subtype /Form /Resources << /XObject << /N " + std::to_string(51 + i) +
+                             " 0 R >> >>",
+                         i == 0 ? "0 0 1 rg 0 0 100 100 re f /N Do" : "/N Do"};
+  doc = MakePageDocument(s);
+  messages.Clear();
+  bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 50, 50), kBlue);
+  EXPECT_TRUE(messages.Contains("Content nested too deeply: drawing skipped"));
 }
 
 TEST_F(TransparencyGroup, AMetafileBeingRecordedGetsTheGroupNotABlackBox) {
