@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "bench/BenchDocument.h"
+#include "bench/BenchRender.h"
 #include "render/uRasterizer.h"
 
 namespace {
@@ -47,18 +47,7 @@ vxbench::Session& Shared() {
   return s;
 }
 
-void BM_RenderPathPage150dpi(benchmark::State& state) {
-  vxbench::Session& s = Shared();
-  vx::gdip::Bitmap bitmap(1275, 1650, vx::gdip::PixelFormat32bppPARGB);
-  for (auto _ : state) {
-    vx::TPostScriptRasterizer r(&s.doc, vx::TRasterizerMode::rmRendering);
-    r.FDPI = 150;
-    r.FGPFlateImage = &bitmap;
-    r.FDestination = vx::TRasterizerDestLog::rdlGpFlateImage;
-    r.FDestinationDevice = vx::TRasterizerDestDev::rddForScreen;
-    r.ProcessCurrentPage(1, false);
-  }
-}
+void BM_RenderPathPage150dpi(benchmark::State& state) { vxbench::RenderLetterPage(state, Shared(), 150); }
 BENCHMARK(BM_RenderPathPage150dpi)->Unit(benchmark::kMillisecond);
 
 void BM_WalkPathPageWithoutDrawing(benchmark::State& state) {

@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "bench/BenchDocument.h"
-#include "render/uRasterizer.h"
+#include "bench/BenchRender.h"
 
 namespace {
 
@@ -40,40 +39,28 @@ std::string AxialPage() {
                                    "/Extend [true true] /Function " + kRainbow + " >>"});
 }
 
-void Render300dpi(benchmark::State& state, vxbench::Session& s) {
-  vx::gdip::Bitmap bitmap(2550, 3300, vx::gdip::PixelFormat32bppPARGB);
-  for (auto _ : state) {
-    vx::TPostScriptRasterizer r(&s.doc, vx::TRasterizerMode::rmRendering);
-    r.FDPI = 300;
-    r.FGPFlateImage = &bitmap;
-    r.FDestination = vx::TRasterizerDestLog::rdlGpFlateImage;
-    r.FDestinationDevice = vx::TRasterizerDestDev::rddForScreen;
-    r.ProcessCurrentPage(1, false);
-  }
-}
-
 void BM_RadialShadingPage300dpi(benchmark::State& state) {
   static vxbench::Session s(RadialPage(), "radial");
-  Render300dpi(state, s);
+  vxbench::RenderLetterPage(state, s, 300);
 }
 BENCHMARK(BM_RadialShadingPage300dpi)->Unit(benchmark::kMillisecond);
 
 // On a lattice turned by 5 degrees, and on the page's own axes.
 void BM_SmallCellTilingPage300dpi(benchmark::State& state) {
   static vxbench::Session s(TilingPage("0.996 0.087 -0.087 0.996 0 0"), "tiling");
-  Render300dpi(state, s);
+  vxbench::RenderLetterPage(state, s, 300);
 }
 BENCHMARK(BM_SmallCellTilingPage300dpi)->Unit(benchmark::kMillisecond);
 
 void BM_SmallCellTilingAlignedPage300dpi(benchmark::State& state) {
   static vxbench::Session s(TilingPage("1 0 0 1 0 0"), "tiling-aligned");
-  Render300dpi(state, s);
+  vxbench::RenderLetterPage(state, s, 300);
 }
 BENCHMARK(BM_SmallCellTilingAlignedPage300dpi)->Unit(benchmark::kMillisecond);
 
 void BM_AxialBandsPage300dpi(benchmark::State& state) {
   static vxbench::Session s(AxialPage(), "axial");
-  Render300dpi(state, s);
+  vxbench::RenderLetterPage(state, s, 300);
 }
 BENCHMARK(BM_AxialBandsPage300dpi)->Unit(benchmark::kMillisecond);
 

@@ -143,7 +143,11 @@ void TPostScriptRasterizer::DrawForm(TContentWalk& Walk, TPDFStream* Form) {
     be->SetClippingPath(gdip::FillModeWinding);
     be->ResetPath();
   }
-  ProcessPDFObject(Form, formCTM, false, Walk.Type3CharProcsStream);
+  bool isolated = true;
+  if (FormIsComposited(Walk, dict, isolated))
+    DoTransparencyGroup(Walk, Form, formCTM, isolated);
+  else
+    ProcessPDFObject(Form, formCTM, false, Walk.Type3CharProcsStream);
   PopGraphicsConfiguration(Walk);
 }
 

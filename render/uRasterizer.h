@@ -131,8 +131,12 @@ class TPostScriptRasterizer {
   size_t FContentDecoded = 0;  // bytes of content streams this pass decoded
   // Objects whose walk or scan is in progress, and the nesting of walks.
   std::shared_ptr<TWalkGuard> FWalkGuard = std::make_shared<TWalkGuard>();
+  gdip::Bitmap* FGroupSurface = nullptr;  // the group bitmap being drawn into; nil: the destination
+  TGDIPRendering* FGroupBackEnd = nullptr;  // the back end drawing on FGroupSurface
+  int64_t FGroupBytes = 0;                // group bitmaps being drawn into, in bytes
 
  private:
+  friend class TGroupSurfaceScope;
   const TRasterizerMode FRasterizerMode;
   std::unique_ptr<TGDIPRendering> FGDIPRendering;  // rendering mode only
   TContentWalk* FWalk = nullptr;
@@ -177,6 +181,15 @@ class TPostScriptRasterizer {
   void DrawXObject(TContentWalk& Walk, TPDFObject* XObject);
   void DrawForm(TContentWalk& Walk, TPDFStream* Form);
   void DrawImageXObject(TContentWalk& Walk, TPDFStream* Image, const AnsiString& Key);
+  // Transparency groups (TransparencyGroup.cpp): whether a form goes through the compositor,
+  // the device area it covers (false: nothing to draw), its content or a soft mask's drawn into
+  // a bitmap of that area, and the target's pixels there (nil when they cannot be read).
+  bool FormIsComposited(const TContentWalk& Walk, TPDFDictionary* Form, bool& Isolated) const;
+  void DoTransparencyGroup(TContentWalk& Walk, TPDFStream* Form, const TPDFMatrix& FormCTM, bool Isolated);
+  bool GroupArea(const TPDFMatrix& FormCTM, TPDFDictionary* Form, gdip::Rect& Area);
+  std::unique_ptr<gdip::Bitmap> RenderGroupToBitmap(TContentWalk& Walk, TPDFObject* Content,
+                                                    const TPDFMatrix& FormCTM, const gdip::Rect& Area);
+  std::unique_ptr<gdip::Bitmap> ReadBackdrop(const gdip::Rect& Area);
   // The XObject's /OC (a group or a membership dictionary) hides it on this device.
   bool XObjectHidden(TPDFDictionary* Dict);
   void PaintShading(TContentWalk& Walk, const AnsiString& Name);

@@ -1,0 +1,162 @@
+// Forms composited as transparency groups: routing, blend modes, fill alpha, soft masks,
+// coverage, clips and areas.
+#include <gtest/gtest.h>
+
+#include "platform/GdipProbe.h"
+#include "render/GPMetafileRecorder.h"
+#include "render/RasterizerFixture.h"
+#include "support/MessageCapture.h"
+
+namespace vxtest {
+namespace {
+
+using vx::gdip::ARGB;
+constexpr ARGB kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+
+class TransparencyGroup : public RasterizerTest {
+ protected:
+  // The page (100 x 100 pt) at 72 dpi, with the form F (object 50) of these entries and content
+  // and the graphics states of `states`.
+  std::unique_ptr<vx::gdip::Bitmap> Draw(const std::string& content, const std::string& formEntries,
+                                         const std::string& formContent, const std::string& states = "<< >>",
+                                         const std::string& pageExtra = "") {
+    PageSetup s;
+    s.contents = {content};
+    s.resources = "<< /XObject << /F 50 0 R >> /ExtGState " + states + " >>";
+    s.streams[50] = {"/Type /XObject /Subtype /Form " + formEntries, formContent};
+    s.streams[60] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+                     "0 g 0 0 50 100 re f"};
+    s.pageExtra = pageExtra;
+    doc = MakePageDocument(s);
+    return Render(*doc, {});
+  }
+  std::unique_ptr<vx::TPDFDocument> doc;
+};
+
+const std::string kGroup = "/BBox [0 0 100 100] /Group << /S /Transparency >>";
+
+TEST_F(TransparencyGroup, GroupOnWhiteAndFillAlphaOverABackdrop) {
+  // Opaque content replaces the white page.
+  auto bmp = Draw("/F Do", kGroup, "0 0 1 rg 10 10 80 80 re f");
+  EXPECT_EQ(Probe(*bmp, 50, 50), kBlue);
+  EXPECT_EQ(Probe(*bmp, 5, 5), kWhite);
+  // At fill alpha 128 the group lies half way over the red backdrop, and over white too.
+  bmp = Draw("1 0 0 rg 0 0 50 100 re f /A gs /F Do", kGroup, "0 0 1 rg 10 10 80 80 re f", "<< /A << /ca 0.5 >> >>");
+  EXPECT_TRUE(Near(Probe(*bmp, 30, 50), 0xFF7F0080u, 2));
+  EXPECT_TRUE(Near(Probe(*bmp, 70, 50), 0xFF7F7FFFu, 2));
+  EXPECT_EQ(Probe(*bmp, 5, 5), kRed);
+  // The alpha is the group's: its content is drawn opaque first, not faded twice.
+  bmp = Draw("/A gs /F Do", kGroup, "0 0 1 rg 10 10 40 80 re f 0 0 1 rg 30 10 40 80 re f",
+             "<< /A << /ca 0.5 >> >>");
+  EXPECT_EQ(Probe(*bmp, 40, 50), Probe(*bmp, 20, 50));
+}
+
+TEST_F(TransparencyGroup, WhiteContentCountsAsPainted) {
+  // A page group composites every form: white on the grey page stays white.
+  auto bmp = Draw("0.5 g 0 0 100 100 re f /F Do", "/BBox [0 0 100 100]", "1 g 20 20 60 60 re f", "<< >>",
+                  "/Group << /S /Transparency >>");
+  EXPECT_EQ(Probe(*bmp, 50, 50), kWhite);
+  EXPECT_TRUE(Near(Probe(*bmp, 10, 10), 0xFF808080u, 1));
+}
+
+TEST_F(TransparencyGroup, BlendModesReachForms) {
+  const std::string states = "<< /M << /BM /Multiply >> /D << /BM /Difference >> >>";
+  // Multiply in a non-isolated group darkens the grey only where it painted.
+  auto bmp = Draw("0.5 g 0 0 100 100 re f /M gs /F Do",
+                  "/BBox [0 0 100 100] /Group << /S /Transparency /I false >>", "0.5 g 0 0 50 100 re f", states);
+  EXPECT_TRUE(Near(Probe(*bmp, 25, 50), 0xFF404040u, 1));
+  EXPECT_TRUE(Near(Probe(*bmp, 75, 50), 0xFF808080u, 1));
+  // A form without a group under Difference is composited as well; white inverts.
+  bmp = Draw("1 0 0 rg 0 0 100 100 re f /D gs /F Do", "/BBox [0 0 100 100]", "1 g 0 0 50 100 re f", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), 0xFF00FFFFu);
+  EXPECT_EQ(Probe(*bmp, 75, 50), kRed);
+  // Paths drawn directly ignore the blend mode.
+  bmp = Draw("1 0 0 rg 0 0 100 100 re f /D gs 1 g 0 0 50 100 re f", kGroup, "", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
+}
+
+TEST_F(TransparencyGroup, SoftMasks) {
+  const std::string states =
+      "<< /L << /SMask << /S /Luminosity /G 60 0 R >> >> /A << /SMask << /S /Alpha /G 60 0 R >> >> >>";
+  // The luminosity mask paints black over the left half: the form shows on the right only.
+  auto bmp = Draw("/L gs /F Do", kGroup, "0 0 1 rg 0 0 100 100 re f", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
+  EXPECT_TRUE(Near(Probe(*bmp, 75, 50), kBlue, 1));
+  // The alpha mask lets the form through where the mask's form painted.
+  bmp = Draw("/A gs /F Do", kGroup, "0 0 1 rg 0 0 100 100 re f", states);
+  EXPECT_TRUE(Near(Probe(*bmp, 25, 50), kBlue, 1));
+  EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
+  // A form drawn directly ignores the mask.
+  bmp = Draw("/L gs /F Do", "/BBox [0 0 100 100]", "0 0 1 rg 0 0 100 100 re f", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kBlue);
+}
+
+TEST_F(TransparencyGroup, AClipTheGroupLeavesBehindEndsWithIt) {
+  auto bmp = Draw("1 0 0 rg 0 0 100 100 re f /F Do 0 1 0 rg 60 60 30 30 re f", kGroup,
+                  "0 0 10 10 re W n 0 0 1 rg 0 0 100 100 re f");
+  EXPECT_EQ(Probe(*bmp, 5, 95), kBlue);
+  EXPECT_EQ(Probe(*bmp, 50, 50), kRed);
+  EXPECT_EQ(Probe(*bmp, 75, 25), kGreen);
+}
+
+TEST_F(TransparencyGroup, AreasOfHugeTurnedAndTinyBoxes) {
+  // An "infinite" box composites what is visible.
+  auto bmp = Draw("/F Do", "/BBox [-1e6 -1e6 1e6 1e6] /Group << /S /Transparency >>", "0 0 1 rg 10 10 80 80 re f");
+  EXPECT_EQ(Probe(*bmp, 50, 50), kBlue);
+  // A box turned by 45 degrees is drawn whole.
+  bmp = Draw("q 0.7071 0.7071 -0.7071 0.7071 50 10 cm /F Do Q", "/BBox [0 0 50 50] /Group << /S /Transparency >>",
+             "0 0 1 rg 0 0 50 50 re f");
+  EXPECT_EQ(Probe(*bmp, 50, 50), kBlue);
+  EXPECT_EQ(Probe(*bmp, 30, 55), kBlue);
+  EXPECT_EQ(Probe(*bmp, 70, 55), kBlue);
+  // Less than a pixel across: not drawn.
+  bmp = Draw("/F Do", "/BBox [0 0 0.5 100] /Group << /S /Transparency >>", "0 0 1 rg 0 0 100 100 re f");
+  EXPECT_EQ(Probe(*bmp, 0, 50), kWhite);
+}
+
+TEST_F(TransparencyGroup, NestedGroupsEndAtTheDepthLimit) {
+  MessageCapture messages;
+  auto bmp = Draw("/F Do", kGroup + " /Resources << /XObject << /F 50 0 R >> >>", "0 0 1 rg 10 10 80 80 re f /F Do");
+  EXPECT_EQ(Probe(*bmp, 50, 50), kBlue);
+  EXPECT_TRUE(messages.Contains("Content drawn from within itself"));
+  // A chain of 100 full-page groups: the outer ones composite, the walk stops at its depth.
+  PageSetup s;
+  s.contents = {"/N Do"};
+  s.resources = "<< /XObject << /N 50 0 R >> >>";
+  for (int i = 0; i < 100; ++i)
+    s.streams[50 + i] = {kGroup + " /Type /XObject /Subtype /Form /Resources << /XObject << /N " + std::to_string(51 + i) +
+                             " 0 R >> >>",
+                         i == 0 ? "0 0 1 rg 0 0 100 100 re f /N Do" : "/N Do"};
+  doc = MakePageDocument(s);
+  messages.Clear();
+  bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 50, 50), kBlue);
+  EXPECT_TRUE(messages.Contains("Content nested too deeply: drawing skipped"));
+}
+
+TEST_F(TransparencyGroup, AMetafileBeingRecordedGetsTheGroupNotABlackBox) {
+  PageSetup s;
+  s.contents = {"1 0 0 rg 0 0 100 100 re f /M gs /F Do"};
+  s.resources = "<< /XObject << /F 50 0 R >> /ExtGState << /M << /BM /Multiply >> >> >>";
+  s.streams[50] = {"/Type /XObject /Subtype /Form " + kGroup, "0 0 1 rg 0 0 50 100 re f"};
+  doc = MakePageDocument(s);
+  vx::TGPMetafileRecorder rec(vx::TGPRectF(0, 0, 100, 100), vx::gdip::EmfTypeEmfPlusDual);
+  {
+    vx::TPostScriptRasterizer r(doc.get(), vx::TRasterizerMode::rmRendering);
+    r.FGPFlateImage = &rec;
+    r.FDestination = vx::TRasterizerDestLog::rdlGpFlateImage;
+    r.FDestinationDevice = vx::TRasterizerDestDev::rddForScreen;
+    r.ProcessCurrentPage(1, false);
+  }
+  vx::gdip::Bitmap bmp(100, 100, vx::gdip::PixelFormat32bppPARGB);
+  {
+    vx::gdip::Graphics g(&bmp);
+    g.Clear(vx::gdip::Color(kWhite));
+    g.DrawImage(&rec, vx::gdip::RectF(0, 0, 100, 100), 0, 0, 100, 100, vx::gdip::UnitPixel);
+  }
+  EXPECT_EQ(Probe(bmp, 25, 50), kBlue);  // unblended: the backdrop cannot be read back
+  EXPECT_EQ(Probe(bmp, 75, 50), kRed);
+}
+
+}  // namespace
+}  // namespace vxtest
