@@ -125,6 +125,8 @@ std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size);
 
 // The begincidrange and begincidchar entries of a CMap (code range to first CID).
 TPDFCMap ParseCIDRanges(std::string_view Text);
+// True when a CMap's code space ranges are all one-byte codes.
+bool OneByteCodeSpace(std::string_view Text);
 
 // The standard font number (1..14) of a base font name, 0 when none.
 int32_t FindStandardFont(std::string_view BaseFont);

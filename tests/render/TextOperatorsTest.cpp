@@ -170,6 +170,23 @@ TEST(TextOperators, EmbeddedEncodingCMapsMapCodesToCIDs) {
   EXPECT_NEAR(e.words[0].TopRight.X, 10 * (300 + 400) / 1000.0, 1e-4);
 }
 
+TEST(TextOperators, OneByteEncodingCMapsReadOneByteCodes) {
+  // The embedded CMap's one-byte code space holds although the ToUnicode writes 4-digit text.
+  PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td <4142> Tj ET");
+  s.resources = "<< /Font << /F1 52 0 R >> >>";
+  s.objects[52] = "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding 55 0 R /DescendantFonts [53 0 R] "
+                  "/ToUnicode 54 0 R >>";
+  s.objects[53] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /DW 1000 /W [1 [300 400]] >>";
+  s.streams[54] = {"", "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                       "2 beginbfchar <41> <0048> <42> <0069> endbfchar"};
+  s.streams[55] = {"/Type /CMap", "1 begincodespacerange <00> <5c> endcodespacerange\n"
+                                  "1 begincidrange <41> <42> 1 endcidrange"};
+  const Extracted e = Extract(s);
+  ASSERT_EQ(e.words.size(), 1u);
+  EXPECT_EQ(e.words[0].Word, u"Hi");
+  EXPECT_NEAR(e.words[0].TopRight.X, 10 * (300 + 400) / 1000.0, 1e-4);
+}
+
 TEST(TextOperators, TypeZeroFontsDoNotRecurse) {
   PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td (a) Tj ET");
   s.resources = "<< /Font << /F1 52 0 R >> >>";
