@@ -19,6 +19,7 @@ class TPDFDocument;
 class TPDFObject;
 class TPDFDictionary;
 class TShapeCanvas;
+class TGlyphMaskCache;
 struct TGraphicsConfiguration;
 
 // The glyph handed to a renderer.
@@ -150,6 +151,8 @@ class TFonts {
   TPDFFont* GetGenericFont();
   int32_t GetFontCount() const { return static_cast<int32_t>(FFonts.size()); }
   AnsiString GetFontName(int32_t Index) const { return GetFont(Index)->FFontName; }
+  // Coverage masks of the glyphs drawn with these fonts, kept as long as the fonts.
+  TGlyphMaskCache& GlyphMasks();
 
  private:
   // Appends zero or one font; Depth counts Type 0 descendants.
@@ -158,6 +161,7 @@ class TFonts {
   TPDFDocument* FPDFDocument;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   int32_t FGenericFontIdx = -1;
+  std::unique_ptr<TGlyphMaskCache> FGlyphMasks;
 };
 
 }  // namespace vx

@@ -139,9 +139,26 @@ void TPostScriptRasterizer::ShowText(TContentWalk& Walk, const TAnsiStringStack&
   if (draw) be->ResetPath();
   SelectCurrentFont(Walk);
   if (!FCurrentFont) return;
-  FCurrentFont->DrawText(gc, draw ? be : nullptr, Walk.CTM, Items);
-  if (!draw) return;
   const int32_t mode = gc.TextRenderingMode;
+  // Plain filled text paints its small glyphs from cached masks; the others join the path.
+  const bool glyphMasks = draw && mode == 0 && gc.FillColorSpace.ColorSpace != TPdfColorSpace::csPattern &&
+                          be->CanPaintGlyphMasks();
+  if (glyphMasks) be->BeginGlyphRun(FFonts->GlyphMasks());
+  try {
+    FCurrentFont->DrawText(gc, draw ? be : nullptr, Walk.CTM, Items);
+  } catch (...) {
+    if (glyphMasks) {
+      be->SetFillColor(gc.FillColor);
+      be->FillGlyphRun();
+    }
+    throw;
+  }
+  if (!draw) return;
+  if (glyphMasks) {
+    be->SetFillColor(gc.FillColor);
+    be->FillGlyphRun();
+    if (be->CurrentPath().GetPointCount() == 0) return;
+  }
   if (mode < 0 || mode > 7) {
     ShowError("Unknown text rendering mode: " + std::to_string(mode));
     be->ResetPath();

@@ -1,6 +1,9 @@
 // The text operators in extraction and rendering walks: positions, spacing, font selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "fonts/uFont.h"
 #include "platform/gdiplus/Bitmap.h"
 #include "render/RasterizerFixture.h"
@@ -222,6 +225,37 @@ TEST_F(TextRendering, ClipModesClipByEveryGlyphOfTheTextObject) {
   EXPECT_LT(Grey(*b, 31, 50), 60);
   EXPECT_LT(Grey(*b, 111, 50), 60);
   EXPECT_GT(Grey(*b, 60, 50), 200);
+}
+
+TEST_F(TextRendering, GlyphsFromCachedMasksMatchTheFilledOutlines) {
+  // Mode 0 paints small glyphs from cached masks, mode 4 fills the same outlines as a path.
+  const char* text = "(Hamburgefonstiv) Tj 0 -30 Td (Hamburgefonstiv) Tj ET";
+  auto masks = Render(*vxtest::MakePageDocument(HelveticaPage(std::string("BT /F1 17.3 Tf 5.3 60.2 Td ") + text)), {});
+  auto paths =
+      Render(*vxtest::MakePageDocument(HelveticaPage(std::string("BT /F1 17.3 Tf 4 Tr 5.3 60.2 Td ") + text)), {});
+  int64_t sum = 0, ink = 0;
+  int worst = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const int a = Grey(*masks, x, y), d = std::abs(a - Grey(*paths, x, y));
+      sum += d;
+      worst = std::max(worst, d);
+      ink += a < 128;
+    }
+  EXPECT_GT(ink, 400);
+  EXPECT_LT(worst, 100);            // the origin moves by at most an eighth of a pixel
+  EXPECT_LT(sum, 200 * 100 * 3);    // a few grey levels on average
+}
+
+TEST_F(TextRendering, GlyphMasksKeepTheClipAndTheColour) {
+  auto doc = vxtest::MakePageDocument(
+      HelveticaPage("0 0 60 100 re W n 1 0 0 rg BT /F1 80 Tf 20 20 Td (I) Tj 80 0 Td (I) Tj ET"));
+  auto b = Render(*doc, {});
+  vx::gdip::Color c;
+  b->GetPixel(31, 50, &c);
+  EXPECT_GT(c.GetR(), 200);
+  EXPECT_LT(c.GetG(), 60);
+  EXPECT_GT(Grey(*b, 111, 50), 200);  // outside the clip
 }
 
 TEST_F(TextRendering, InvisibleTextPaintsNothing) {
