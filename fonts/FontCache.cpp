@@ -1,6 +1,7 @@
 // The font cache: selection by reference or dictionary identity, and the generic font.
 #include "core/PDFObjects.h"
 #include "fonts/uFont.h"
+#include "render/GlyphMaskCache.h"
 
 namespace vx {
 
@@ -27,6 +28,11 @@ int32_t TFonts::SelectFontByPDFObject(TPDFObject* Ref) {
   FFonts.back()->FObjNum = key;
   FFonts.back()->FDirectDict = direct;
   return static_cast<int32_t>(before);
+}
+
+TGlyphMaskCache& TFonts::GlyphMasks() {
+  if (!FGlyphMasks) FGlyphMasks = std::make_unique<TGlyphMaskCache>();
+  return *FGlyphMasks;
 }
 
 TPDFFont* TFonts::GetGenericFont() {

@@ -141,6 +141,21 @@ bool HexCode(std::string_view Token, uint32_t& Value) {
 
 }  // namespace
 
+bool OneByteCodeSpace(std::string_view Text) {
+  const size_t begin = Text.find("begincodespacerange");
+  if (begin == std::string_view::npos) return false;
+  size_t end = Text.find("endcodespacerange", begin);
+  if (end == std::string_view::npos) return false;
+  std::string_view ranges = Text.substr(begin, end - begin);
+  bool any = false;
+  for (size_t i = ranges.find('<'); i != std::string_view::npos; i = ranges.find('<', i + 1)) {
+    const size_t close = ranges.find('>', i);
+    if (close == std::string_view::npos || close - i - 1 != 2) return false;
+    any = true;
+  }
+  return any;
+}
+
 TPDFCMap ParseCIDRanges(std::string_view Text) {
   TPDFCMap out;
   std::vector<std::string_view> tokens;
@@ -369,6 +384,8 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
         bool twoBytes = false;
         ParseToUnicodeCMap(text, twoBytes);
         if (twoBytes) font->FUnicode = true;
+        // Its code space decides over the digits of the ToUnicode destinations.
+        else if (OneByteCodeSpace(text)) font->FUnicode = false;
         font->FCodeToCID = ParseCIDRanges(text);
       } catch (const std::exception& e) {
         ShowError(std::string("Encoding CMap not read: ") + e.what());

@@ -156,7 +156,8 @@ void BuildSimpleGlyphPath(TGenericShape& S, const TFontTrueTypeglyfTable& G, con
 
 std::string_view TFontTrueTypeParser::GlyphBytes(int Index) const {
   if (Index < 0 || Index >= GlyphCount() || size_t(Index) + 1 >= FGlyphOffsets.size()) return {};
-  const uint32_t a = FGlyphOffsets[size_t(Index)], b = FGlyphOffsets[size_t(Index) + 1];
+  const uint32_t a = FGlyphOffsets[size_t(Index)];
+  const uint32_t b = FGlyphEnds.empty() ? FGlyphOffsets[size_t(Index) + 1] : FGlyphEnds[size_t(Index)];
   if (a >= b || a >= FglyfData.size()) return {};
   return FglyfData.substr(a, std::min<size_t>(b, FglyfData.size()) - a);
 }

@@ -26,6 +26,7 @@ void TFontTrueTypeParser::Clear() {
   FheadTable = {};
   FmaxpTable = {};
   FGlyphOffsets.clear();
+  FGlyphEnds.clear();
   FpostTable = {};
   FcmapTable = {};
   FhheaTable = {};
@@ -156,9 +157,24 @@ void TFontTrueTypeParser::Readmaxp(TFontReader& R) {
 
 void TFontTrueTypeParser::Readloca(TFontReader& R) {
   FGlyphOffsets.assign(size_t(FmaxpTable.numGlyphs) + 1, 0);
-  const int16_t format = FheadTable.indexToLocFormat;
-  if (format != 0 && format != 1) return;
-  for (uint32_t& o : FGlyphOffsets) o = format == 0 ? uint32_t(R.ReadUShort()) * 2 : R.ReadULong();
+  // A damaged head's format other than 0 reads as the long form; glyphs past the entries the
+  // table holds are empty.
+  const bool shortForm = FheadTable.indexToLocFormat == 0;
+  const size_t held = std::min(FGlyphOffsets.size(), size_t(R.Remaining()) / (shortForm ? 2 : 4));
+  for (size_t i = 0; i < FGlyphOffsets.size(); ++i)
+    FGlyphOffsets[i] = i >= held ? (i > 0 ? FGlyphOffsets[i - 1] : 0)
+                                 : shortForm ? uint32_t(R.ReadUShort()) * 2 : R.ReadULong();
+  // Glyphs stored out of order: each one's data runs to the next offset above its start.
+  FGlyphEnds.clear();
+  if (std::is_sorted(FGlyphOffsets.begin(), FGlyphOffsets.end())) return;
+  std::vector<uint32_t> starts = FGlyphOffsets;
+  std::sort(starts.begin(), starts.end());
+  FGlyphEnds.resize(FGlyphOffsets.size() - 1);
+  for (size_t i = 0; i + 1 < FGlyphOffsets.size(); ++i) {
+    const uint32_t a = FGlyphOffsets[i];
+    const auto next = std::upper_bound(starts.begin(), starts.end(), a);
+    FGlyphEnds[i] = a == FGlyphOffsets[i + 1] ? a : next == starts.end() ? UINT32_MAX : *next;
+  }
 }
 
 void TFontTrueTypeParser::Readpost(TFontReader& R) {

@@ -19,6 +19,7 @@ class TPDFDocument;
 class TPDFObject;
 class TPDFDictionary;
 class TShapeCanvas;
+class TGlyphMaskCache;
 struct TGraphicsConfiguration;
 
 // The glyph handed to a renderer.
@@ -125,6 +126,8 @@ std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size);
 
 // The begincidrange and begincidchar entries of a CMap (code range to first CID).
 TPDFCMap ParseCIDRanges(std::string_view Text);
+// True when a CMap's code space ranges are all one-byte codes.
+bool OneByteCodeSpace(std::string_view Text);
 
 // The standard font number (1..14) of a base font name, 0 when none.
 int32_t FindStandardFont(std::string_view BaseFont);
@@ -148,6 +151,8 @@ class TFonts {
   TPDFFont* GetGenericFont();
   int32_t GetFontCount() const { return static_cast<int32_t>(FFonts.size()); }
   AnsiString GetFontName(int32_t Index) const { return GetFont(Index)->FFontName; }
+  // Coverage masks of the glyphs drawn with these fonts, kept as long as the fonts.
+  TGlyphMaskCache& GlyphMasks();
 
  private:
   // Appends zero or one font; Depth counts Type 0 descendants.
@@ -156,6 +161,7 @@ class TFonts {
   TPDFDocument* FPDFDocument;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   int32_t FGenericFontIdx = -1;
+  std::unique_ptr<TGlyphMaskCache> FGlyphMasks;
 };
 
 }  // namespace vx

@@ -223,6 +223,8 @@ class TFontTrueTypeParser {
   TFontTrueTypeheadTable FheadTable;
   TFontTrueTypemaxpTable FmaxpTable;
   std::vector<uint32_t> FGlyphOffsets;
+  // Where each glyph's data ends when the offsets do not ascend; empty when they do.
+  std::vector<uint32_t> FGlyphEnds;
   TFontTrueTypepostTable FpostTable;
   TFontTrueTypecmapTable FcmapTable;
   TFontTrueTypehheaTable FhheaTable;

@@ -5,15 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/uGlobals.h"
 #include "core/uPDFMatrix.h"
+#include "platform/gdiplus/CoverageMask.h"
 #include "render/GDIPTypes.h"
 #include "render/GenericShape.h"
 #include "render/Polygon.h"
 #include "render/ShapeCanvas.h"
 
 namespace vx {
+
+class TGlyphMaskCache;
 
 class TGDIPRendering : public TShapeCanvas {
  public:
@@ -140,6 +144,15 @@ class TGDIPRendering : public TShapeCanvas {
   void FillRectangleNoScale(TARGBColorByte Color, const TRectF& Dest);
   // Replays the shape's commands through Mat into this back end.
   void DrawShape(const TGenericShape& Shape, const TPDFMatrix& Mat);
+  // ---- glyph runs ----
+  // Whether glyphs can be painted from cached coverage masks (a graphics drawing pixels).
+  bool CanPaintGlyphMasks() const;
+  // From here to FillGlyphRun, glyph outlines that Cache can hold (it must outlive the glyph
+  // shapes' use) are kept aside instead of joining the current path.
+  void BeginGlyphRun(TGlyphMaskCache& Cache);
+  // Paints the glyphs kept aside in the fill colour, then stops keeping them.
+  void FillGlyphRun();
+  bool TakeShape(const TGenericShape& Shape, const TPDFMatrix& Mat) override;
   // Draws the Width x Height pixels of Bitmap onto the parallelogram of its upper-left,
   // upper-right and lower-left corners, with a constant alpha and, when SetColorKey, the
   // colours from Min to Max left out. An image the layer cannot draw for lack of memory is
@@ -225,6 +238,9 @@ class TGDIPRendering : public TShapeCanvas {
   // The last snapshot of a non-empty path handed out, and the points all such snapshots hold.
   std::shared_ptr<const TGPGraphicsPath> FPathSnapshot;
   std::shared_ptr<int64_t> FSavedPathPoints = std::make_shared<int64_t>(0);
+  bool FCollectGlyphs = false;
+  std::vector<gdip::MaskPlacement> FGlyphRun;
+  TGlyphMaskCache* FGlyphMasks = nullptr;
   float FPageHeight = 0, FPageWidth = 0;
   float FScaleX = 1, FScaleY = 1, FRotateX = 0, FRotateY = 0, FOriginX = 0, FOriginY = 0;
   int32_t FRotation = 0;

@@ -139,6 +139,7 @@ void TGenericShape::AddInlineImageToPath(std::unique_ptr<TShapeImage> Image, con
 }
 
 void TGenericShape::Draw(TShapeCanvas& Canvas, const TPDFMatrix& Mat) const {
+  if (Canvas.TakeShape(*this, Mat)) return;
   for (const auto& command : FCommands) command->Draw(Canvas, Mat);
 }
 

@@ -13,6 +13,7 @@ namespace vx {
 using TGPPointF = gdip::PointF;
 
 class TShapeCanvas;
+class TGenericShape;
 
 // An image held by a shape (a glyph procedure's surface); the shape owns it.
 class TShapeImage {
@@ -39,6 +40,12 @@ class TShapeCanvas {
   // A shape's image: high-quality interpolation, no device resolution, opaque.
   virtual void DrawShapeImage(TShapeImage& Image, const TPDFMatrix& Mat) {
     Image.DrawImage(*this, Mat, true, 0.0f, 255);
+  }
+  // A whole shape about to be replayed through Mat: True when the canvas took it itself.
+  virtual bool TakeShape(const TGenericShape& Shape, const TPDFMatrix& Mat) {
+    (void)Shape;
+    (void)Mat;
+    return false;
   }
 
  protected:

@@ -55,6 +55,9 @@ struct TWordBuilder::TIndex {
   uint32_t LastColor = 0;
   float LastSize = 0;
   AnsiString LastFont;
+  std::u16string LastFontName;  // LastFont in UTF-16
+  TPDFMatrix LastMat{0, 0, 0, 0, 0, 0};
+  std::u16string LastMatDump;  // of LastMat's a, b, c and d
 };
 
 TWordBuilder::TWordBuilder() : FIndex(std::make_unique<TIndex>()) {}
@@ -87,7 +90,10 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
     ix.LastStyle = ix.Styles.try_emplace(TStyleKey{Font, color, TextSize}, int32_t(ix.Styles.size())).first->second;
     ix.LastColor = color;
     ix.LastSize = TextSize;
-    ix.LastFont = Font;
+    if (ix.LastFont != Font) {
+      ix.LastFont = Font;
+      ix.LastFontName = AnsiToUtf16(Font);
+    }
   }
   const int32_t styleId = ix.LastStyle;
   const float limit = TextSize / 7.0f;
@@ -130,12 +136,18 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   r.BottomRight = p2;
   r.BottomLeft = p3;
   r.Word = Text;
-  r.FontName = AnsiToUtf16(Font);
-  for (float v : {Mat.a, Mat.b, Mat.c, Mat.d}) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
-    r.MatDump.append(buf, res.ptr);
+  r.FontName = ix.LastFontName;
+  if (!(Mat.a == ix.LastMat.a && Mat.b == ix.LastMat.b && Mat.c == ix.LastMat.c && Mat.d == ix.LastMat.d) ||
+      ix.LastMatDump.empty()) {
+    ix.LastMat = Mat;
+    ix.LastMatDump.clear();
+    for (float v : {Mat.a, Mat.b, Mat.c, Mat.d}) {
+      char buf[32];
+      const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
+      ix.LastMatDump.append(buf, res.ptr);
+    }
   }
+  r.MatDump = ix.LastMatDump;
   r.Color = Color;
   r.TextSize = TextSize;
   const int32_t id = int32_t(FRecords.size());

@@ -140,14 +140,30 @@ void TPostScriptRasterizer::ShowText(TContentWalk& Walk, const TAnsiStringStack&
   if (draw) be->ResetPath();
   SelectCurrentFont(Walk);
   if (!FCurrentFont) return;
-  {
-    auto* type3 = draw ? dynamic_cast<TFontType3Rasterizer*>(FCurrentFont->FRasterizer.get()) : nullptr;
+  const int32_t mode = gc.TextRenderingMode;
+  auto* type3 = draw ? dynamic_cast<TFontType3Rasterizer*>(FCurrentFont->FRasterizer.get()) : nullptr;
+  // Plain filled text paints its small glyphs from cached masks; the others join the path.
+  // Type 3 glyphs paint through their own rasters.
+  const bool glyphMasks = draw && !type3 && mode == 0 &&
+                          gc.FillColorSpace.ColorSpace != TPdfColorSpace::csPattern && be->CanPaintGlyphMasks();
+  if (glyphMasks) be->BeginGlyphRun(FFonts->GlyphMasks());
+  try {
     TType3PainterScope painter(type3, [this, &Walk](TFontType3Rasterizer& F, const TFontCharInfo& C,
                                                     const TPDFMatrix& M) { DrawType3Glyph(Walk, F, C, M); });
     FCurrentFont->DrawText(gc, draw ? be : nullptr, Walk.CTM, Items);
+  } catch (...) {
+    if (glyphMasks) {
+      be->SetFillColor(gc.FillColor);
+      be->FillGlyphRun();
+    }
+    throw;
   }
   if (!draw) return;
-  const int32_t mode = gc.TextRenderingMode;
+  if (glyphMasks) {
+    be->SetFillColor(gc.FillColor);
+    be->FillGlyphRun();
+    if (be->CurrentPath().GetPointCount() == 0) return;
+  }
   if (mode < 0 || mode > 7) {
     ShowError("Unknown text rendering mode: " + std::to_string(mode));
     be->ResetPath();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdiplus/Brush.h"
+#include "platform/gdiplus/CoverageMask.h"
 #include "platform/gdiplus/DeviceContext.h"
 #include "platform/gdiplus/DrawTarget.h"
 #include "platform/gdiplus/GdiPlusEnums.h"
@@ -104,6 +105,13 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   }
   Status FillRectangle(const Brush* brush, const Rect& rect);
   Status FillPolygon(const Brush* brush, const PointF* points, int32_t count, FillMode mode = FillModeAlternate);
+  // Paints coverage masks with `brush` at their whole device pixels, under the clip.
+  Status FillMasks(const Brush* brush, const MaskPlacement* masks, size_t count);
+  // Where drawn geometry lands on the device: the world transform and the pixel-offset shift.
+  Affine DeviceTransform() const { return DrawMatrix(); }
+  // Whether drawing lands on pixels (not on a metafile being recorded).
+  bool DrawsPixels() const { return target_ && !target_->IsVector(); }
+  bool Antialiased() const { return Antialias() != CAIRO_ANTIALIAS_NONE; }
   // The source rectangle of `image` onto the parallelogram of `points` (upper-left, upper-right,
   // lower-left corners), in pixels. A degenerate parallelogram draws nothing.
   Status DrawImage(Image* image, const PointF* points, int32_t count, float srcx, float srcy, float srcwidth,

@@ -115,6 +115,24 @@ Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
   return s;
 }
 
+Status Graphics::FillMasks(const Brush* brush, const MaskPlacement* masks, size_t count) {
+  if (brush == nullptr || (masks == nullptr && count > 0)) return Report(InvalidParameter);
+  if (count == 0) return Ok;
+  return Report(Draw(true, [&] {
+    Status ps;
+    cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
+    if (pattern == nullptr) return ps;
+    ApplyCommonState(CAIRO_ANTIALIAS_NONE);
+    cairo_set_source(cr_, pattern);
+    for (size_t i = 0; i < count; ++i) {
+      const CoverageMask* m = masks[i].mask;
+      cairo_mask_surface(cr_, m->Surface(), double(masks[i].x) + m->Left(), double(masks[i].y) + m->Top());
+    }
+    cairo_pattern_destroy(pattern);
+    return Ok;
+  }));
+}
+
 Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
   if (brush == nullptr || path == nullptr) return Report(InvalidParameter);
   DevicePath dp;

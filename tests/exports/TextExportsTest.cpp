@@ -104,6 +104,21 @@ TEST_F(TextExports, TextCommand) {
   EXPECT_EQ(Vexlarion({"text", file, "--area", "1,2,3"}).status, 2);
 }
 
+TEST_F(TextExports, TextCommandJoinsWordsHyphenatedAtLineEnds) {
+  PdfWriter w;
+  w.Set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.Set(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  w.Set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+           "/Resources << /Font << /F1 5 0 R >> >> >>");
+  w.SetStream(4, "", "BT /F1 10 Tf 100 700 Td (hyphen-) Tj 0 -20 Td (ated and -) Tj 0 -20 Td (alone) Tj ET");
+  w.Set(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  w.SetTrailer("/Root 1 0 R");
+  const std::string file = dir.Write("hyphen.pdf", w.Build()).string();
+  EXPECT_EQ(Vexlarion({"text", file}).out, "hyphenated and -\nalone\n");
+  // Area text and the export keep the words as captured.
+  EXPECT_EQ(Vexlarion({"text", file, "--area", "0,0,612,792"}).out, "hyphen-\nated and -\nalone\n");
+}
+
 TEST_F(TextExports, SearchCommand) {
   const std::string file = (dir.Path() / "text.pdf").string();
   ProgramRun r = Vexlarion({"search", file, "hello"});

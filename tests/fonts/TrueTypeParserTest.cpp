@@ -81,6 +81,38 @@ TEST(TrueTypeParser, ShortLocaOffsetsGiveDataAndEmptyGlyphs) {
   EXPECT_EQ(Outline(p, 7), "");
 }
 
+TEST(TrueTypeParser, GlyphsStoredOutOfOrderKeepTheirData) {
+  // The triangle of glyph 1 comes first in glyf, the square of glyph 0 after it; glyph 2 is empty.
+  const std::string tri = SimpleGlyph({{{0, 0, true}, {100, 0, true}, {100, 100, true}}});
+  ASSERT_EQ(tri.size() % 2, 0u);
+  TFontTrueTypeParser inOrder;
+  ASSERT_TRUE(inOrder.LoadFromString(BuildSfnt(GlyphFontTables({kSquare, tri}))));
+  auto tables = GlyphFontTables({kSquare, tri, ""});
+  tables["glyf"] = tri + kSquare;
+  const int t = int(tri.size()), end = t + int(kSquare.size());
+  tables["loca"] = ShortLoca({t, 0, end, end});
+  TFontTrueTypeParser p;
+  ASSERT_TRUE(p.LoadFromString(BuildSfnt(tables)));
+  EXPECT_EQ(Outline(p, 0), Outline(inOrder, 0));
+  EXPECT_EQ(Outline(p, 1), "M 0 0 L 100 0 L 100 100 Z");
+  EXPECT_EQ(Outline(p, 2), "");
+}
+
+TEST(TrueTypeParser, DamagedLocaFormatAndGlyphCount) {
+  // A head format of 256 reads the long form; maxp claims 40 glyphs where loca holds 2.
+  auto tables = GlyphFontTables({kSquare});
+  tables["head"] = HeadTable(1000, 256);
+  tables["maxp"] = MaxpTable(40);
+  Be loca;
+  loca.u32(0).u32(uint32_t(kSquare.size()));
+  tables["loca"] = loca.s;
+  TFontTrueTypeParser p;
+  ASSERT_TRUE(p.LoadFromString(BuildSfnt(tables)));
+  EXPECT_EQ(p.GetGlyphData(0).numberOfContours, 1);
+  EXPECT_EQ(Outline(p, 1), "");
+  EXPECT_EQ(Outline(p, 39), "");
+}
+
 TEST(TrueTypeParser, OutlinesOfSimpleGlyphs) {
   struct Case {
     const char* name;

@@ -1,6 +1,9 @@
 // The text operators in extraction and rendering walks: positions, spacing, font selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "fonts/uFont.h"
 #include "platform/gdiplus/Bitmap.h"
 #include "render/RasterizerFixture.h"
@@ -170,6 +173,23 @@ TEST(TextOperators, EmbeddedEncodingCMapsMapCodesToCIDs) {
   EXPECT_NEAR(e.words[0].TopRight.X, 10 * (300 + 400) / 1000.0, 1e-4);
 }
 
+TEST(TextOperators, OneByteEncodingCMapsReadOneByteCodes) {
+  // The embedded CMap's one-byte code space holds although the ToUnicode writes 4-digit text.
+  PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td <4142> Tj ET");
+  s.resources = "<< /Font << /F1 52 0 R >> >>";
+  s.objects[52] = "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding 55 0 R /DescendantFonts [53 0 R] "
+                  "/ToUnicode 54 0 R >>";
+  s.objects[53] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /DW 1000 /W [1 [300 400]] >>";
+  s.streams[54] = {"", "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                       "2 beginbfchar <41> <0048> <42> <0069> endbfchar"};
+  s.streams[55] = {"/Type /CMap", "1 begincodespacerange <00> <5c> endcodespacerange\n"
+                                  "1 begincidrange <41> <42> 1 endcidrange"};
+  const Extracted e = Extract(s);
+  ASSERT_EQ(e.words.size(), 1u);
+  EXPECT_EQ(e.words[0].Word, u"Hi");
+  EXPECT_NEAR(e.words[0].TopRight.X, 10 * (300 + 400) / 1000.0, 1e-4);
+}
+
 TEST(TextOperators, TypeZeroFontsDoNotRecurse) {
   PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td (a) Tj ET");
   s.resources = "<< /Font << /F1 52 0 R >> >>";
@@ -205,6 +225,37 @@ TEST_F(TextRendering, ClipModesClipByEveryGlyphOfTheTextObject) {
   EXPECT_LT(Grey(*b, 31, 50), 60);
   EXPECT_LT(Grey(*b, 111, 50), 60);
   EXPECT_GT(Grey(*b, 60, 50), 200);
+}
+
+TEST_F(TextRendering, GlyphsFromCachedMasksMatchTheFilledOutlines) {
+  // Mode 0 paints small glyphs from cached masks, mode 4 fills the same outlines as a path.
+  const char* text = "(Hamburgefonstiv) Tj 0 -30 Td (Hamburgefonstiv) Tj ET";
+  auto masks = Render(*vxtest::MakePageDocument(HelveticaPage(std::string("BT /F1 17.3 Tf 5.3 60.2 Td ") + text)), {});
+  auto paths =
+      Render(*vxtest::MakePageDocument(HelveticaPage(std::string("BT /F1 17.3 Tf 4 Tr 5.3 60.2 Td ") + text)), {});
+  int64_t sum = 0, ink = 0;
+  int worst = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const int a = Grey(*masks, x, y), d = std::abs(a - Grey(*paths, x, y));
+      sum += d;
+      worst = std::max(worst, d);
+      ink += a < 128;
+    }
+  EXPECT_GT(ink, 400);
+  EXPECT_LT(worst, 100);            // the origin moves by at most an eighth of a pixel
+  EXPECT_LT(sum, 200 * 100 * 3);    // a few grey levels on average
+}
+
+TEST_F(TextRendering, GlyphMasksKeepTheClipAndTheColour) {
+  auto doc = vxtest::MakePageDocument(
+      HelveticaPage("0 0 60 100 re W n 1 0 0 rg BT /F1 80 Tf 20 20 Td (I) Tj 80 0 Td (I) Tj ET"));
+  auto b = Render(*doc, {});
+  vx::gdip::Color c;
+  b->GetPixel(31, 50, &c);
+  EXPECT_GT(c.GetR(), 200);
+  EXPECT_LT(c.GetG(), 60);
+  EXPECT_GT(Grey(*b, 111, 50), 200);  // outside the clip
 }
 
 TEST_F(TextRendering, InvisibleTextPaintsNothing) {

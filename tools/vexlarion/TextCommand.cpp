@@ -26,7 +26,8 @@ extern const Command kTextCommand = {
     "FILE",
     "Prints the text of pages of a PDF file.",
     "Prints each page's words as UTF-8: in the words format a blank between the words of a line\n"
-    "and a line end between lines; in the positions format one line per word with the x and y\n"
+    "and a line end between lines, a word that a hyphen breaks at a line end joined again\n"
+    "without it; in the positions format one line per word with the x and y\n"
     "of its four corners (points from the top-left corner of the page), each followed by the\n"
     "delimiter, then the word; the fonts format starts each line with the font name and size.\n"
     "With --area only the words wholly inside the rectangle are printed, as words. With several\n"
@@ -59,6 +60,28 @@ std::string WithLineFeeds(std::string text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i)
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+  return out;
+}
+
+bool WordByte(unsigned char c, bool Lead) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  // A UTF-8 letter ends in a continuation byte and starts with a lead byte.
+  return Lead ? c >= 0xC0 : c >= 0x80;
+}
+
+// A word broken by a hyphen at the end of a line is joined again, without the hyphen, as
+// pdftotext does.
+std::string JoinHyphenated(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '-' && i > 0 && i + 2 < text.size() && text[i + 1] == '\n' &&
+        WordByte(uint8_t(text[i - 1]), false) && WordByte(uint8_t(text[i + 2]), true)) {
+      ++i;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
   return out;
 }
 
@@ -103,6 +126,7 @@ int RunText(const CommandLine& args) {
                                     : VEXLARION_GetTextW2(h);
     if (page > first) out += "\f\n";
     std::string page_text = WithLineFeeds(Utf16ToUtf8(text));
+    if (format == 0 && !areaText) page_text = JoinHyphenated(std::move(page_text));
     if (!page_text.empty() && page_text.back() != '\n') page_text.push_back('\n');
     out += page_text;
     if (out.size() > (1 << 20)) {
