@@ -63,7 +63,10 @@ Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need) {
       if (!SurfaceOk(c->surface)) return OutOfMemory;
       cache = std::move(c);
     }
-    cairo_surface_mark_dirty(cache->surface);  // the pixels may have been written directly
+    // The pixels may have been written directly. A metafile recording may hold a snapshot of
+    // the surface: flushing detaches it before the surface is marked changed.
+    cairo_surface_flush(cache->surface);
+    cairo_surface_mark_dirty(cache->surface);
   } else if (!cache || cache->version != bmp->Version() || bmp->PixelsExposed()) {
     // Pixels written through a handed-out pointer leave no trace: such a bitmap is read anew.
     // 24 bpp pixels are opaque: cairo's RGB24 lets it copy instead of blending.
