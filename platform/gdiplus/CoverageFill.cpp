@@ -111,15 +111,16 @@ std::vector<uint8_t> RasterizeCoverage(const std::vector<std::vector<DPoint>>& f
   return mask;
 }
 
-void FillThroughCoverage(cairo_t* cr, const DevicePath& path, bool Antialiased) {
+bool FillThroughCoverage(cairo_t* cr, const DevicePath& path, bool Antialiased) {
   double cx0, cy0, cx1, cy1;
   cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
   const DBox box = path.bounds.Intersect({cx0, cy0, cx1, cy1});
-  if (box.IsEmpty()) return;
+  if (box.IsEmpty()) return true;
+  if ((box.x1 - box.x0 + 2) * (box.y1 - box.y0 + 2) > double(kMaxCoverageMaskPixels)) return false;
   const int32_t x0 = int32_t(std::floor(box.x0)), y0 = int32_t(std::floor(box.y0));
   const int32_t x1 = int32_t(std::ceil(box.x1)), y1 = int32_t(std::ceil(box.y1));
   const int32_t w = x1 - x0, h = y1 - y0;
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return true;
   std::vector<uint8_t> cover = RasterizeCoverage(FlattenFigures(path), path.fillMode, x0, y0, w, h);
   const int32_t stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
@@ -134,6 +135,7 @@ void FillThroughCoverage(cairo_t* cr, const DevicePath& path, bool Antialiased) 
     cairo_mask_surface(cr, mask, x0, y0);
   }
   cairo_surface_destroy(mask);
+  return true;
 }
 
 }  // namespace vx::gdip

@@ -24,9 +24,13 @@ inline bool WantsCoverageFill(const DevicePath& path) { return path.pts.size() >
 std::vector<uint8_t> RasterizeCoverage(const std::vector<std::vector<DPoint>>& figures, FillMode mode, int32_t x0,
                                        int32_t y0, int32_t width, int32_t height);
 
+// The largest mask made, in pixels: beyond it (an unbounded recording surface, say) cairo fills.
+inline constexpr int64_t kMaxCoverageMaskPixels = int64_t(1) << 26;
+
 // Fills `path` with cairo's current source under its current clip, through a coverage mask over
 // the part of the path's bounds inside the clip extents; without antialiasing the mask is cut at
-// half coverage. Cairo's matrix must be the identity.
-void FillThroughCoverage(cairo_t* cr, const DevicePath& path, bool Antialiased);
+// half coverage. Cairo's matrix must be the identity. False, drawing nothing, when that part is
+// larger than kMaxCoverageMaskPixels.
+bool FillThroughCoverage(cairo_t* cr, const DevicePath& path, bool Antialiased);
 
 }  // namespace vx::gdip

@@ -89,8 +89,7 @@ Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
     if (pattern == nullptr) return ps;
     ApplyCommonState(Antialias());
     cairo_set_source(cr_, pattern);
-    if (WantsCoverageFill(path)) {
-      FillThroughCoverage(cr_, path, Antialias() != CAIRO_ANTIALIAS_NONE);
+    if (WantsCoverageFill(path) && FillThroughCoverage(cr_, path, Antialias() != CAIRO_ANTIALIAS_NONE)) {
       cairo_pattern_destroy(pattern);
       return Ok;
     }
