@@ -90,6 +90,9 @@ TEST(InfoExports, ReturnedStringLivesUntilTheNextStringCall) {
 // The previous result is freed before the next is built: a second read of a large packet costs
 // no more than the first.
 TEST(InfoExports, AnotherStringCallDoesNotHoldThePreviousResult) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
   PdfWriter w;
   w.Add("<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>");
   w.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -111,9 +114,7 @@ TEST(InfoExports, AnotherStringCallDoesNotHoldThePreviousResult) {
   const double once = read(1), twice = read(2);
   ASSERT_GE(once, 0);
   ASSERT_GE(twice, 0);
-#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer keeps freed memory in quarantine
   EXPECT_LT(twice - once, 10) << once;
-#endif
 }
 
 }  // namespace
