@@ -7,6 +7,8 @@
 #include <string>
 
 #include "LoaderFixtures.h"
+#include "core/DecodeLimits.h"
+#include "support/BombStreams.h"
 #include "support/MessageCapture.h"
 
 using namespace vx;
@@ -142,6 +144,52 @@ TEST(XRefStreamLoad, RepairPrefersHeadersInTheFileOverObjectStreamMembers) {
   ASSERT_EQ(doc.LoadPDF(pdf), lxOK);
   EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrCorrupted);
   EXPECT_EQ(NameOf(doc, 3, "Marker"), "Appended");
+}
+
+TEST(XRefStreamLoad, StructureStreamsStopAtTheirOwnCeiling) {
+  // A cross-reference stream and an object stream whose useful bytes are followed by 256 MiB of
+  // filler: each is decoded up to the ceiling of structure streams only, and the file loads.
+  const uint64_t kFiller = uint64_t(1) << 28;
+  const std::string ceiling = std::to_string(kMaxStructureStreamSize) + " bytes";
+  const std::string flates = "/Filter [/FlateDecode /FlateDecode]";
+  {
+    vxtest::PdfWriter w = MinimalWriter();
+    const int stream = w.AddObjectStream({1});
+    const std::string catalogue = "1 0 << /Type /Catalog /Pages 2 0 R >>";
+    w.SetStream(stream, "/Type /ObjStm /N 1 /First 4 " + flates,
+                vxtest::PdfWriter::Deflate(vxtest::DeflateRun(catalogue, ' ', kFiller)));
+    vxtest::MessageCapture messages;
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadPDF(w.BuildWithXRefStream()), lxOK);
+    EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrStream);
+    EXPECT_EQ(doc.GetRootObject()->DictType(), "Catalog");
+    EXPECT_EQ(NameOf(doc, 3, "Marker"), "Original");
+    EXPECT_TRUE(messages.Contains("decoded data exceeds the limit of " + ceiling)) << "object stream";
+  }
+  {
+    // Rows W [1 4 2] for objects 0 to 3, then rows of zeros (free entries).
+    vxtest::PdfWriter w = MinimalWriter();
+    std::string pdf = w.Build();
+    pdf.resize(pdf.rfind("xref"));
+    auto row = [](int type, uint64_t field2, int field3) {
+      std::string r(1, char(type));
+      for (int k = 3; k >= 0; --k) r += char((field2 >> (8 * k)) & 0xFF);
+      return r + char((field3 >> 8) & 0xFF) + char(field3 & 0xFF);
+    };
+    std::string rows = row(0, 0, 0xFFFF);
+    for (int num = 1; num <= 3; ++num) rows += row(1, w.Offset(num), 0);
+    const std::string data = vxtest::PdfWriter::Deflate(vxtest::DeflateRun(rows, '\0', kFiller));
+    const size_t at = pdf.size();
+    pdf += "4 0 obj\n<< /Type /XRef /Size 5 /W [1 4 2] /Root 1 0 R " + flates + " /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" +
+           std::to_string(at) + "\n%%EOF\n";
+    vxtest::MessageCapture messages;
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadPDF(pdf), lxOK);
+    EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrStream);
+    EXPECT_EQ(NameOf(doc, 3, "Marker"), "Original");
+    EXPECT_TRUE(messages.Contains("decoded data exceeds the limit of " + ceiling)) << "cross-reference stream";
+  }
 }
 
 TEST(XRefRepair, GenerationOfTwoToTheThirtySecond) {

@@ -3,6 +3,8 @@
 #include <vexlarion/vexlarion.h>
 
 #include "exports/ExportFixtures.h"
+#include "support/BombStreams.h"
+#include "support/ChildPeak.h"
 
 namespace vxtest {
 namespace {
@@ -83,6 +85,36 @@ TEST(InfoExports, ReturnedStringLivesUntilTheNextStringCall) {
   EXPECT_EQ(U8(title), "Vexlarion sample document");
   const char16_t* author = VEXLARION_GetDescriptionW2(a.get(), 1);
   EXPECT_EQ(U8(author), "The vexlarion developers");
+}
+
+// The previous result is freed before the next is built: a second read of a large packet costs
+// no more than the first.
+TEST(InfoExports, AnotherStringCallDoesNotHoldThePreviousResult) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+  PdfWriter w;
+  w.Add("<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>");
+  w.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  w.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  constexpr size_t kSpaces = size_t(15) << 20;  // 30 MiB as UTF-16, within the packet's ceiling
+  w.AddStream("/Type /Metadata /Subtype /XML /Filter /FlateDecode", DeflateRun("<x>", ' ', kSpaces, "</x>"));
+  w.SetTrailer("/Root 1 0 R");
+  ScratchDir dir;
+  Handle h(LoadFile(dir.Write("packet.pdf", w.Build())));
+  ASSERT_TRUE(h);
+  auto read = [&h](int times) {
+    return ChildPeakMiB([&h, times] {
+      for (int i = 0; i < times; ++i) {
+        const char16_t* s = VEXLARION_GetMetadataW2(h.get());
+        if (std::char_traits<char16_t>::length(s) != kSpaces + 7) std::_Exit(3);
+      }
+    });
+  };
+  const double once = read(1), twice = read(2);
+  ASSERT_GE(once, 0);
+  ASSERT_GE(twice, 0);
+  EXPECT_LT(twice - once, 10) << once;
 }
 
 }  // namespace

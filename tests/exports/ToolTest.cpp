@@ -7,6 +7,7 @@
 
 #include "exports/ExportFixtures.h"
 #include "exports/ProgramRun.h"
+#include "support/BombStreams.h"
 
 namespace vxtest {
 namespace {
@@ -70,6 +71,20 @@ TEST_F(Tool, MetaOfTheSample) {
   const ProgramRun none = Vexlarion({"meta", dir.Write("plain.pdf", PagesPdf({{612, 792}})).string()});
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "");
+}
+
+TEST_F(Tool, MetaReportsAPacketBeyondItsCeiling) {
+  PdfWriter w;
+  w.Add("<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>");
+  w.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  w.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  w.AddStream("/Type /Metadata /Subtype /XML /Filter /FlateDecode", DeflateRun("<x>", ' ', 17 << 20, "</x>"));
+  w.SetTrailer("/Root 1 0 R");
+  const std::string pdf = dir.Write("large.pdf", w.Build()).string();
+  const ProgramRun r = Vexlarion({"meta", pdf});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "vexlarion: " + pdf + ": XMP metadata larger than 16777216 bytes is not returned\n");
 }
 
 // Entries are one line each, whatever control characters they hold; names reach the file

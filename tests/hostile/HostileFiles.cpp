@@ -201,6 +201,23 @@ void AddNesting(std::vector<HostileFile>& files) {
     files.push_back({"forms-chained-and-self-drawing", w.BuildWithXRefStream({{1, 4, 2}, true, false})});
   }
   {
+    // 100,000 triangle clips, each under a save of its own and all at one level (a chain
+    // released recursively overflowed the sanitized build's stack at that depth).
+    const std::string tri = "0 0 m 200 0 l 100 200 l h W n ";
+    const size_t kClips = 100000;
+    files.push_back({"clips-100k-saved",
+                     ContentDoc("/Filter /FlateDecode", PdfWriter::Deflate(Repeat("q " + tri, kClips) + kDraw))});
+    files.push_back({"clips-100k", ContentDoc("/Filter /FlateDecode", PdfWriter::Deflate(Repeat(tri, kClips) + kDraw))});
+  }
+  {
+    // A catalogue repeating /Pages a million times, in an object stream.
+    PdfWriter w = PageDoc("/Contents 4 0 R");
+    w.Set(1, "<< /Type /Catalog" + Repeat(" /Pages 2 0 R", 1000000) + " >>");
+    w.AddStream("", kDraw);
+    w.AddObjectStream({1});
+    files.push_back({"catalogue-million-repeated-keys", w.BuildWithXRefStream()});
+  }
+  {
     // A page tree 5,000 levels deep and one whose kids come back to their parent.
     PdfWriter w;
     const int kLevels = 5000;
