@@ -67,11 +67,11 @@ TSystemFont SelectSystemFont(std::string_view FontName, int32_t Flags, const TIn
     name.erase(0, 7);
   if (size_t p = name.find('+'); p != std::string::npos) name.resize(p);
 
-  bool standard = false;
+  int32_t standard = 0;
   for (int i = 1; i <= 14 && !standard; ++i) {
     if (std::string_view(StandardFontPatterns[i]).find(name + "*") != std::string_view::npos) {
       name = StandardFontSubstitutes[i];
-      standard = true;
+      standard = i;
     }
   }
   if (!standard) {
@@ -87,6 +87,7 @@ TSystemFont SelectSystemFont(std::string_view FontName, int32_t Flags, const TIn
   }
 
   TSystemFont font;
+  font.Standard = standard;
   if (EndsWith(name, ",Bold")) {
     font.Bold = true;
     name.resize(name.size() - 5);
@@ -124,7 +125,7 @@ bool LoadInstalledFont(TFontTrueTypeParser& Parser, std::string_view FontName, i
   return Parser.LoadFromString(Provider.FontData("Arial", font.Bold, font.Italic));
 }
 
-bool LoadDingbats(TFontTrueTypeParser& Parser) { return Parser.LoadFromString(std::string(DingbatsFontResource())); }
+bool LoadDingbats(TFontTrueTypeParser& Parser) { return Parser.LoadFromView(DingbatsFontResource(), nullptr); }
 
 int32_t GlyphNameToUnicode(std::string_view Name) {
   const std::string_view table = GlyphNameTableResource();

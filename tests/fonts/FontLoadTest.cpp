@@ -12,6 +12,7 @@
 #include "fonts/FontProgramBuilder.h"
 #include "fonts/SfntBuilder.h"
 #include "fonts/Type1FontRenderer.h"
+#include "platform/InstalledFonts.h"
 #include "support/MessageCapture.h"
 
 namespace {
@@ -106,6 +107,47 @@ TEST_F(FontLoad, SymbolFontsKeepTheirWidthsAndDrawByCode) {
   gc.TextSize = 10;
   zapf->DrawText(gc, &canvas, IdentityMatrix, Items({"(!)"}));
   EXPECT_GT(canvas.figures, 0);
+}
+
+// The path a font draws for one code at size 10.
+std::pair<int, int> DrawnPath(TPDFFont& Font, unsigned char Code) {
+  CountingCanvas canvas;
+  TGraphicsConfiguration gc;
+  gc.TextSize = 10;
+  const std::string item = "<" + std::string(1, "0123456789ABCDEF"[Code >> 4]) + "0123456789ABCDEF"[Code & 15] + ">";
+  Font.DrawText(gc, &canvas, IdentityMatrix, Items({item.c_str()}));
+  return {canvas.figures, canvas.segments};
+}
+
+// Without its expected installed face, ZapfDingbats is drawn with the built-in font.
+class NoUrwProvider : public TInstalledFontProvider {
+ public:
+  std::vector<std::string> EnumerateFamilies() override { return {}; }
+  std::string FontData(const std::string&, bool, bool) override { return {}; }
+};
+
+TEST_F(FontLoad, SymbolicStandardFontsDrawTheGlyphsOfDifferencesNames) {
+  const char* const zapf =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [1 /a109 /a110] >> >>";
+  auto check = [&](const char* body, unsigned char renamed, unsigned char own) {
+    TPDFFont* f = Load(body);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->FCIDFont);
+    const auto path = DrawnPath(*f, renamed);
+    EXPECT_GT(path.first, 0) << body;
+    EXPECT_EQ(path, DrawnPath(*f, own)) << body;
+    EXPECT_EQ(f->FWidths[renamed], f->FWidths[own]) << body;
+  };
+  check(zapf, 1, 0xAB);  // a109: the spade at 0xAB of the font's own encoding
+  check(zapf, 2, 0xAA);
+  check("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /Encoding << /Differences [65 /beta] >> >>", 'A', 'b');
+  EXPECT_GT(DrawnPath(*fonts_->GetFont(index_), 'B').first, 0);  // Beta, untouched
+
+  NoUrwProvider none;
+  SetInstalledFontProvider(&none);
+  check(zapf, 1, 0xAB);
+  SetInstalledFontProvider(nullptr);
+  ASSERT_TRUE(dynamic_cast<TFontTrueTypeRasterizer*>(fonts_->GetFont(index_)->FRasterizer.get()));
 }
 
 TEST_F(FontLoad, EmbeddedProgramsAreReadByTheirKindUnderEitherKey) {
