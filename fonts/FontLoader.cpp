@@ -91,14 +91,23 @@ void LoadTrueTypeDescriptor(TPDFDictionary* Desc, TFontInfo& Info) {
   }
 }
 
-void LoadStandardFont(int32_t Index, TFontInfo& Info, bool Generic) {
+// ByGlyphIndex: a CID font, whose glyph indexes only a TrueType substitute of the same glyph
+// order (Liberation for Arial) can draw.
+void LoadStandardFont(int32_t Index, TFontInfo& Info, bool Generic, bool ByGlyphIndex = false) {
   if (Index < 1 || Index > 14) return;
   Info.FontName = StandardFontSubstitutes[Index];
   Info.Ascent = static_cast<float>(StandardFontMetrics[Index].Ascent);
   Info.Descent = static_cast<float>(StandardFontMetrics[Index].Descent);
   Info.FontFlags = Index >= 13 ? 4 : 0;
   // The expected installed face; ZapfDingbats without it is drawn with the built-in font.
-  std::unique_ptr<TFontRasterizer> r = CreateInstalledRasterizer(Info.FontName, Info.FontFlags, Index == 14);
+  std::unique_ptr<TFontRasterizer> r;
+  if (ByGlyphIndex) {
+    auto tt = std::make_unique<TFontTrueTypeRasterizer>(Info.FontName);
+    tt->Load(Info.FontFlags);
+    r = std::move(tt);
+  } else {
+    r = CreateInstalledRasterizer(Info.FontName, Info.FontFlags, Index == 14);
+  }
   if (!r) {
     auto dingbats = std::make_unique<TFontTrueTypeRasterizer>(Info.FontName);
     dingbats->LoadDingbats();
@@ -297,14 +306,14 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
         LoadType1Descriptor(desc, info);
       } else if (stdIndex > 0) {
         standard = stdIndex;
-        LoadStandardFont(stdIndex, info, false);
+        LoadStandardFont(stdIndex, info, false, subtype.rfind("CIDFontType", 0) == 0);
       }
     } else if (subtype == "TrueType" || subtype == "CIDFontType2") {
       if (desc) {
         LoadTrueTypeDescriptor(desc, info);
         if (!info.Rasterizer && stdIndex > 0) {
           standard = stdIndex;
-          LoadStandardFont(stdIndex, info, false);
+          LoadStandardFont(stdIndex, info, false, subtype.rfind("CIDFontType", 0) == 0);
           LoadTrueTypeDescriptor(desc, info);
         }
       }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "fonts/FontTables.h"
+#include "fonts/InstalledFaces.h"
 #include "fonts/uFontType2.h"
 #include "platform/InstalledFonts.h"
 #include "resources/Resources.h"
@@ -115,7 +116,13 @@ TSystemFont SelectSystemFont(std::string_view FontName, int32_t Flags, const TIn
 }
 
 bool LoadInstalledFont(TFontTrueTypeParser& Parser, std::string_view FontName, int32_t Flags) {
-  return LoadInstalledFont(Parser, FontName, Flags, InstalledFontList(), InstalledFontProvider());
+  // The process's faces are read once and shared.
+  const TSystemFont font = SelectSystemFont(FontName, Flags);
+  for (const std::string& family : {font.Name, std::string("Arial")}) {
+    auto data = InstalledFaceCache().FontData(InstalledFontProvider(), family, font.Bold, font.Italic, false);
+    if (data && Parser.LoadFromView(*data, data)) return true;
+  }
+  return false;
 }
 
 bool LoadInstalledFont(TFontTrueTypeParser& Parser, std::string_view FontName, int32_t Flags,

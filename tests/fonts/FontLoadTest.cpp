@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "fonts/uFont.h"
 #include "fonts/uFontType2.h"
@@ -11,6 +12,7 @@
 #include "render/ShapeCanvas.h"
 #include "fonts/FontProgramBuilder.h"
 #include "fonts/SfntBuilder.h"
+#include "fonts/InstalledCFFRasterizer.h"
 #include "fonts/Type1FontRenderer.h"
 #include "platform/InstalledFonts.h"
 #include "support/MessageCapture.h"
@@ -148,6 +150,25 @@ TEST_F(FontLoad, SymbolicStandardFontsDrawTheGlyphsOfDifferencesNames) {
   check(zapf, 1, 0xAB);
   SetInstalledFontProvider(nullptr);
   ASSERT_TRUE(dynamic_cast<TFontTrueTypeRasterizer*>(fonts_->GetFont(index_)->FRasterizer.get()));
+}
+
+TEST_F(FontLoad, UnembeddedCIDFontsOfStandardNamesKeepTheTrueTypeSubstitute) {
+  // Glyph indexes of an unembedded CID font only mean something in a face of the same glyph
+  // order; a simple font of the same name draws by glyph name.
+  const std::map<int, std::string> cid = {
+      {51, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ArialMT /FontDescriptor 52 0 R >>"},
+      {52, "<< /Type /FontDescriptor /FontName /ArialMT /Flags 32 >>"}};
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /BaseFont /ArialMT /Encoding /Identity-H "
+                     "/DescendantFonts [51 0 R] >>",
+                     cid);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->FIsComposite);
+  EXPECT_TRUE(dynamic_cast<TFontTrueTypeRasterizer*>(f->FRasterizer.get()));
+  TPDFFont* simple = Load("<< /Type /Font /Subtype /TrueType /BaseFont /ArialMT /FontDescriptor 52 0 R >>", cid);
+  ASSERT_TRUE(simple);
+  if (std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf")) {
+    EXPECT_TRUE(dynamic_cast<TInstalledCFFRasterizer*>(simple->FRasterizer.get()));
+  }
 }
 
 TEST_F(FontLoad, EmbeddedProgramsAreReadByTheirKindUnderEitherKey) {

@@ -274,8 +274,9 @@ TEST_F(TextRendering, UnembeddedStandardFontsDrawWithTheirExpectedFaces) {
   }
   TFonts fonts(doc.get());
   TPDFFont* f = fonts.GetFont(fonts.SelectFontByPDFObject(doc->CreateObjectReference(50, 0)));
-  if (std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"))
+  if (std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf")) {
     EXPECT_TRUE(dynamic_cast<TInstalledCFFRasterizer*>(f->FRasterizer.get()));
+  }
 }
 
 TEST_F(TextRendering, InvisibleTextPaintsNothing) {
