@@ -94,15 +94,20 @@ std::string_view TInstalledCFFRasterizer::DrawnName(const TFontCharInfo& FontCha
   }
   if (FSymbolic && FontChar.HasCID && FontChar.CID >= 0 && FontChar.CID < 256) name = FCodeNames[size_t(FontChar.CID)];
   if (p->FindFontCharIndex(name) >= 0) return name;
-  const int32_t u = NameUnicode(name);
-  if (u < 0) return name;
-  if (!FByUnicodeBuilt) {
-    FByUnicodeBuilt = true;
-    for (const TFontChar& c : p->Chars())
-      if (const int32_t v = NameUnicode(c.CharName); v >= 0) FByUnicode.emplace(v, c.CharName);
+  if (const int32_t u = NameUnicode(name); u >= 0) {
+    if (!FByUnicodeBuilt) {
+      FByUnicodeBuilt = true;
+      for (const TFontChar& c : p->Chars())
+        if (const int32_t v = NameUnicode(c.CharName); v >= 0) FByUnicode.emplace(v, c.CharName);
+    }
+    if (const auto it = FByUnicode.find(u); it != FByUnicode.end()) return it->second;
   }
-  const auto it = FByUnicode.find(u);
-  return it == FByUnicode.end() ? name : it->second;
+  // Last resort: the glyph the program's own encoding gives the code.
+  if (FontChar.CID >= 0 && FontChar.CID < 256) {
+    const std::string_view own = p->Encoding()[size_t(FontChar.CID)];
+    if (!own.empty() && p->FindFontCharIndex(own) >= 0) return own;
+  }
+  return name;
 }
 
 void TInstalledCFFRasterizer::Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat,

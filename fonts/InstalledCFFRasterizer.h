@@ -32,8 +32,9 @@ class TInstalledCFFRasterizer final : public TFontRasterizer {
   void Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat, const TFontCharInfo& FontChar) override;
 
   const TFontType1Parser& Program() const { return *FProgram.Parser(); }
-  // The glyph name drawn for a character: its own, its code's, or a glyph of the same Unicode
-  // value when the program lacks the name.
+  // The glyph name drawn for a character: its own (its code's for a symbolic font); when the
+  // program lacks it, a glyph of the same Unicode value, else the one the program's own
+  // encoding gives the code.
   std::string_view DrawnName(const TFontCharInfo& FontChar);
 
  private:

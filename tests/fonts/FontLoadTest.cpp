@@ -171,6 +171,21 @@ TEST_F(FontLoad, UnembeddedCIDFontsOfStandardNamesKeepTheTrueTypeSubstitute) {
   }
 }
 
+TEST_F(FontLoad, NamesTheExpectedFaceLacksFallBackToUnicodeThenTheCode) {
+  if (!std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"))
+    GTEST_SKIP() << "URW base35 is not installed";
+  TPDFFont* plain = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  ASSERT_TRUE(plain);
+  const auto euro = DrawnPath(*plain, 0x80), b = DrawnPath(*plain, 'B');
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                     "/Encoding << /Differences [65 /uni20AC /g12] >> >>");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(dynamic_cast<TInstalledCFFRasterizer*>(f->FRasterizer.get()));
+  EXPECT_GT(euro.first, 0);
+  EXPECT_EQ(DrawnPath(*f, 'A'), euro);  // uni20AC: the Euro glyph
+  EXPECT_EQ(DrawnPath(*f, 'B'), b);     // g12: the face's own glyph for code 66
+}
+
 TEST_F(FontLoad, EmbeddedProgramsAreReadByTheirKindUnderEitherKey) {
   Type1Spec t1;
   t1.Glyphs = {{".notdef", "0 500 hsbw endchar"}, {"A", "0 500 hsbw 10 10 rmoveto 100 0 rlineto endchar"}};
