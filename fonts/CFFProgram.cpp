@@ -76,7 +76,14 @@ bool TFontType1CFFParser::LoadFromPDFStream(TPDFStream& Stream) {
 }
 
 bool TFontType1CFFParser::LoadFromString(std::string Data) {
-  FData = std::move(Data);
+  auto owned = std::make_shared<const std::string>(std::move(Data));
+  const std::string_view view = *owned;
+  return LoadFromView(view, std::move(owned));
+}
+
+bool TFontType1CFFParser::LoadFromView(std::string_view Data, std::shared_ptr<const void> Keep) {
+  FKeep = std::move(Keep);
+  FData = Data;
   ClearFontChars();
   FSubrs.clear(), FGSubrs.clear(), FCIDSubrs.clear(), FCIDSelect.clear();
   FIsCIDFont = false;
@@ -114,7 +121,7 @@ bool TFontType1CFFParser::LoadOpenTypeCFF() {
       ShowError("Font table cannot be loaded: CFF ");
       return false;
     }
-    return LoadCFFFont(std::string_view(FData).substr(offset, length));
+    return LoadCFFFont(FData.substr(offset, length));
   }
   return false;
 }

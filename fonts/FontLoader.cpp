@@ -1,10 +1,13 @@
 // Loading a font dictionary into a PDF font: encoding, program, widths, descendants and the
 // extraction text of each code.
+#include <array>
 #include <exception>
 
 #include "core/Numbers.h"
 #include "core/PDFObjects.h"
 #include "fonts/FontTables.h"
+#include "fonts/InstalledCFFRasterizer.h"
+#include "fonts/InstalledFaces.h"
 #include "fonts/Type1FontRenderer.h"
 #include "fonts/uFont.h"
 #include "fonts/uFontType3.h"
@@ -88,20 +91,30 @@ void LoadTrueTypeDescriptor(TPDFDictionary* Desc, TFontInfo& Info) {
   }
 }
 
-void LoadStandardFont(int32_t Index, TFontInfo& Info, bool Generic) {
+// ByGlyphIndex: a CID font, whose glyph indexes only a TrueType substitute of the same glyph
+// order (Liberation for Arial) can draw.
+void LoadStandardFont(int32_t Index, TFontInfo& Info, bool Generic, bool ByGlyphIndex = false) {
   if (Index < 1 || Index > 14) return;
   Info.FontName = StandardFontSubstitutes[Index];
   Info.Ascent = static_cast<float>(StandardFontMetrics[Index].Ascent);
   Info.Descent = static_cast<float>(StandardFontMetrics[Index].Descent);
-  auto r = std::make_unique<TFontTrueTypeRasterizer>(Info.FontName);
-  if (Index == 14) {
-    Info.FontFlags = 4;
-    r->LoadDingbats();
+  Info.FontFlags = Index >= 13 ? 4 : 0;
+  // The expected installed face; ZapfDingbats without it is drawn with the built-in font.
+  std::unique_ptr<TFontRasterizer> r;
+  if (ByGlyphIndex) {
+    auto tt = std::make_unique<TFontTrueTypeRasterizer>(Info.FontName);
+    tt->Load(Info.FontFlags);
+    r = std::move(tt);
   } else {
-    Info.FontFlags = Index == 13 ? 4 : 0;
-    r->Load(Info.FontFlags);
+    r = CreateInstalledRasterizer(Info.FontName, Info.FontFlags, Index == 14);
   }
-  r->SetFlags(Info.FontFlags);
+  if (!r) {
+    auto dingbats = std::make_unique<TFontTrueTypeRasterizer>(Info.FontName);
+    dingbats->LoadDingbats();
+    r = std::move(dingbats);
+  }
+  if (auto* tt = dynamic_cast<TFontTrueTypeRasterizer*>(r.get())) tt->SetFlags(Info.FontFlags);
+  if (auto* cff = dynamic_cast<TInstalledCFFRasterizer*>(r.get())) cff->SetSymbolic(Info.FontFlags == 4);
   // The built-in encodings of the two symbol fonts, the standard one of the others.
   if (Info.EncodingName.empty() && !Generic) {
     if (Index == 13) {
@@ -122,9 +135,48 @@ void ApplySymbolicRule(TFontInfo& Info, bool& CIDFlag) {
   for (size_t c = 0; c < 256; ++c) Info.Encoding[c] = std::to_string(c);
 }
 
+TInstalledCFFRasterizer* InstalledCFFOf(const TFontInfo& Info) {
+  return dynamic_cast<TInstalledCFFRasterizer*>(Info.Rasterizer.get());
+}
+
 bool IsSymbolic(const TFontInfo& Info) {
   const TFontTrueTypeRasterizer* tt = TrueTypeOf(Info);
-  return tt && tt->Symbolic();
+  const TInstalledCFFRasterizer* cff = InstalledCFFOf(Info);
+  return (tt && tt->Symbolic()) || (cff && cff->Symbolic());
+}
+
+// The glyph names Symbol (13) or ZapfDingbats (14) draws for each code: its own encoding
+// changed by /Differences.
+TFontCharsetNames SymbolicDrawNames(int32_t Standard, TPDFArray* Differences) {
+  TFontCharsetNames names;
+  if (Standard == 13) names = GetCharsetNames(ekSymbolEncoding);
+  else
+    for (size_t c = 0; c < 256; ++c) names[c] = ZapfDingbatsEncodingNames[c];
+  ApplyDifferencesArray(Differences, names);
+  return names;
+}
+
+// Lets a symbolic standard font's renderer draw each code as the glyph of its name.
+void DrawCodesByName(TFontInfo& Info, int32_t Standard, const TFontCharsetNames& Names) {
+  if (TInstalledCFFRasterizer* cff = InstalledCFFOf(Info)) {
+    cff->SetCodeNames(Names);
+    return;
+  }
+  TFontTrueTypeRasterizer* tt = TrueTypeOf(Info);
+  if (!tt) return;
+  // A program drawn by code: a renamed code draws the code its own encoding gives the name.
+  const TFontCharsetNames own = SymbolicDrawNames(Standard, nullptr);
+  std::array<uint8_t, 256> map{};
+  for (size_t c = 0; c < 256; ++c) {
+    map[c] = uint8_t(c);
+    if (Names[c] == own[c] || Names[c].empty()) continue;
+    for (size_t k = 0; k < 256; ++k)
+      if (own[k] == Names[c]) {
+        map[c] = uint8_t(k);
+        break;
+      }
+  }
+  tt->SetCodeMap(map);
 }
 
 // Hex code text <...> as a number; false when it is not one.
@@ -254,14 +306,14 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
         LoadType1Descriptor(desc, info);
       } else if (stdIndex > 0) {
         standard = stdIndex;
-        LoadStandardFont(stdIndex, info, false);
+        LoadStandardFont(stdIndex, info, false, subtype.rfind("CIDFontType", 0) == 0);
       }
     } else if (subtype == "TrueType" || subtype == "CIDFontType2") {
       if (desc) {
         LoadTrueTypeDescriptor(desc, info);
         if (!info.Rasterizer && stdIndex > 0) {
           standard = stdIndex;
-          LoadStandardFont(stdIndex, info, false);
+          LoadStandardFont(stdIndex, info, false, subtype.rfind("CIDFontType", 0) == 0);
           LoadTrueTypeDescriptor(desc, info);
         }
       }
@@ -287,23 +339,34 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
   TFontCharsetNames widthNames;
   if (!Generic && dict && subtype != "Type0") {
     if (!info.Rasterizer && subtype != "Type3") {
-      auto r = std::make_unique<TFontTrueTypeRasterizer>(info.FontName);
-      r->Load(info.FontFlags);
-      info.Rasterizer = std::move(r);
+      if (subtype == "CIDFontType0" || subtype == "CIDFontType2") {
+        auto r = std::make_unique<TFontTrueTypeRasterizer>(info.FontName);
+        r->Load(info.FontFlags);
+        info.Rasterizer = std::move(r);
+      } else {
+        info.Rasterizer = CreateInstalledRasterizer(info.FontName, info.FontFlags);
+      }
     }
     if (IsSymbolic(info)) {
       widthNames = info.Encoding;
+      if (standard == 13 || standard == 14) {
+        widthNames = SymbolicDrawNames(standard, differences);
+        DrawCodesByName(info, standard, widthNames);
+      }
       ApplySymbolicRule(info, cidFlag);
     }
     if (!cidFlag) ApplyDifferencesArray(differences, info.Encoding);
     if (!cidFlag) widthNames = info.Encoding;
 
+    auto programWidths = [&] {
+      if (const TFontTrueTypeRasterizer* tt = TrueTypeOf(info)) tt->GetWidths(widthNames, info.Widths);
+      else if (const TInstalledCFFRasterizer* cff = InstalledCFFOf(info)) cff->GetWidths(widthNames, info.Widths);
+    };
     if (standard > 0) {
       info.Widths = GetStandardWidths(standard, widthNames);
-      if (standard == 14)
-        if (const TFontTrueTypeRasterizer* tt = TrueTypeOf(info)) tt->GetWidths(widthNames, info.Widths);
-    } else if (const TFontTrueTypeRasterizer* tt = TrueTypeOf(info)) {
-      tt->GetWidths(widthNames, info.Widths);
+      if (standard == 14) programWidths();
+    } else {
+      programWidths();
     }
     if (subtype == "CIDFontType0" || subtype == "CIDFontType2") {
       info.CIDDefWidth = RoundedNumber(dict, "DW", 1000);

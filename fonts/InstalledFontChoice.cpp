@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "fonts/FontTables.h"
+#include "fonts/InstalledFaces.h"
 #include "fonts/uFontType2.h"
 #include "platform/InstalledFonts.h"
 #include "resources/Resources.h"
@@ -67,11 +68,11 @@ TSystemFont SelectSystemFont(std::string_view FontName, int32_t Flags, const TIn
     name.erase(0, 7);
   if (size_t p = name.find('+'); p != std::string::npos) name.resize(p);
 
-  bool standard = false;
+  int32_t standard = 0;
   for (int i = 1; i <= 14 && !standard; ++i) {
     if (std::string_view(StandardFontPatterns[i]).find(name + "*") != std::string_view::npos) {
       name = StandardFontSubstitutes[i];
-      standard = true;
+      standard = i;
     }
   }
   if (!standard) {
@@ -87,6 +88,7 @@ TSystemFont SelectSystemFont(std::string_view FontName, int32_t Flags, const TIn
   }
 
   TSystemFont font;
+  font.Standard = standard;
   if (EndsWith(name, ",Bold")) {
     font.Bold = true;
     name.resize(name.size() - 5);
@@ -114,7 +116,13 @@ TSystemFont SelectSystemFont(std::string_view FontName, int32_t Flags, const TIn
 }
 
 bool LoadInstalledFont(TFontTrueTypeParser& Parser, std::string_view FontName, int32_t Flags) {
-  return LoadInstalledFont(Parser, FontName, Flags, InstalledFontList(), InstalledFontProvider());
+  // The process's faces are read once and shared.
+  const TSystemFont font = SelectSystemFont(FontName, Flags);
+  for (const std::string& family : {font.Name, std::string("Arial")}) {
+    auto data = InstalledFaceCache().FontData(InstalledFontProvider(), family, font.Bold, font.Italic, false);
+    if (data && Parser.LoadFromView(*data, data)) return true;
+  }
+  return false;
 }
 
 bool LoadInstalledFont(TFontTrueTypeParser& Parser, std::string_view FontName, int32_t Flags,
@@ -124,7 +132,7 @@ bool LoadInstalledFont(TFontTrueTypeParser& Parser, std::string_view FontName, i
   return Parser.LoadFromString(Provider.FontData("Arial", font.Bold, font.Italic));
 }
 
-bool LoadDingbats(TFontTrueTypeParser& Parser) { return Parser.LoadFromString(std::string(DingbatsFontResource())); }
+bool LoadDingbats(TFontTrueTypeParser& Parser) { return Parser.LoadFromView(DingbatsFontResource(), nullptr); }
 
 int32_t GlyphNameToUnicode(std::string_view Name) {
   const std::string_view table = GlyphNameTableResource();

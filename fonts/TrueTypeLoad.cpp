@@ -20,7 +20,8 @@ constexpr uint16_t kMinUnitsPerEm = 16, kMaxUnitsPerEm = 16384, kDefaultUnitsPer
 }  // namespace
 
 void TFontTrueTypeParser::Clear() {
-  FData.clear();
+  FKeep.reset();
+  FData = {};
   FglyfData = {};
   FOffsetTable = {};
   FheadTable = {};
@@ -70,14 +71,21 @@ std::string_view TFontTrueTypeParser::TableData(const char* TagText) const {
       return {};
     }
     // A table that runs past the data is read up to the end of the data.
-    return std::string_view(FData).substr(e.offset, std::min<uint64_t>(e.length, FData.size() - e.offset));
+    return FData.substr(e.offset, std::min<uint64_t>(e.length, FData.size() - e.offset));
   }
   return {};
 }
 
 bool TFontTrueTypeParser::LoadFromString(std::string Source) {
+  auto owned = std::make_shared<const std::string>(std::move(Source));
+  const std::string_view view = *owned;
+  return LoadFromView(view, std::move(owned));
+}
+
+bool TFontTrueTypeParser::LoadFromView(std::string_view Source, std::shared_ptr<const void> Keep) {
   Clear();
-  FData = std::move(Source);
+  FKeep = std::move(Keep);
+  FData = Source;
   try {
     TFontReader r(FData);
     if (r.Empty() || !ReadDirectory(r)) {

@@ -30,7 +30,8 @@ void TFontTrueTypeRasterizer::GetWidths(const TFontCharsetNames& CharSet, TFontC
 int TFontTrueTypeRasterizer::GlyphIndex(const TFontCharInfo& FontChar) const {
   int g = FontChar.Composite ? FontChar.CompositeID : 0;
   if (FSymbolic && (FontChar.HasCID || FontChar.Composite)) {
-    const uint32_t code = static_cast<uint32_t>(FontChar.HasCID ? FontChar.CID : FontChar.CompositeID);
+    uint32_t code = static_cast<uint32_t>(FontChar.HasCID ? FontChar.CID : FontChar.CompositeID);
+    if (FHasCodeMap && FontChar.HasCID && code < 256) code = FCodeMap[code];
     static constexpr uint16_t kOrder[3][2] = {{3, 0}, {1, 0}, {3, 1}};
     for (const auto& pe : kOrder) {
       if (g != 0) break;

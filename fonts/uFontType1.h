@@ -128,6 +128,8 @@ class TFontType1CFFParser : public TFontType1Parser {
   bool LoadFromPDFStream(TPDFStream& Stream) override;
   // Bare CFF or OpenType ("OTTO"); True when it yields glyphs. Never throws.
   bool LoadFromString(std::string Data);
+  // The same over bytes that Keep (nil for static data) keeps alive: shared, not copied.
+  bool LoadFromView(std::string_view Data, std::shared_ptr<const void> Keep);
 
   bool DecodeCFFGlyph(std::string_view CharName, TFontCmdStack& Commands);
 
@@ -147,7 +149,8 @@ class TFontType1CFFParser : public TFontType1Parser {
   bool LoadCFFFont(std::string_view Cff);
   bool LoadOpenTypeCFF();
 
-  std::string FData;
+  std::shared_ptr<const void> FKeep;  // owner of the bytes FData views
+  std::string_view FData;
   std::vector<std::string_view> FSubrs;
   std::vector<std::string_view> FGSubrs;
   bool FIsCIDFont = false;

@@ -2,6 +2,7 @@
 // outlines, metrics, cmap subtables and post glyph names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -169,6 +170,8 @@ class TFontTrueTypeParser {
   // Reads a font program; True when it has glyphs. Never throws: a program that cannot be read
   // leaves the parser empty (reported).
   bool LoadFromString(std::string Source);
+  // The same over bytes that Keep (nil for static data) keeps alive: shared, not copied.
+  bool LoadFromView(std::string_view Source, std::shared_ptr<const void> Keep);
   // LoadFromString of the stream's bytes from its position to its end (the stream is not kept).
   bool LoadFromStream(TStream& Stream);
 
@@ -217,7 +220,8 @@ class TFontTrueTypeParser {
   void AddGlyphPath(TGenericShape& Shape, int Index, const TPDFMatrix& Mat, int Depth, std::vector<int>& Chain,
                     TOutlineBudget& Budget) const;
 
-  std::string FData;
+  std::shared_ptr<const void> FKeep;  // owner of the bytes FData views
+  std::string_view FData;
   std::string_view FglyfData;
   TFontTrueTypeOffsetTable FOffsetTable;
   TFontTrueTypeheadTable FheadTable;
@@ -239,6 +243,7 @@ struct TSystemFont {
   std::string Name;
   bool Bold = false;
   bool Italic = false;
+  int32_t Standard = 0;  // the standard font (1..14) the name was recognised as, 0 for none
 };
 
 // Sorted family names ("Default" among them), adjacent names equal but for ASCII case once.
@@ -278,11 +283,21 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
 
   // An embedded program; True when it has glyphs.
   bool LoadFromString(std::string Source) { return FParser.LoadFromString(std::move(Source)); }
+  // A program over bytes that Keep keeps alive (shared with other renderers).
+  bool LoadFromView(std::string_view Source, std::shared_ptr<const void> Keep) {
+    return FParser.LoadFromView(Source, std::move(Keep));
+  }
   // The installed font chosen for the font name and descriptor flags.
   bool Load(int32_t Flags) { return LoadInstalledFont(FParser, FFontName, Flags); }
   bool LoadDingbats() { return vx::LoadDingbats(FParser); }
   void SetFlags(int32_t Flags) { FSymbolic = (Flags & 4) == 4; }
   bool Symbolic() const { return FSymbolic; }
+  // A symbolic font draws code c as the glyph of code Map[c] (a /Differences name moved to the
+  // code that the program's own encoding gives it).
+  void SetCodeMap(const std::array<uint8_t, 256>& Map) {
+    FCodeMap = Map;
+    FHasCodeMap = true;
+  }
   // Widths of the codes whose glyph names the program's post table knows.
   void GetWidths(const TFontCharsetNames& CharSet, TFontCharsetWidths& Widths) const;
   void Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat, const TFontCharInfo& FontChar) override;
@@ -296,6 +311,8 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
   // Glyph key -> outline (nil: the key has no glyph).
   std::unordered_map<AnsiString, std::unique_ptr<TGenericShape>> FCharShapes;
   bool FSymbolic = false;
+  bool FHasCodeMap = false;
+  std::array<uint8_t, 256> FCodeMap{};
 };
 
 // The built-in encoding of TrueType programs: the StandardEncoding names.

@@ -1,4 +1,4 @@
-// Installed fonts through fontconfig, restricted to TrueType outline faces.
+// Installed fonts through fontconfig, restricted to TrueType and CFF outline faces.
 #include "platform/InstalledFonts.h"
 
 #include <fontconfig/fontconfig.h>
@@ -19,6 +19,23 @@ bool IsTrueTypeOutline(FcPattern* P) {
   return FcPatternGetString(P, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
          std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0 &&
          FcPatternGetBool(P, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+}
+
+// TrueType, or CFF (bare or OpenType) when CFF is true.
+bool IsOutlineFace(FcPattern* P, bool CFF) {
+  if (IsTrueTypeOutline(P)) return true;
+  FcChar8* format = nullptr;
+  FcBool outline = FcFalse;
+  return CFF && FcPatternGetString(P, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+         std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0 &&
+         FcPatternGetBool(P, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+}
+
+bool HasFamily(FcPattern* P, const std::string& Family) {
+  FcChar8* family = nullptr;
+  for (int k = 0; FcPatternGetString(P, FC_FAMILY, k, &family) == FcResultMatch; ++k)
+    if (FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(Family.c_str())) == 0) return true;
+  return false;
 }
 
 bool IsMetricCompatible(const std::string& Family) {
@@ -51,11 +68,11 @@ class TFontconfigProvider : public TInstalledFontProvider {
     std::lock_guard<std::mutex> lock(FLock);
     if (!FConfig) return out;
     FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
     FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, static_cast<char*>(nullptr));
     if (FcFontSet* set = FcFontList(FConfig, pat, os)) {
       for (int i = 0; i < set->nfont; ++i) {
+        if (!IsOutlineFace(set->fonts[i], true)) continue;
         FcChar8* family = nullptr;
         for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
           out.emplace_back(reinterpret_cast<const char*>(family));
@@ -90,30 +107,39 @@ class TFontconfigProvider : public TInstalledFontProvider {
   }
 
   std::string FontData(const std::string& Family, bool Bold, bool Italic) override {
+    return ReadFontFile(FacePath(Family, Bold, Italic, false));
+  }
+
+  std::string FamilyFontData(const std::string& Family, bool Bold, bool Italic) override {
+    return ReadFontFile(FacePath(Family, Bold, Italic, true));
+  }
+
+  // The file of the best face for Family and the style: TrueType from any family, or (Own)
+  // TrueType or CFF of Family itself; '' when none.
+  std::string FacePath(const std::string& Family, bool Bold, bool Italic, bool Own) {
     std::string path;
-    {
-      std::lock_guard<std::mutex> lock(FLock);
-      if (!FConfig) return {};
-      FcPattern* pat = FcPatternCreate();
-      FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
-      FcPatternAddInteger(pat, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-      FcPatternAddInteger(pat, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-      FcPatternAddString(pat, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
-      FcConfigSubstitute(FConfig, pat, FcMatchPattern);
-      FcDefaultSubstitute(pat);
-      FcResult result = FcResultNoMatch;
-      if (FcFontSet* set = FcFontSort(FConfig, pat, FcFalse, nullptr, &result)) {
-        for (int i = 0; i < set->nfont && path.empty(); ++i) {
-          FcChar8* file = nullptr;
-          if (IsTrueTypeOutline(set->fonts[i]) &&
-              FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-            path = reinterpret_cast<const char*>(file);
-        }
-        FcFontSetDestroy(set);
+    std::lock_guard<std::mutex> lock(FLock);
+    if (!FConfig) return {};
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (!Own) FcPatternAddString(pat, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
+    FcConfigSubstitute(FConfig, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    if (FcFontSet* set = FcFontSort(FConfig, pat, FcFalse, nullptr, &result)) {
+      for (int i = 0; i < set->nfont && path.empty(); ++i) {
+        FcPattern* face = set->fonts[i];
+        FcChar8* file = nullptr;
+        if (IsOutlineFace(face, Own) && (!Own || HasFamily(face, Family)) &&
+            FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch)
+          path = reinterpret_cast<const char*>(file);
       }
-      FcPatternDestroy(pat);
+      FcFontSetDestroy(set);
     }
-    return path.empty() ? std::string() : ReadFontFile(path);
+    FcPatternDestroy(pat);
+    return path;
   }
 
  private:
@@ -138,6 +164,7 @@ TInstalledFontProvider& InstalledFontProvider() {
 void SetInstalledFontProvider(TInstalledFontProvider* Provider) { GInstalled.store(Provider); }
 
 std::string ReadFontFile(const std::string& Path, int64_t MaxSize) {
+  if (Path.empty()) return {};
   std::ifstream f(Path, std::ios::binary | std::ios::ate);
   if (!f) return {};
   const std::streamoff size = f.tellg();

@@ -1,5 +1,6 @@
-// Installed fonts: the family names of the installed TrueType faces and the bytes of the face
-// chosen for a family and style. Served by fontconfig unless a test installs its own provider.
+// Installed fonts: the family names of the installed outline faces (TrueType or CFF) and the
+// bytes of the face chosen for a family and style. Served by fontconfig unless a test installs
+// its own provider.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,18 @@ inline constexpr int64_t kMaxInstalledFontSize = 104857600;
 class TInstalledFontProvider {
  public:
   virtual ~TInstalledFontProvider() = default;
-  // The family names of the installed TrueType (glyf) faces, in any order, duplicates allowed.
+  // The family names of the installed TrueType (glyf) and CFF faces, in any order, duplicates
+  // allowed.
   virtual std::vector<std::string> EnumerateFamilies() = 0;
   // The whole file of the TrueType face that best matches Family and the style ('' when none
   // can be read or the file is not below kMaxInstalledFontSize).
   virtual std::string FontData(const std::string& Family, bool Bold, bool Italic) = 0;
+  // The whole file of a face of Family itself (never a substitute family), TrueType or OpenType
+  // with CFF outlines, in the style nearest Bold and Italic; '' when Family is not installed.
+  virtual std::string FamilyFontData(const std::string& Family, bool Bold, bool Italic) {
+    (void)Family, (void)Bold, (void)Italic;
+    return {};
+  }
 };
 
 // A provider over fontconfig: the default configuration, or the one in ConfigFile.

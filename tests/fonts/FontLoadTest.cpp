@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "fonts/uFont.h"
 #include "fonts/uFontType2.h"
@@ -11,7 +12,9 @@
 #include "render/ShapeCanvas.h"
 #include "fonts/FontProgramBuilder.h"
 #include "fonts/SfntBuilder.h"
+#include "fonts/InstalledCFFRasterizer.h"
 #include "fonts/Type1FontRenderer.h"
+#include "platform/InstalledFonts.h"
 #include "support/MessageCapture.h"
 
 namespace {
@@ -106,6 +109,81 @@ TEST_F(FontLoad, SymbolFontsKeepTheirWidthsAndDrawByCode) {
   gc.TextSize = 10;
   zapf->DrawText(gc, &canvas, IdentityMatrix, Items({"(!)"}));
   EXPECT_GT(canvas.figures, 0);
+}
+
+// The path a font draws for one code at size 10.
+std::pair<int, int> DrawnPath(TPDFFont& Font, unsigned char Code) {
+  CountingCanvas canvas;
+  TGraphicsConfiguration gc;
+  gc.TextSize = 10;
+  const std::string item = "<" + std::string(1, "0123456789ABCDEF"[Code >> 4]) + "0123456789ABCDEF"[Code & 15] + ">";
+  Font.DrawText(gc, &canvas, IdentityMatrix, Items({item.c_str()}));
+  return {canvas.figures, canvas.segments};
+}
+
+// Without its expected installed face, ZapfDingbats is drawn with the built-in font.
+class NoUrwProvider : public TInstalledFontProvider {
+ public:
+  std::vector<std::string> EnumerateFamilies() override { return {}; }
+  std::string FontData(const std::string&, bool, bool) override { return {}; }
+};
+
+TEST_F(FontLoad, SymbolicStandardFontsDrawTheGlyphsOfDifferencesNames) {
+  const char* const zapf =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [1 /a109 /a110] >> >>";
+  auto check = [&](const char* body, unsigned char renamed, unsigned char own) {
+    TPDFFont* f = Load(body);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->FCIDFont);
+    const auto path = DrawnPath(*f, renamed);
+    EXPECT_GT(path.first, 0) << body;
+    EXPECT_EQ(path, DrawnPath(*f, own)) << body;
+    EXPECT_EQ(f->FWidths[renamed], f->FWidths[own]) << body;
+  };
+  check(zapf, 1, 0xAB);  // a109: the spade at 0xAB of the font's own encoding
+  check(zapf, 2, 0xAA);
+  check("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /Encoding << /Differences [65 /beta] >> >>", 'A', 'b');
+  EXPECT_GT(DrawnPath(*fonts_->GetFont(index_), 'B').first, 0);  // Beta, untouched
+
+  NoUrwProvider none;
+  SetInstalledFontProvider(&none);
+  check(zapf, 1, 0xAB);
+  SetInstalledFontProvider(nullptr);
+  ASSERT_TRUE(dynamic_cast<TFontTrueTypeRasterizer*>(fonts_->GetFont(index_)->FRasterizer.get()));
+}
+
+TEST_F(FontLoad, UnembeddedCIDFontsOfStandardNamesKeepTheTrueTypeSubstitute) {
+  // Glyph indexes of an unembedded CID font only mean something in a face of the same glyph
+  // order; a simple font of the same name draws by glyph name.
+  const std::map<int, std::string> cid = {
+      {51, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ArialMT /FontDescriptor 52 0 R >>"},
+      {52, "<< /Type /FontDescriptor /FontName /ArialMT /Flags 32 >>"}};
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /BaseFont /ArialMT /Encoding /Identity-H "
+                     "/DescendantFonts [51 0 R] >>",
+                     cid);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->FIsComposite);
+  EXPECT_TRUE(dynamic_cast<TFontTrueTypeRasterizer*>(f->FRasterizer.get()));
+  TPDFFont* simple = Load("<< /Type /Font /Subtype /TrueType /BaseFont /ArialMT /FontDescriptor 52 0 R >>", cid);
+  ASSERT_TRUE(simple);
+  if (std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf")) {
+    EXPECT_TRUE(dynamic_cast<TInstalledCFFRasterizer*>(simple->FRasterizer.get()));
+  }
+}
+
+TEST_F(FontLoad, NamesTheExpectedFaceLacksFallBackToUnicodeThenTheCode) {
+  if (!std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"))
+    GTEST_SKIP() << "URW base35 is not installed";
+  TPDFFont* plain = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  ASSERT_TRUE(plain);
+  const auto euro = DrawnPath(*plain, 0x80), b = DrawnPath(*plain, 'B');
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                     "/Encoding << /Differences [65 /uni20AC /g12] >> >>");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(dynamic_cast<TInstalledCFFRasterizer*>(f->FRasterizer.get()));
+  EXPECT_GT(euro.first, 0);
+  EXPECT_EQ(DrawnPath(*f, 'A'), euro);  // uni20AC: the Euro glyph
+  EXPECT_EQ(DrawnPath(*f, 'B'), b);     // g12: the face's own glyph for code 66
 }
 
 TEST_F(FontLoad, EmbeddedProgramsAreReadByTheirKindUnderEitherKey) {

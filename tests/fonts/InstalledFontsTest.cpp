@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "fonts/InstalledCFFRasterizer.h"
+#include "fonts/InstalledFaces.h"
 #include "fonts/uFontType2.h"
 #include "platform/InstalledFonts.h"
 
@@ -17,7 +19,8 @@ class FakeProvider : public TInstalledFontProvider {
  public:
   std::vector<std::string> families;
   std::map<std::string, std::string> files;  // "Family/bold/italic" -> bytes
-  std::vector<std::string> requests;
+  std::map<std::string, std::string> own;    // the same for faces of the family itself
+  std::vector<std::string> requests;         // own faces logged with a leading '='
   std::vector<std::string> EnumerateFamilies() override { return families; }
   std::string FontData(const std::string& Family, bool Bold, bool Italic) override {
     const std::string key = Family + (Bold ? "/b" : "/-") + (Italic ? "i" : "-");
@@ -25,7 +28,15 @@ class FakeProvider : public TInstalledFontProvider {
     auto it = files.find(key);
     return it == files.end() ? std::string() : it->second;
   }
+  std::string FamilyFontData(const std::string& Family, bool Bold, bool Italic) override {
+    const std::string key = Family + (Bold ? "/b" : "/-") + (Italic ? "i" : "-");
+    requests.push_back("=" + key);
+    auto it = own.find(key);
+    return it == own.end() ? std::string() : it->second;
+  }
 };
+
+const std::string kUrw = "/usr/share/fonts/opentype/urw-base35/";
 
 const TInstalledFontList kList = {"Arial", "Courier New", "Default", "DejaVu Sans", "Times New Roman"};
 
@@ -130,4 +141,124 @@ TEST(FontconfigProvider, FixtureConfigurationServesTrueTypeFaces) {
     EXPECT_GE(p.HasPostName("A"), 0);
     EXPECT_EQ(p.GetWidth(p.HasPostName("A")), 722);  // Times-Bold metrics
   }
+}
+
+TEST(ExpectedFamily, StandardNamesAndTheirAliasesTakeTheUrwFaces) {
+  const struct {
+    const char* name;
+    int flags;
+    const char* face;
+  } cases[] = {
+      {"Helvetica", 0, "Nimbus Sans"},
+      {"Helvetica-BoldOblique", 0, "Nimbus Sans bold italic"},
+      {"Arial,Bold", 0, "Nimbus Sans bold"},
+      {"ABCDEF+Arial-ItalicMT", 0, "Nimbus Sans italic"},
+      {"Times-Roman", 0, "Nimbus Roman"},
+      {"TimesNewRomanPS-BoldItalicMT", 0, "Nimbus Roman bold italic"},
+      {"Times-Italic", 0, "Nimbus Roman italic"},
+      {"Courier", 0, "Nimbus Mono PS"},
+      {"CourierNew,Bold", 0, "Nimbus Mono PS bold"},
+      {"Courier-Oblique", 0, "Nimbus Mono PS italic"},
+      {"Symbol", 0, "Standard Symbols PS"},
+      {"ZapfDingbats", 0, "D050000L"},
+      // Names found nowhere fall back to the standard families by their flags.
+      {"Unknown", 2 + 64, "Nimbus Roman italic"},
+      {"Unknown", 1, "Nimbus Mono PS"},
+      {"Unknown-Bold", 0, "Nimbus Sans bold"},
+      // An installed family keeps its own face.
+      {"DejaVuSans-Bold", 0, " bold"},
+  };
+  for (const auto& c : cases) {
+    const TSystemFont f = SelectSystemFont(c.name, c.flags, kList);
+    EXPECT_EQ(std::string(ExpectedFamily(f)) + (f.Bold ? " bold" : "") + (f.Italic ? " italic" : ""), c.face) << c.name;
+  }
+}
+
+TEST(CreateInstalledRasterizer, ExpectedFaceElseTheChoiceOfTheTrueTypePath) {
+  const std::string bold = ReadFontFile(kUrw + "NimbusSans-Bold.otf"), dejavu = ReadFontFile(kDejaVu);
+  if (bold.empty() || dejavu.empty()) GTEST_SKIP() << "URW base35 or DejaVu Sans is not installed";
+  TFontCharsetNames names;
+  names['A'] = "A";
+  {
+    FakeProvider fake;
+    fake.own["Nimbus Sans/b-"] = bold;
+    fake.files["Arial/b-"] = dejavu;
+    TInstalledFaceCache cache;
+    auto r = CreateInstalledRasterizer("Helvetica-Bold", 0, false, kList, fake, cache);
+    auto* cff = dynamic_cast<TInstalledCFFRasterizer*>(r.get());
+    ASSERT_TRUE(cff);
+    TFontCharsetWidths w;
+    w.fill(0);
+    cff->GetWidths(names, w);
+    EXPECT_EQ(w['A'], 722);  // Helvetica-Bold metrics
+    EXPECT_EQ(fake.requests, (std::vector<std::string>{"=Nimbus Sans/b-"}));
+    // The face is read once; a second font shares its bytes.
+    auto again = CreateInstalledRasterizer("Arial-BoldMT", 0, false, kList, fake, cache);
+    auto* cff2 = dynamic_cast<TInstalledCFFRasterizer*>(again.get());
+    ASSERT_TRUE(cff2);
+    EXPECT_EQ(fake.requests.size(), 1u);
+    EXPECT_EQ(cache.Size(), 1u);
+    EXPECT_EQ(cff->Program().Chars()[1].CharValue.data(), cff2->Program().Chars()[1].CharValue.data());
+  }
+  {
+    // Without URW: the TrueType face chosen for the substitute name.
+    FakeProvider fake;
+    fake.files["Arial/b-"] = dejavu;
+    TInstalledFaceCache cache;
+    auto r = CreateInstalledRasterizer("Helvetica-Bold", 0, false, kList, fake, cache);
+    auto* tt = dynamic_cast<TFontTrueTypeRasterizer*>(r.get());
+    ASSERT_TRUE(tt);
+    EXPECT_GT(tt->Parser().GlyphCount(), 0);
+    EXPECT_EQ(fake.requests, (std::vector<std::string>{"=Nimbus Sans/b-", "Arial/b-"}));
+    EXPECT_FALSE(CreateInstalledRasterizer("ZapfDingbats", 4, true, kList, fake, cache));
+    // Nothing at all: a renderer without glyphs.
+    auto none = CreateInstalledRasterizer("Courier", 0, false, kList, fake, cache);
+    ASSERT_TRUE(dynamic_cast<TFontTrueTypeRasterizer*>(none.get()));
+    EXPECT_EQ(dynamic_cast<TFontTrueTypeRasterizer*>(none.get())->Parser().GlyphCount(), 0);
+  }
+  {
+    // Other names: the installed family's own face, TrueType or CFF.
+    FakeProvider fake;
+    fake.own["DejaVu Sans/b-"] = dejavu;
+    TInstalledFaceCache cache;
+    auto r = CreateInstalledRasterizer("DejaVuSans-Bold", 0, false, kList, fake, cache);
+    ASSERT_TRUE(dynamic_cast<TFontTrueTypeRasterizer*>(r.get()));
+    EXPECT_EQ(fake.requests, (std::vector<std::string>{"=DejaVu Sans/b-"}));
+  }
+}
+
+TEST(FontconfigProvider, StandardNamesTakeTheUrwFacesWhenInstalled) {
+  if (!std::filesystem::exists(kUrw + "NimbusRoman-Bold.otf") || !std::filesystem::exists(kDejaVu))
+    GTEST_SKIP() << "URW base35 or DejaVu Sans is not installed";
+  auto urw = CreateFontconfigProvider("tests/fonts/data/fonts-urw.conf");
+  EXPECT_EQ(urw->FamilyFontData("Nimbus Sans", true, false).substr(0, 4), "OTTO");
+  EXPECT_EQ(urw->FamilyFontData("No Such Family", false, false), "");
+  const TInstalledFontList list = BuildInstalledFontList(*urw);
+  EXPECT_NE(std::find(list.begin(), list.end(), "Nimbus Roman"), list.end());  // CFF families count
+  TInstalledFaceCache cache;
+  TFontCharsetNames names;
+  names['A'] = "A";
+  const std::pair<const char*, float> cases[] = {{"Times-Bold", 722}, {"Times-Italic", 611}, {"Helvetica", 667},
+                                                 {"Courier-BoldOblique", 600}};
+  for (const auto& [name, width] : cases) {
+    auto r = CreateInstalledRasterizer(name, 0, false, list, *urw, cache);
+    auto* cff = dynamic_cast<TInstalledCFFRasterizer*>(r.get());
+    ASSERT_TRUE(cff) << name;
+    TFontCharsetWidths w;
+    w.fill(0);
+    cff->GetWidths(names, w);
+    EXPECT_EQ(w['A'], width) << name;
+  }
+  auto dingbats = CreateInstalledRasterizer("ZapfDingbats", 4, true, list, *urw, cache);
+  ASSERT_TRUE(dynamic_cast<TInstalledCFFRasterizer*>(dingbats.get()));
+  EXPECT_GE(dynamic_cast<TInstalledCFFRasterizer*>(dingbats.get())->Program().FindFontCharIndex("a109"), 0);
+
+  // A configuration without URW: the TrueType path, Liberation where it is installed.
+  auto plain = CreateFontconfigProvider("tests/fonts/data/fonts.conf");
+  const TInstalledFontList plainList = BuildInstalledFontList(*plain);
+  auto r = CreateInstalledRasterizer("Times-Bold", 0, false, plainList, *plain, cache);
+  auto* tt = dynamic_cast<TFontTrueTypeRasterizer*>(r.get());
+  ASSERT_TRUE(tt);
+  EXPECT_GT(tt->Parser().GlyphCount(), 0);
+  EXPECT_FALSE(CreateInstalledRasterizer("ZapfDingbats", 4, true, plainList, *plain, cache));
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
+#include "fonts/InstalledCFFRasterizer.h"
 #include "fonts/uFont.h"
 #include "platform/gdiplus/Bitmap.h"
 #include "render/RasterizerFixture.h"
@@ -256,6 +258,25 @@ TEST_F(TextRendering, GlyphMasksKeepTheClipAndTheColour) {
   EXPECT_GT(c.GetR(), 200);
   EXPECT_LT(c.GetG(), 60);
   EXPECT_GT(Grey(*b, 111, 50), 200);  // outside the clip
+}
+
+TEST_F(TextRendering, UnembeddedStandardFontsDrawWithTheirExpectedFaces) {
+  // Helvetica, Courier and the generic font (for a missing font) each ink their own band.
+  auto doc = vxtest::MakePageDocument(HelveticaPage(
+      "BT /F1 20 Tf 5 70 Td (Hamburgefonstiv) Tj /F2 20 Tf 0 -35 Td (Hamburgefonstiv) Tj ET "
+      "BT /F9 20 Tf 5 5 Td (Hamburgefonstiv) Tj ET"));
+  auto b = Render(*doc, {});
+  for (const auto& [top, bottom] : {std::pair{10, 32}, std::pair{45, 67}, std::pair{75, 97}}) {
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 200; ++x) ink += Grey(*b, x, y) < 128;
+    EXPECT_GT(ink, 300) << "rows " << top << ".." << bottom;
+  }
+  TFonts fonts(doc.get());
+  TPDFFont* f = fonts.GetFont(fonts.SelectFontByPDFObject(doc->CreateObjectReference(50, 0)));
+  if (std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf")) {
+    EXPECT_TRUE(dynamic_cast<TInstalledCFFRasterizer*>(f->FRasterizer.get()));
+  }
 }
 
 TEST_F(TextRendering, InvisibleTextPaintsNothing) {
