@@ -51,6 +51,8 @@ TEST(XRefStreamLoad, RowsBeyondSizeAreRead) {
       ASSERT_EQ(doc.LoadPDF(pdf), lxOK) << withIndex << size;
       EXPECT_EQ(doc.XRefAccessMode(), TPDFXRefAccessMode::xrStream) << withIndex << size;
       EXPECT_EQ(NameOf(doc, 3, "Marker"), "Original") << withIndex << size;
+      // The last row, one past /Size 4, lists the cross-reference stream itself.
+      EXPECT_NE(doc.LookupIndirectObject(4, 0), nullptr) << withIndex << size;
     }
   }
 }
