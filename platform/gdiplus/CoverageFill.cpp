@@ -15,12 +15,6 @@ struct Edge {
   int32_t dir;   // +1 downwards, -1 upwards
 };
 
-struct Crossing {
-  double x;
-  int32_t dir;
-  bool operator<(const Crossing& o) const { return x < o.x; }
-};
-
 // Adds the span [a, b) (pixel units from the mask's left edge) to one sub-row's coverage:
 // partial pixels go to `cov`, runs of whole pixels to the difference array `run`.
 void AddSpan(double a, double b, int32_t width, std::vector<float>& cov, std::vector<int32_t>& run) {
@@ -67,28 +61,43 @@ std::vector<uint8_t> RasterizeCoverage(const std::vector<std::vector<DPoint>>& f
       starts[size_t(first)].push_back({x, dxdy, last, down ? 1 : -1});
     }
   }
-  std::vector<Edge> active;
-  std::vector<Crossing> crossings;
+  std::vector<Edge> active;  // kept in order of x
   std::vector<float> cov(size_t(width) + 1);
   std::vector<int32_t> run(size_t(width) + 1);
   const float scale = 255.0f / kSubRows;
+  const auto byX = [](const Edge& a, const Edge& b) { return a.x < b.x; };
   for (int32_t y = 0; y < height; ++y) {
     std::fill(cov.begin(), cov.end(), 0.0f);
     std::fill(run.begin(), run.end(), 0);
     bool any = false;
     for (int32_t s = 0; s < kSubRows; ++s) {
       const int32_t r = y * kSubRows + s;
-      for (const Edge& e : starts[size_t(r)]) active.push_back(e);
-      std::vector<Edge>().swap(starts[size_t(r)]);
+      // Stepping keeps the edges nearly in order: insertion sort costs their crossings, and a
+      // row where too many edges cross falls back to a full sort.
+      size_t moves = 0;
+      const size_t budget = 8 * active.size() + 64;
+      for (size_t i = 1; i < active.size() && moves <= budget; ++i) {
+        const Edge e = active[i];
+        size_t j = i;
+        for (; j > 0 && e.x < active[j - 1].x; --j) active[j] = active[j - 1];
+        active[j] = e;
+        moves += i - j;
+      }
+      if (moves > budget) std::sort(active.begin(), active.end(), byX);
+      std::vector<Edge>& fresh = starts[size_t(r)];
+      if (!fresh.empty()) {
+        std::sort(fresh.begin(), fresh.end(), byX);
+        const size_t mid = active.size();
+        active.insert(active.end(), fresh.begin(), fresh.end());
+        std::inplace_merge(active.begin(), active.begin() + std::ptrdiff_t(mid), active.end(), byX);
+        std::vector<Edge>().swap(fresh);
+      }
       if (active.empty()) continue;
-      crossings.clear();
-      for (const Edge& e : active) crossings.push_back({e.x, e.dir});
-      std::sort(crossings.begin(), crossings.end());
       int32_t winding = 0;
-      for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-        winding += mode == FillModeWinding ? crossings[i].dir : 1;
+      for (size_t i = 0; i + 1 < active.size(); ++i) {
+        winding += mode == FillModeWinding ? active[i].dir : 1;
         const bool inside = mode == FillModeWinding ? winding != 0 : (winding & 1) != 0;
-        if (inside) AddSpan(crossings[i].x, crossings[i + 1].x, width, cov, run);
+        if (inside) AddSpan(active[i].x, active[i + 1].x, width, cov, run);
       }
       any = true;
       // Step the edges to the next sub-row and drop those that end here.
