@@ -131,3 +131,19 @@ TEST(FontconfigProvider, FixtureConfigurationServesTrueTypeFaces) {
     EXPECT_EQ(p.GetWidth(p.HasPostName("A")), 722);  // Times-Bold metrics
   }
 }
+
+TEST(FontconfigProvider, FacesOtherThanTrueTypeAreNeverChosen) {
+  if (!std::filesystem::exists(kDejaVu) ||
+      !std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"))
+    GTEST_SKIP() << "DejaVu or the URW fonts are not installed";
+  auto provider = CreateFontconfigProvider("tests/fonts/data/fonts-cff.conf");
+  const TInstalledFontList list = BuildInstalledFontList(*provider);
+  EXPECT_NE(std::find(list.begin(), list.end(), "DejaVu Sans"), list.end());
+  EXPECT_EQ(std::find(list.begin(), list.end(), "Nimbus Sans"), list.end());
+  // fontconfig's best match for the family is its CFF face; a TrueType face is served instead.
+  const std::string data = provider->FontData("Nimbus Sans", false, false);
+  ASSERT_GE(data.size(), 4u);
+  EXPECT_EQ(data.substr(0, 4), std::string("\0\1\0\0", 4));
+  TFontTrueTypeParser p;
+  EXPECT_TRUE(p.LoadFromString(data));
+}
