@@ -173,6 +173,28 @@ TEST(TrueTypeMalformed, GlyphNameAndMetricCountsAreThoseTheTablesHold) {
   EXPECT_EQ(ShapeText(*p.CreateGliphShape(65534)), "");
 }
 
+TEST(TrueTypeMalformed, AnOutlineStopsAtItsPointBudget) {
+  // Glyph 0: one contour of 65,535 points in 512 bytes of repeated flags (no coordinate bytes);
+  // glyph 1: 4,096 components of glyph 0.
+  Be big;
+  big.u16(1).u16(0).u16(0).u16(0).u16(0).u16(65534).u16(0);
+  for (int i = 0; i < 256; ++i) big.u8(0x31 | 8).u8(255);
+  Be many;
+  many.u16(0xFFFF).u16(0).u16(0).u16(0).u16(0);
+  for (int i = 0; i < 4096; ++i) many.u16(2 | (i < 4095 ? 32 : 0)).u16(0).u8(0).u8(0);
+  TFontTrueTypeParser p;
+  ASSERT_TRUE(p.LoadFromString(BuildSfnt(GlyphFontTables({big.s, many.s}))));
+  const size_t copy = p.CreateGliphShape(0)->Commands().size();  // move, lines, close
+  ASSERT_EQ(copy, 65536u);
+  MessageCapture messages;
+  const size_t drawn = p.CreateGliphShape(1)->Commands().size();
+  EXPECT_EQ(drawn % copy, 0u);
+  EXPECT_GE(drawn, copy);
+  EXPECT_LT(drawn, 4096 * copy / 64);
+  // Reported once: the components after the budget is spent are not decoded.
+  EXPECT_EQ(messages.Utf8(), (std::vector<std::string>{"TFontTrueTypeParser: glyph 1 has too many points"}));
+}
+
 TEST(TrueTypeMalformed, EveryTruncationOfASmallFontLoadsOrFailsCleanly) {
   auto tables = GlyphFontTables({kSquare, SimpleGlyph({{{0, 0, false}, {50, 50, true}, {100, 0, false}}})});
   tables["cmap"] = Cmap4(4, 32);
