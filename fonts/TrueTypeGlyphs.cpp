@@ -11,8 +11,9 @@ namespace {
 // Composite glyphs nest at most this deep, and one glyph draws at most this many components.
 constexpr int kMaxComponentDepth = 8;
 constexpr size_t kMaxComponents = 4096;
-// Points one outline decodes at most, over all its components.
-constexpr size_t kMaxOutlinePoints = size_t(1) << 20;
+// Points one outline draws at most, over all its components: twice the most one simple glyph
+// holds.
+constexpr size_t kMaxOutlinePoints = size_t(1) << 17;
 // Flags and a repeat count (two bytes) cover at most 256 points.
 constexpr size_t kMaxPointsPerByte = 128;
 
@@ -183,12 +184,13 @@ TFontTrueTypeglyfTable TFontTrueTypeParser::GetGlyphData(int Index) const {
 
 void TFontTrueTypeParser::AddGlyphPath(TGenericShape& Shape, int Index, const TPDFMatrix& Mat, int Depth,
                                        std::vector<int>& Chain, TOutlineBudget& Budget) const {
+  if (Budget.Spent) return;
   const TFontTrueTypeglyfTable g = GetGlyphData(Index);
   if (g.numberOfContours > 0) {
     if (g.flags.size() > Budget.Points) {
       ShowError("TFontTrueTypeParser: glyph " + std::to_string(Chain.empty() ? Index : Chain.front()) +
                 " has too many points");
-      Budget = {};
+      Budget.Spent = true;
       return;
     }
     Budget.Points -= g.flags.size();
@@ -200,7 +202,7 @@ void TFontTrueTypeParser::AddGlyphPath(TGenericShape& Shape, int Index, const TP
       std::find(Chain.begin(), Chain.end(), Index) != Chain.end()) {
     ShowError("TFontTrueTypeParser: composite glyph " + std::to_string(Chain.front()) +
               " nests too deep, refers to itself or has too many components");
-    Budget = {};
+    Budget.Spent = true;
     return;
   }
   Budget.Components -= g.Composites.size();

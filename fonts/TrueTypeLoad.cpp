@@ -164,14 +164,11 @@ void TFontTrueTypeParser::Readmaxp(TFontReader& R) {
 }
 
 void TFontTrueTypeParser::Readloca(TFontReader& R) {
-  FGlyphOffsets.assign(size_t(FmaxpTable.numGlyphs) + 1, 0);
-  // A damaged head's format other than 0 reads as the long form; glyphs past the entries the
-  // table holds are empty.
+  // numGlyphs + 1 offsets, as many as the table holds: glyphs past them are empty. A damaged
+  // head's format other than 0 reads as the long form.
   const bool shortForm = FheadTable.indexToLocFormat == 0;
-  const size_t held = std::min(FGlyphOffsets.size(), size_t(R.Remaining()) / (shortForm ? 2 : 4));
-  for (size_t i = 0; i < FGlyphOffsets.size(); ++i)
-    FGlyphOffsets[i] = i >= held ? (i > 0 ? FGlyphOffsets[i - 1] : 0)
-                                 : shortForm ? uint32_t(R.ReadUShort()) * 2 : R.ReadULong();
+  FGlyphOffsets.resize(std::min(size_t(FmaxpTable.numGlyphs) + 1, size_t(R.Remaining()) / (shortForm ? 2 : 4)));
+  for (uint32_t& offset : FGlyphOffsets) offset = shortForm ? uint32_t(R.ReadUShort()) * 2 : R.ReadULong();
   // Glyphs stored out of order: each one's data runs to the next offset above its start.
   FGlyphEnds.clear();
   if (std::is_sorted(FGlyphOffsets.begin(), FGlyphOffsets.end())) return;
@@ -199,7 +196,9 @@ void TFontTrueTypeParser::Readpost(TFontReader& R) {
   if (v.Integer == 1 && v.Fraction == 0) {
     for (int i = 0; i < std::min<int>(numGlyphs, 258); ++i) p.glyphNames.emplace_back(MacintoshGlyphNames[i]);
   } else if (v.Integer == 2 && v.Fraction == 0) {
-    p.numberOfGlyphs = std::min(R.ReadUShort(), numGlyphs);
+    // Glyphs past the indexes the table holds have no name.
+    const int64_t declared = R.ReadUShort();
+    p.numberOfGlyphs = static_cast<uint16_t>(std::min<int64_t>({declared, numGlyphs, R.Remaining() / 2}));
     p.glyphNameIndex.resize(p.numberOfGlyphs);
     int m = -1;
     for (uint16_t& index : p.glyphNameIndex) {
@@ -223,7 +222,8 @@ void TFontTrueTypeParser::Readpost(TFontReader& R) {
         p.glyphNames.emplace_back(size_t(index - 258) < extra.size() ? extra[index - 258] : std::string_view());
     }
   } else if (v.Integer == 2 && v.Fraction == 0x5000) {
-    p.numberOfGlyphs = std::min(R.ReadUShort(), numGlyphs);
+    const int64_t declared = R.ReadUShort();
+    p.numberOfGlyphs = static_cast<uint16_t>(std::min<int64_t>({declared, numGlyphs, R.Remaining()}));
     for (int i = 0; i < p.numberOfGlyphs; ++i) {
       const uint16_t index = static_cast<uint16_t>(i + R.ReadChar());
       p.glyphNames.emplace_back(MacintoshGlyphNames[index < 258 ? index : 0]);
@@ -251,11 +251,12 @@ void TFontTrueTypeParser::Readhhea(TFontReader& R) {
 }
 
 void TFontTrueTypeParser::Readhmtx(TFontReader& R) {
-  const uint16_t n = FhheaTable.numberOfHMetrics;
+  // The metrics whose advance the table holds: glyphs past them take the last one (GetWidth).
+  const size_t n = std::min<size_t>(FhheaTable.numberOfHMetrics, size_t(R.Remaining() + 2) / 4);
   const int32_t upem = FheadTable.unitsPerEm;
   FhmtxTable.Widths.resize(n);
   FhmtxTable.lsb.resize(n);
-  for (uint16_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     FhmtxTable.Widths[i] = static_cast<uint16_t>(int32_t(R.ReadUShort()) * 1000 / upem);
     FhmtxTable.lsb[i] = R.ReadShort();
   }

@@ -211,10 +211,11 @@ class TFontTrueTypeParser {
   void Readhmtx(TFontReader& R);
   // The bytes of glyph Index inside glyf; empty when it has none.
   std::string_view GlyphBytes(int Index) const;
-  // What one outline may still draw.
+  // What one outline may still draw; once spent, the outline draws nothing more.
   struct TOutlineBudget {
     size_t Components = 0;
     size_t Points = 0;
+    bool Spent = false;
   };
   // Draws glyph Index through Mat; Chain holds the composites being drawn.
   void AddGlyphPath(TGenericShape& Shape, int Index, const TPDFMatrix& Mat, int Depth, std::vector<int>& Chain,

@@ -262,3 +262,16 @@ TEST(FontconfigProvider, StandardNamesTakeTheUrwFacesWhenInstalled) {
   EXPECT_GT(tt->Parser().GlyphCount(), 0);
   EXPECT_FALSE(CreateInstalledRasterizer("ZapfDingbats", 4, true, plainList, *plain, cache));
 }
+
+TEST(FontconfigProvider, TheTrueTypePathIsServedTrueTypeFacesOnly) {
+  if (!std::filesystem::exists(kDejaVu) ||
+      !std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"))
+    GTEST_SKIP() << "DejaVu or the URW fonts are not installed";
+  auto provider = CreateFontconfigProvider("tests/fonts/data/fonts-cff.conf");
+  // fontconfig's best match for the family is its CFF face; the TrueType path gets a TrueType face.
+  const std::string data = provider->FontData("Nimbus Sans", false, false);
+  ASSERT_GE(data.size(), 4u);
+  EXPECT_EQ(data.substr(0, 4), std::string("\0\1\0\0", 4));
+  TFontTrueTypeParser p;
+  EXPECT_TRUE(p.LoadFromString(data));
+}

@@ -33,6 +33,23 @@ std::string Cmap4(int SegCountX2, int Length) {
   return Cmap31(sub.s);
 }
 
+// A post table of format 2.0 declaring Count names, then these name indexes.
+std::string Post2(int Count, std::initializer_list<int> Indexes) {
+  Be post;
+  post.u32(0x00020000).u32(0).u16(0).u16(0).u32(0).u32(0).u32(0).u32(0).u32(0).u16(Count);
+  for (int i : Indexes) post.u16(i);
+  return post.s;
+}
+
+// An hhea table declaring NumberOfHMetrics, every other word Fill.
+std::string Hhea(int NumberOfHMetrics, int Fill) {
+  Be hhea;
+  hhea.u32(0x00010000);
+  for (int i = 0; i < 15; ++i) hhea.u16(Fill);
+  hhea.u16(NumberOfHMetrics);
+  return hhea.s;
+}
+
 }  // namespace
 
 TEST(TrueTypeMalformed, UnitsPerEmZeroOrAbsurdFallsBackTo2048) {
@@ -118,13 +135,8 @@ TEST(TrueTypeMalformed, DeclaredCountsBeyondTheDataAllocateNothingBig) {
   Be cmap;
   cmap.u16(0).u16(0xFFFF);
   tables["cmap"] = cmap.s;
-  Be post;
-  post.u32(0x00020000).u32(0).u16(0).u16(0).u32(0).u32(0).u32(0).u32(0).u32(0).u16(2).u16(32767).u16(32767);
-  tables["post"] = post.s;
-  Be hhea;
-  hhea.u32(0x00010000);
-  for (int i = 0; i < 16; ++i) hhea.u16(0xFFFF);
-  tables["hhea"] = hhea.s;
+  tables["post"] = Post2(2, {32767, 32767});
+  tables["hhea"] = Hhea(0xFFFF, 0xFFFF);
   std::string font = BuildSfnt(tables);
   Exercise(font);
   TFontTrueTypeParser p;
@@ -137,6 +149,50 @@ TEST(TrueTypeMalformed, DeclaredCountsBeyondTheDataAllocateNothingBig) {
   Be dir;
   dir.u32(0x00010000).u16(0xFFFF).u16(0).u16(0).u16(0).u32(0);
   EXPECT_FALSE(p.LoadFromString(dir.s));
+}
+
+TEST(TrueTypeMalformed, GlyphNameAndMetricCountsAreThoseTheTablesHold) {
+  // maxp declares 65,535 glyphs, post 2.0 as many names and hhea as many metrics; each table
+  // holds two.
+  auto tables = GlyphFontTables({kSquare, kSquare});
+  tables["maxp"] = MaxpTable(65535);
+  tables["post"] = Post2(65535, {36, 37});
+  tables["hhea"] = Hhea(65535, 0);
+  Be hmtx;
+  hmtx.u16(500).u16(0).u16(600).u16(0);
+  tables["hmtx"] = hmtx.s;
+  TFontTrueTypeParser p;
+  ASSERT_TRUE(p.LoadFromString(BuildSfnt(tables)));
+  EXPECT_EQ(p.GlyphCount(), 65535);
+  EXPECT_EQ(p.GlyphOffsets().size(), 3u);
+  EXPECT_EQ(p.post().glyphNames, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(p.hmtx().Widths, (std::vector<uint16_t>{500, 600}));
+  EXPECT_EQ(p.GetWidth(40000), 600);
+  EXPECT_EQ(ShapeText(*p.CreateGliphShape(1)), "M 0 0 L 100 0 L 100 100 L 0 100 Z");
+  EXPECT_EQ(ShapeText(*p.CreateGliphShape(2)), "");
+  EXPECT_EQ(ShapeText(*p.CreateGliphShape(65534)), "");
+}
+
+TEST(TrueTypeMalformed, AnOutlineStopsAtItsPointBudget) {
+  // Glyph 0: one contour of 65,535 points in 512 bytes of repeated flags (no coordinate bytes);
+  // glyph 1: 4,096 components of glyph 0.
+  Be big;
+  big.u16(1).u16(0).u16(0).u16(0).u16(0).u16(65534).u16(0);
+  for (int i = 0; i < 256; ++i) big.u8(0x31 | 8).u8(255);
+  Be many;
+  many.u16(0xFFFF).u16(0).u16(0).u16(0).u16(0);
+  for (int i = 0; i < 4096; ++i) many.u16(2 | (i < 4095 ? 32 : 0)).u16(0).u8(0).u8(0);
+  TFontTrueTypeParser p;
+  ASSERT_TRUE(p.LoadFromString(BuildSfnt(GlyphFontTables({big.s, many.s}))));
+  const size_t copy = p.CreateGliphShape(0)->Commands().size();  // move, lines, close
+  ASSERT_EQ(copy, 65536u);
+  MessageCapture messages;
+  const size_t drawn = p.CreateGliphShape(1)->Commands().size();
+  EXPECT_EQ(drawn % copy, 0u);
+  EXPECT_GE(drawn, copy);
+  EXPECT_LT(drawn, 4096 * copy / 64);
+  // Reported once: the components after the budget is spent are not decoded.
+  EXPECT_EQ(messages.Utf8(), (std::vector<std::string>{"TFontTrueTypeParser: glyph 1 has too many points"}));
 }
 
 TEST(TrueTypeMalformed, EveryTruncationOfASmallFontLoadsOrFailsCleanly) {

@@ -196,6 +196,22 @@ TEST(TrueTypeParser, NestedCompositesDrawAndSelfReferenceIsBounded) {
   EXPECT_TRUE(messages.Contains("composite glyph 4"));
 }
 
+TEST(TrueTypeParser, CompositeChainsEndAtTheDepthLimit) {
+  // Glyph k draws glyph k - 1 moved by (1, 0): glyph 8 nests eight composites, glyph 9 nine.
+  std::vector<std::string> glyphs{kSquare};
+  for (int k = 1; k <= 9; ++k) {
+    Be ref;
+    ref.u16(k - 1).u8(1).u8(0);
+    glyphs.push_back(Composite({{2, ref.s}}));
+  }
+  TFontTrueTypeParser p;
+  ASSERT_TRUE(p.LoadFromString(BuildSfnt(GlyphFontTables(glyphs))));
+  EXPECT_EQ(Outline(p, 8), "M 8 0 L 108 0 L 108 100 L 8 100 Z");
+  MessageCapture messages;
+  EXPECT_EQ(Outline(p, 9), "");
+  EXPECT_TRUE(messages.Contains("composite glyph 9 nests too deep"));
+}
+
 TEST(TrueTypeParser, Format4SegmentsWithDeltaAndRangeOffsets) {
   Be sub;
   // Segments: 0x20..0x7E with idDelta -29; 0x100..0x101 through the glyph array; the 0xFFFF end.

@@ -134,19 +134,40 @@ TEST(TextOperators, DirectFontDictionariesLoadOnce) {
   EXPECT_EQ(e.fontCount, 2);
 }
 
-TEST(TextOperators, CompositeFontWithToUnicode) {
-  PageSetup s = HelveticaPage("BT /F1 10 Tf 0 50 Td <00410042> Tj ET");
+// A page whose font F1 is an Identity-H Type 0 font with this ToUnicode text over a CIDFontType2
+// with DW 500 and these widths.
+PageSetup ToUnicodePage(std::string Content, std::string ToUnicode, std::string W = "[]") {
+  PageSetup s = HelveticaPage(std::move(Content));
   s.resources = "<< /Font << /F1 52 0 R >> >>";
   s.objects[52] = "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /DescendantFonts [53 0 R] "
                   "/ToUnicode 54 0 R >>";
-  s.objects[53] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /DW 500 /W [65 [600]] "
-                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>";
-  s.streams[54] = {"", "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
-                       "2 beginbfchar <0041> <0066> <0042> <FB01> endbfchar"};
+  s.objects[53] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X /DW 500 /W " + W +
+                  " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>";
+  s.streams[54] = {"", std::move(ToUnicode)};
+  return s;
+}
+
+TEST(TextOperators, CompositeFontWithToUnicode) {
+  PageSetup s = ToUnicodePage("BT /F1 10 Tf 0 50 Td <00410042> Tj ET",
+                              "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                              "2 beginbfchar <0041> <0066> <0042> <FB01> endbfchar",
+                              "[65 [600]]");
   const Extracted e = Extract(s);
   ASSERT_EQ(e.words.size(), 1u);
   EXPECT_EQ(e.words[0].Word, u"f\uFB01");
   EXPECT_NEAR(e.words[0].TopRight.X, 10 * (600 + 500) / 1000.0, 1e-3);
+}
+
+TEST(TextOperators, ToUnicodeTextsOfSeveralUnitsExtractWhole) {
+  // A ligature, a character outside the BMP (a surrogate pair) and a ligature range.
+  const PageSetup s = ToUnicodePage(
+      "BT /F1 10 Tf 0 50 Td <0001000200030011> Tj ET",
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+      "3 beginbfchar\n<0001> <00660069>\n<0002> <D835DC00>\n<0003> <0041>\nendbfchar\n"
+      "1 beginbfrange\n<0010> <0011> <00660066>\nendbfrange\n");
+  const Extracted e = Extract(s);
+  ASSERT_EQ(e.words.size(), 1u);
+  EXPECT_EQ(e.words[0].Word, u"fi\U0001D400Afg");
 }
 
 TEST(TextOperators, SimpleFontsExtractThroughToUnicode) {
