@@ -97,7 +97,10 @@ void TPostScriptRasterizer::ApplyExtGState(TContentWalk& Walk, const AnsiString&
     } else if (k == "BM") {
       gc.BlendMode = NameOf(v);
     } else if (k == "SMask") {
-      gc.SMask = AsDictionary(v);
+      // A mask without a group to draw is none (as /None is).
+      TPDFDictionary* mask = AsDictionary(v);
+      gc.SMask = mask && AsStream(mask->FindValueByKeyName("G", true)) ? mask : nullptr;
+      gc.SMaskCTM = Walk.CTM;
     } else if (k == "CA") {
       gc.StrokeColor.Alpha = colorbytes::FloatToByte(NumberOf(v));
     } else if (k == "ca") {
