@@ -97,9 +97,7 @@ void TPostScriptRasterizer::ApplyExtGState(TContentWalk& Walk, const AnsiString&
     } else if (k == "BM") {
       gc.BlendMode = NameOf(v);
     } else if (k == "SMask") {
-      // A mask without a group to draw is none (as /None is).
-      TPDFDictionary* mask = AsDictionary(v);
-      gc.SMask = mask && AsStream(mask->FindValueByKeyName("G", true)) ? mask : nullptr;
+      gc.SMask = AsDictionary(v);
       gc.SMaskCTM = Walk.CTM;
     } else if (k == "CA") {
       gc.StrokeColor.Alpha = colorbytes::FloatToByte(NumberOf(v));

@@ -52,7 +52,9 @@ TSoftMaskImage::~TSoftMaskImage() = default;
 
 std::shared_ptr<const TSoftMaskImage> TPostScriptRasterizer::SoftMaskImage(TContentWalk& Walk, TPDFDictionary* Mask,
                                                                          const TPDFMatrix& MaskCTM) {
-  if (!Mask || !FGDIPRendering) return nullptr;
+  // A mask without a group to draw masks nothing (as mutool reads it).
+  TPDFStream* group = Mask ? AsStream(Mask->FindValueByKeyName("G", true)) : nullptr;
+  if (!group || !group->Dictionary() || !FGDIPRendering) return nullptr;
   const TPDFMatrix device = FGDIPRendering->GetTransformationMatrix();
   const int32_t w = std::max(FCanvasWidth, 0), h = std::max(FCanvasHeight, 0);
   if (const auto& c = FSoftMaskCache;
@@ -81,15 +83,15 @@ std::shared_ptr<const TSoftMaskImage> TPostScriptRasterizer::SoftMaskImage(TCont
   // Outside the mask group's box the mask is its backdrop.
   FillPlane(image->Plane, uint8_t((ground[0] + ground[1] + ground[2]) / 3));
 
-  TPDFStream* group = AsStream(Mask->FindValueByKeyName("G", true));
   TPDFMatrix groupCTM = MaskCTM;
   TPDFMatrix m;
-  if (group && ArrayToMatrix(group->Dictionary()->FindValueByKeyName("Matrix", true), m))
+  if (ArrayToMatrix(group->Dictionary()->FindValueByKeyName("Matrix", true), m))
     groupCTM = MultiplyMatrix(m, MaskCTM);
   gdip::Rect area;
   FGroupBytes += bytes;
   std::unique_ptr<gdip::Bitmap> drawn;
-  if (group && GroupArea(groupCTM, group->Dictionary(), area, false)) {
+  if (GroupArea(groupCTM, group->Dictionary(), area, false)) {
+    TFlagScope plain(FKnockout, false);
     drawn = RenderLayer(area, false, false, [&] {
       // The mask's content starts without transparency of its own.
       PushGraphicsConfiguration(Walk);

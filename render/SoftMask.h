@@ -15,6 +15,19 @@ namespace gdip {
 class Bitmap;
 }
 
+// Sets a flag for its lifetime, then gives it back its value.
+class TFlagScope {
+ public:
+  TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { Flag = Value; }
+  ~TFlagScope() { FFlag = FSaved; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FSaved;
+};
+
 struct TSoftMaskImage {
   // What the mask was made from: the mask dictionary, its space, the device transformation and
   // the canvas size.

@@ -183,7 +183,8 @@ void TPostScriptRasterizer::CompositeLayer(gdip::Bitmap& Layer, const gdip::Rect
   const TPixelPlane layer = PlaneOf(Layer);
   std::unique_ptr<gdip::Bitmap> backdrop;
   TPixelPlane backdropPlane;
-  if (Mode != 0 && (backdrop = ReadBackdrop(Area))) backdropPlane = PlaneOf(*backdrop);
+  // In a knockout group the backdrop is the group's initial one, taken as transparent.
+  if (Mode != 0 && !FKnockout && (backdrop = ReadBackdrop(Area))) backdropPlane = PlaneOf(*backdrop);
   const TPixelPlane* b = backdrop ? &backdropPlane : nullptr;
   if (Mask) {
     BlendBitmapsMasked(Mode, b, layer, Mask->View(Area.X, Area.Y, Area.Width, Area.Height), layer);
@@ -240,12 +241,19 @@ void TPostScriptRasterizer::DoTransparencyGroup(TContentWalk& Walk, TPDFStream* 
   gc.BlendMode = "Normal";
   gc.FillColor.Alpha = 255;
   gc.StrokeColor.Alpha = 255;
-  if (mode == 0 && alpha == 255 && !savedMask) {
+  TPDFDictionary* entries = AsDictionary(Form->Dictionary()->FindValueByKeyName("Group", true));
+  TPDFObject* k = entries ? entries->FindValueByKeyName("K", true) : nullptr;
+  const bool knockout = IsBoolean(k) && k->BoolValue();
+  if (mode == 0 && alpha == 255 && !savedMask && !knockout && !FKnockout) {
     // Composited as it is: the same as drawing it directly, without a bitmap.
     ProcessPDFObject(Form, FormCTM, false, Walk.Type3CharProcsStream);
     return;
   }
-  std::unique_ptr<gdip::Bitmap> group = RenderGroupToBitmap(Walk, Form, FormCTM, area);
+  std::unique_ptr<gdip::Bitmap> group;
+  {
+    TFlagScope content(FKnockout, knockout);
+    group = RenderGroupToBitmap(Walk, Form, FormCTM, area);
+  }
   if (!group) return;
   const std::shared_ptr<const TSoftMaskImage> mask = SoftMaskImage(Walk, savedMask, maskCTM);
   CompositeLayer(*group, area, mode, alpha, Isolated, mask.get());

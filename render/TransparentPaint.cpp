@@ -14,7 +14,7 @@ namespace vx {
 bool TPostScriptRasterizer::TransparencyInForce(const TContentWalk& Walk) const {
   if (FRasterizerMode != TRasterizerMode::rmRendering || Walk.Type3CharProcsStream || !FGDIPRendering) return false;
   const TGraphicsConfiguration& gc = FGraphicsConfiguration;
-  if (gc.SMask) return true;
+  if (gc.SMask || FKnockout) return true;
   const AnsiString& mode = gc.BlendMode;
   return !(mode.empty() || mode == "Normal" || mode == "Compatible");
 }
@@ -64,7 +64,11 @@ void TPostScriptRasterizer::PaintTransparent(TContentWalk& Walk, const gdip::Rec
   } restore{gc, mask, modeName};
   gc.SMask = nullptr;
   gc.BlendMode = "Normal";
-  std::unique_ptr<gdip::Bitmap> layer = RenderLayer(area, true, true, Paint);
+  std::unique_ptr<gdip::Bitmap> layer;
+  {
+    TFlagScope alone(FKnockout, false);
+    layer = RenderLayer(area, true, true, Paint);
+  }
   if (!layer) return;
   const std::shared_ptr<const TSoftMaskImage> image = SoftMaskImage(Walk, mask, maskCTM);
   CompositeLayer(*layer, area, mode, 255, true, image.get());

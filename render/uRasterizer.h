@@ -210,6 +210,9 @@ class TPostScriptRasterizer {
   std::shared_ptr<const TSoftMaskImage> SoftMaskImage(TContentWalk& Walk, TPDFDictionary* Mask,
                                                       const TPDFMatrix& MaskCTM);
   std::shared_ptr<const TSoftMaskImage> FSoftMaskCache;  // the last mask made
+  // The content being walked is a knockout group's: each of its objects goes through a layer of
+  // its own and blends with nothing drawn before it.
+  bool FKnockout = false;
   // Paths, text, images and shadings painted directly under a blend mode or a soft mask
   // (TransparentPaint.cpp): whether one is in force, the canvas part the clip leaves, and
   // Paint composited through a layer of Area.

@@ -129,6 +129,20 @@ TEST_F(TransparencyGroup, SoftMasksOnWhatIsPaintedDirectly) {
   bmp = Draw("/L gs 1 0 0 1 -50 0 cm 0 0 1 rg 0 0 100 100 re f", kGroup, "", states);
   EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
   EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
+  // A mask without a group masks nothing.
+  bmp = Draw("/N gs 0 0 1 rg 0 0 100 100 re f", kGroup, "", "<< /N << /SMask << /S /Luminosity >> >> >>");
+  EXPECT_EQ(Probe(*bmp, 25, 50), kBlue);
+  // A mask group that paints under its own mask ends where its walk would re-enter itself.
+  PageSetup s;
+  s.contents = {"/S gs 0 0 1 rg 0 0 100 100 re f"};
+  s.resources = "<< /ExtGState << /S 70 0 R >> >>";
+  s.objects[70] = "<< /SMask << /S /Alpha /G 71 0 R >> >>";
+  s.streams[71] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>"
+                   " /Resources << /ExtGState << /S 70 0 R >> >>",
+                   "/S gs 0 g 0 0 50 100 re f"};
+  doc = MakePageDocument(s);
+  bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
   // `Q` ends the mask: what follows is painted whole.
   bmp = Draw("q /L gs Q 0 0 1 rg 0 0 100 100 re f", kGroup, "", states);
   EXPECT_EQ(Probe(*bmp, 25, 50), kBlue);
@@ -152,6 +166,33 @@ TEST_F(TransparencyGroup, LuminosityMaskBackdrop) {
   auto bmp = Draw("/K gs " + paint, kGroup, "", states);
   EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
   EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
+}
+
+TEST_F(TransparencyGroup, KnockoutGroupsBlendEachObjectWithTheirInitialBackdrop) {
+  const std::string multiply = " /Resources << /ExtGState << /M << /BM /Multiply >> >> >>";
+  const std::string content = "1 0 0 rg 0 0 60 100 re f /M gs 0 1 0 rg 40 0 60 100 re f";
+  // Green multiplied over red is black; in a knockout group it meets the transparent start.
+  auto bmp = Draw("/F Do", "/BBox [0 0 100 100] /Group << /S /Transparency >>" + multiply, content);
+  EXPECT_EQ(Probe(*bmp, 50, 50), 0xFF000000u);
+  bmp = Draw("/F Do", "/BBox [0 0 100 100] /Group << /S /Transparency /K true >>" + multiply, content);
+  EXPECT_EQ(Probe(*bmp, 50, 50), kGreen);
+  EXPECT_EQ(Probe(*bmp, 20, 50), kRed);
+  // A non-isolated group in a knockout group starts from the knockout group's initial backdrop,
+  // not from the blue below it.
+  PageSetup s;
+  s.contents = {"0 0 1 rg 0 0 100 100 re f /K Do"};
+  s.resources = "<< /XObject << /K 50 0 R >> >>";
+  s.streams[50] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >>"
+                   " /Resources << /XObject << /In 51 0 R >> >>",
+                   "/In Do"};
+  s.streams[51] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /I false >>" +
+                       multiply,
+                   content};
+  doc = MakePageDocument(s);
+  bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 20, 50), kRed);
+  EXPECT_EQ(Probe(*bmp, 50, 50), 0xFF000000u);
+  EXPECT_EQ(Probe(*bmp, 90, 50), kGreen);
 }
 
 TEST_F(TransparencyGroup, AClipTheGroupLeavesBehindEndsWithIt) {
