@@ -183,9 +183,17 @@ void TPostScriptRasterizer::CompositeLayer(gdip::Bitmap& Layer, const gdip::Rect
   const TPixelPlane layer = PlaneOf(Layer);
   std::unique_ptr<gdip::Bitmap> backdrop;
   TPixelPlane backdropPlane;
-  // In a knockout group the backdrop is the group's initial one, taken as transparent.
-  if (Mode != 0 && !FKnockout && (backdrop = ReadBackdrop(Area))) backdropPlane = PlaneOf(*backdrop);
-  const TPixelPlane* b = backdrop ? &backdropPlane : nullptr;
+  // In a knockout group the backdrop is the group's initial one: what lay below a non-isolated
+  // group, nothing for an isolated one.
+  const TPixelPlane* b = nullptr;
+  if (Mode != 0 && FKnockout && FKnockoutBackdrop) {
+    const TPixelPlane& k = *FKnockoutBackdrop;
+    backdropPlane = TPixelPlane{k.Row(Area.Y) + 4 * int64_t(Area.X), k.Stride, Area.Width, Area.Height};
+    b = &backdropPlane;
+  } else if (Mode != 0 && !FKnockout && (backdrop = ReadBackdrop(Area))) {
+    backdropPlane = PlaneOf(*backdrop);
+    b = &backdropPlane;
+  }
   if (Mask) {
     BlendBitmapsMasked(Mode, b, layer, Mask->View(Area.X, Area.Y, Area.Width, Area.Height), layer);
     // The fill alpha weighs the masked layer as well.
@@ -249,9 +257,19 @@ void TPostScriptRasterizer::DoTransparencyGroup(TContentWalk& Walk, TPDFStream* 
     ProcessPDFObject(Form, FormCTM, false, Walk.Type3CharProcsStream);
     return;
   }
+  std::unique_ptr<gdip::Bitmap> initial = knockout && !Isolated ? ReadBackdrop(area) : nullptr;
+  TPixelPlane initialPlane;
+  if (initial) initialPlane = PlaneOf(*initial);
   std::unique_ptr<gdip::Bitmap> group;
   {
     TFlagScope content(FKnockout, knockout);
+    const TPixelPlane* outer = FKnockoutBackdrop;
+    FKnockoutBackdrop = initial ? &initialPlane : nullptr;
+    struct TRestore {
+      const TPixelPlane*& Field;
+      const TPixelPlane* Value;
+      ~TRestore() { Field = Value; }
+    } restore{FKnockoutBackdrop, outer};
     group = RenderGroupToBitmap(Walk, Form, FormCTM, area);
   }
   if (!group) return;

@@ -213,6 +213,8 @@ class TPostScriptRasterizer {
   // The content being walked is a knockout group's: each of its objects goes through a layer of
   // its own and blends with nothing drawn before it.
   bool FKnockout = false;
+  // A non-isolated knockout group's initial backdrop (its area, as drawn before it); nil: none.
+  const TPixelPlane* FKnockoutBackdrop = nullptr;
   // Paths, text, images and shadings painted directly under a blend mode or a soft mask
   // (TransparentPaint.cpp): whether one is in force, the canvas part the clip leaves, and
   // Paint composited through a layer of Area.

@@ -177,6 +177,14 @@ TEST_F(TransparencyGroup, KnockoutGroupsBlendEachObjectWithTheirInitialBackdrop)
   bmp = Draw("/F Do", "/BBox [0 0 100 100] /Group << /S /Transparency /K true >>" + multiply, content);
   EXPECT_EQ(Probe(*bmp, 50, 50), kGreen);
   EXPECT_EQ(Probe(*bmp, 20, 50), kRed);
+  // A non-isolated knockout group's objects blend with what lay below the group: yellow under
+  // Difference over the grey page, not over the red before it.
+  bmp = Draw("0.5 g 0 0 100 100 re f /F Do",
+             "/BBox [0 0 100 100] /Group << /S /Transparency /K true /I false >>"
+             " /Resources << /ExtGState << /D << /BM /Difference >> >> >>",
+             "1 0 0 rg 0 0 60 100 re f /D gs 1 1 0 rg 40 0 60 100 re f");
+  EXPECT_TRUE(Near(Probe(*bmp, 50, 50), 0xFF7F7F80u, 1));
+  EXPECT_EQ(Probe(*bmp, 20, 50), kRed);
   // A non-isolated group in a knockout group starts from the knockout group's initial backdrop,
   // not from the blue below it.
   PageSetup s;
