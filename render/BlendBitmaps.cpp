@@ -92,9 +92,10 @@ void BuildPaintMask(const TPixelPlane& Source, const TPixelPlane& Mask) {
   MapPixels(Source, Mask, [](const uint8_t* S, uint8_t* M) { M[0] = M[1] = M[2] = S[3]; });
 }
 
-void BuildLuminosityMask(const TPixelPlane& Source, const TPixelPlane& Mask) {
-  MapPixels(Source, Mask, [](const uint8_t* S, uint8_t* M) {
-    for (int i = 0; i < 3; ++i) M[i] = uint8_t(std::min(255, S[i] + 255 - S[3]));
+void BuildLuminosityMask(const TPixelPlane& Source, const TPixelPlane& Mask, const uint8_t Ground[3]) {
+  // Ground is R, G, B; the pixels are B, G, R.
+  MapPixels(Source, Mask, [Ground](const uint8_t* S, uint8_t* M) {
+    for (int i = 0; i < 3; ++i) M[i] = uint8_t(std::min(255, S[i] + Scale(Ground[2 - i], 255 - S[3])));
   });
 }
 

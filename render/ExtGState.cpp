@@ -98,6 +98,7 @@ void TPostScriptRasterizer::ApplyExtGState(TContentWalk& Walk, const AnsiString&
       gc.BlendMode = NameOf(v);
     } else if (k == "SMask") {
       gc.SMask = AsDictionary(v);
+      gc.SMaskCTM = Walk.CTM;
     } else if (k == "CA") {
       gc.StrokeColor.Alpha = colorbytes::FloatToByte(NumberOf(v));
     } else if (k == "ca") {

@@ -67,6 +67,7 @@ struct TGraphicsConfiguration {
   bool OverPrintStroke = false;  // ExtGState "op"
   TSharedAnsiString RenderingIntent;
   TPDFDictionary* SMask = nullptr;  // the document's soft-mask dictionary; nil: none
+  TPDFMatrix SMaskCTM;              // the CTM when SMask was set: the mask's space
   float Smoothness = 1.0f;
   bool StrokeAdjust = false;
   TARGBColorByte StrokeColor = OpaqueBlack;  // Alpha: the stroke alpha

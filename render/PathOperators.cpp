@@ -1,6 +1,7 @@
 // Path construction, painting and clipping operators, and painting the current path.
 #include <cmath>
 
+#include "render/TilePainting.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
 
@@ -107,6 +108,13 @@ void TPostScriptRasterizer::PaintOperator(TContentOperator Op, TContentWalk& Wal
   using enum TContentOperator;
   if (!CanDraw(Walk)) return;
   TGDIPRendering* be = FGDIPRendering.get();
+  if (Op != opn && Op != opW && Op != opWStar && TransparencyInForce(Walk)) {
+    const bool stroke = Op != opf && Op != opF && Op != opfStar;
+    PaintTransparent(Walk, PaintedArea(*be, be->CurrentPath(), stroke ? StrokeReach(Walk.CTM) : 1),
+                     [&] { PaintOperator(Op, Walk); });
+    EndPath();
+    return;
+  }
   switch (Op) {
     case opS:
       StrokeCurrentPath(Walk);

@@ -37,7 +37,10 @@ void TPostScriptRasterizer::PaintShading(TContentWalk& Walk, const AnsiString& N
   TPDFObject* shading = shadings ? Dereference(shadings->FindValueByKeyName(std::string_view(Name).substr(1), true))
                                  : nullptr;
   if (TPDFDictionary* dict = AsDictionary(shading)) {
-    DrawShading(Walk, dict);
+    if (TransparencyInForce(Walk))
+      PaintTransparent(Walk, ClipArea(), [&] { DrawShading(Walk, dict); });
+    else
+      DrawShading(Walk, dict);
   } else if (TPDFStream* mesh = AsStream(shading); mesh && mesh->Dictionary()) {
     // Mesh shadings (types 4 to 7) are streams: not drawn.
     const int32_t type = mesh->Dictionary()->FindValueByKeyNameInt("ShadingType", true, 0);

@@ -136,6 +136,11 @@ void TPostScriptRasterizer::ShowText(TContentWalk& Walk, const TAnsiStringStack&
     return;
   }
   const bool draw = CanDraw(Walk);
+  if (draw && TransparencyInForce(Walk)) {
+    PaintTransparent(Walk, ClipArea(), [&] { ShowText(Walk, Items); });
+    FGDIPRendering->ResetPath();
+    return;
+  }
   TGDIPRendering* be = FGDIPRendering.get();
   if (draw) be->ResetPath();
   SelectCurrentFont(Walk);

@@ -3,10 +3,12 @@
 // mask, by what it painted or by the fill alpha, then drawn over the target as a layer.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/PDFDocument.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "render/GDIPCopy.h"
+#include "render/SoftMask.h"
 #include "render/uBlendModes.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
@@ -15,8 +17,6 @@ namespace vx {
 namespace {
 
 constexpr int32_t kInterpolationNearestNeighbor = 5;
-// Bitmaps of groups and masks alive at once, nested groups together.
-constexpr int64_t kMaxGroupBytes = int64_t(1) << 30;
 
 TPixelPlane PlaneOf(gdip::Bitmap& B) {
   return TPixelPlane{B.Bits(), B.Stride(), int32_t(B.GetWidth()), int32_t(B.GetHeight())};
@@ -95,10 +95,10 @@ bool TPostScriptRasterizer::FormIsComposited(const TContentWalk& Walk, TPDFDicti
     return true;
   }
   const AnsiString& mode = FGraphicsConfiguration.BlendMode;
-  return Walk.IsTransparencyGroup || !(mode.empty() || mode == "Normal");
+  return Walk.IsTransparencyGroup || FGraphicsConfiguration.SMask || !(mode.empty() || mode == "Normal");
 }
 
-bool TPostScriptRasterizer::GroupArea(const TPDFMatrix& FormCTM, TPDFDictionary* Form, gdip::Rect& Area) {
+bool TPostScriptRasterizer::GroupArea(const TPDFMatrix& FormCTM, TPDFDictionary* Form, gdip::Rect& Area, bool Clipped) {
   TGDIPRendering* be = FGDIPRendering.get();
   if (!be || !be->Graphics()) return false;
   const gdip::Rect canvas(0, 0, std::max(FCanvasWidth, 0), std::max(FCanvasHeight, 0));
@@ -120,6 +120,10 @@ bool TPostScriptRasterizer::GroupArea(const TPDFMatrix& FormCTM, TPDFDictionary*
   }
   gdip::Rect area;
   if (!ClampBox(box.L, box.T, box.R, box.B, canvas, area)) return false;
+  if (!Clipped) {
+    Area = area;
+    return true;
+  }
   TRectF clip;
   if (be->GetCurrentClipRect(clip)) {
     TBox c;
@@ -136,11 +140,10 @@ bool TPostScriptRasterizer::GroupArea(const TPDFMatrix& FormCTM, TPDFDictionary*
   return true;
 }
 
-std::unique_ptr<gdip::Bitmap> TPostScriptRasterizer::RenderGroupToBitmap(TContentWalk& Walk, TPDFObject* Content,
-                                                                         const TPDFMatrix& FormCTM,
-                                                                         const gdip::Rect& Area) {
+std::unique_ptr<gdip::Bitmap> TPostScriptRasterizer::RenderLayer(const gdip::Rect& Area, bool Clipped, bool WithPath,
+                                                                 const std::function<void()>& Paint) {
   const int64_t bytes = int64_t(Area.Width) * Area.Height * 4;
-  if (FGroupBytes + bytes > kMaxGroupBytes) {
+  if (FGroupBytes + bytes > MaxGroupBytes) {
     ShowError("Transparency groups beyond the memory bound: group skipped");
     return nullptr;
   }
@@ -154,16 +157,53 @@ std::unique_ptr<gdip::Bitmap> TPostScriptRasterizer::RenderGroupToBitmap(TConten
   device.e -= float(Area.X);
   device.f -= float(Area.Y);
   be->SetTransformationMatrix(device);
-  be->SetClippingRegion(*FGDIPRendering->GetCurrentClipRegion(), gdip::CombineModeReplace);
+  if (Clipped) be->SetClippingRegion(*FGDIPRendering->GetCurrentClipRegion(), gdip::CombineModeReplace);
+  if (WithPath) be->SetCurrentPath(FGDIPRendering->CopyCurrentPath());
   {
     TGroupSurfaceScope scope(*this, be, surface.get(), bytes);
+    Paint();
+  }
+  be.reset();  // the graphics writes the surface back
+  return surface;
+}
+
+std::unique_ptr<gdip::Bitmap> TPostScriptRasterizer::RenderGroupToBitmap(TContentWalk& Walk, TPDFObject* Content,
+                                                                         const TPDFMatrix& FormCTM,
+                                                                         const gdip::Rect& Area) {
+  return RenderLayer(Area, true, false, [&] {
     // A clip or state the content leaves behind ends with it.
     PushGraphicsConfiguration(Walk);
     ProcessPDFObject(Content, FormCTM, false, Walk.Type3CharProcsStream);
     PopGraphicsConfiguration(Walk);
+  });
+}
+
+void TPostScriptRasterizer::CompositeLayer(gdip::Bitmap& Layer, const gdip::Rect& Area, TBlendMode Mode,
+                                           uint8_t Alpha, bool Isolated, const TSoftMaskImage* Mask) {
+  const TPixelPlane layer = PlaneOf(Layer);
+  std::unique_ptr<gdip::Bitmap> backdrop;
+  TPixelPlane backdropPlane;
+  // In a knockout group the backdrop is the group's initial one: what lay below a non-isolated
+  // group, nothing for an isolated one.
+  const TPixelPlane* b = nullptr;
+  if (Mode != 0 && FKnockout && FKnockoutBackdrop) {
+    const TPixelPlane& k = *FKnockoutBackdrop;
+    backdropPlane = TPixelPlane{k.Row(Area.Y) + 4 * int64_t(Area.X), k.Stride, Area.Width, Area.Height};
+    b = &backdropPlane;
+  } else if (Mode != 0 && !FKnockout && (backdrop = ReadBackdrop(Area))) {
+    backdropPlane = PlaneOf(*backdrop);
+    b = &backdropPlane;
   }
-  be.reset();  // the graphics writes the surface back
-  return surface;
+  if (Mask) {
+    BlendBitmapsMasked(Mode, b, layer, Mask->View(Area.X, Area.Y, Area.Width, Area.Height), layer);
+    // The fill alpha weighs the masked layer as well.
+    if (Alpha < 255) BlendBitmaps(0, Alpha, nullptr, layer, layer);
+  } else if (Mode != 0 || Isolated) {
+    BlendBitmaps(Mode, Isolated ? Alpha : 255, b, layer, layer);
+  }  // else the layer as drawn
+  const float l = float(Area.X), t = float(Area.Y), r = float(Area.GetRight()), bt = float(Area.GetBottom());
+  FGDIPRendering->DrawGPBitmapNoScale(&Layer, TRectF{l, t, r, bt}, TRectF{0, 0, r - l, bt - t},
+                                      kInterpolationNearestNeighbor);
 }
 
 std::unique_ptr<gdip::Bitmap> TPostScriptRasterizer::ReadBackdrop(const gdip::Rect& Area) {
@@ -199,6 +239,7 @@ void TPostScriptRasterizer::DoTransparencyGroup(TContentWalk& Walk, TPDFStream* 
                                                 bool Isolated) {
   TGraphicsConfiguration& gc = FGraphicsConfiguration;
   TPDFDictionary* savedMask = gc.SMask;
+  const TPDFMatrix maskCTM = gc.SMaskCTM;
   const uint8_t alpha = gc.FillColor.Alpha;
   const TBlendMode mode = BlendModeFromName(gc.BlendMode.str());
   gdip::Rect area;
@@ -208,35 +249,32 @@ void TPostScriptRasterizer::DoTransparencyGroup(TContentWalk& Walk, TPDFStream* 
   gc.BlendMode = "Normal";
   gc.FillColor.Alpha = 255;
   gc.StrokeColor.Alpha = 255;
-  if (mode == 0 && alpha == 255 && !savedMask) {
+  TPDFDictionary* entries = AsDictionary(Form->Dictionary()->FindValueByKeyName("Group", true));
+  TPDFObject* k = entries ? entries->FindValueByKeyName("K", true) : nullptr;
+  const bool knockout = IsBoolean(k) && k->BoolValue();
+  if (mode == 0 && alpha == 255 && !savedMask && !knockout && !FKnockout) {
     // Composited as it is: the same as drawing it directly, without a bitmap.
     ProcessPDFObject(Form, FormCTM, false, Walk.Type3CharProcsStream);
     return;
   }
-  std::unique_ptr<gdip::Bitmap> group = RenderGroupToBitmap(Walk, Form, FormCTM, area);
+  std::unique_ptr<gdip::Bitmap> initial = knockout && !Isolated ? ReadBackdrop(area) : nullptr;
+  TPixelPlane initialPlane;
+  if (initial) initialPlane = PlaneOf(*initial);
+  std::unique_ptr<gdip::Bitmap> group;
+  {
+    TFlagScope content(FKnockout, knockout);
+    const TPixelPlane* outer = FKnockoutBackdrop;
+    FKnockoutBackdrop = initial ? &initialPlane : nullptr;
+    struct TRestore {
+      const TPixelPlane*& Field;
+      const TPixelPlane* Value;
+      ~TRestore() { Field = Value; }
+    } restore{FKnockoutBackdrop, outer};
+    group = RenderGroupToBitmap(Walk, Form, FormCTM, area);
+  }
   if (!group) return;
-  const TPixelPlane layer = PlaneOf(*group);
-  std::unique_ptr<gdip::Bitmap> backdrop;
-  TPixelPlane backdropPlane;
-  if (mode != 0 && (backdrop = ReadBackdrop(area))) backdropPlane = PlaneOf(*backdrop);
-  const TPixelPlane* b = backdrop ? &backdropPlane : nullptr;
-  std::unique_ptr<gdip::Bitmap> mask;
-  if (TPDFStream* g = savedMask ? AsStream(savedMask->FindValueByKeyName("G", true)) : nullptr)
-    mask = RenderGroupToBitmap(Walk, g, FormCTM, area);
-  if (mask) {
-    TPDFObject* s = savedMask->FindValueByKeyName("S", true);
-    const TPixelPlane m = PlaneOf(*mask);
-    if (IsName(s) && s->StrValue() == "Alpha")
-      BuildPaintMask(m, m);
-    else
-      BuildLuminosityMask(m, m);
-    BlendBitmapsMasked(mode, b, layer, m, layer);
-  } else if (mode != 0 || Isolated) {
-    BlendBitmaps(mode, Isolated ? alpha : 255, b, layer, layer);
-  }  // else the group as drawn is its own layer
-  const float l = float(area.X), t = float(area.Y), r = float(area.GetRight()), bt = float(area.GetBottom());
-  FGDIPRendering->DrawGPBitmapNoScale(group.get(), TRectF{l, t, r, bt}, TRectF{0, 0, r - l, bt - t},
-                                      kInterpolationNearestNeighbor);
+  const std::shared_ptr<const TSoftMaskImage> mask = SoftMaskImage(Walk, savedMask, maskCTM);
+  CompositeLayer(*group, area, mode, alpha, Isolated, mask.get());
 }
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 
 #include "core/PDFDocument.h"
 #include "render/InlineImageSkip.h"
+#include "render/TilePainting.h"
 #include "render/XObjectImages.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
@@ -122,33 +123,46 @@ void TPostScriptRasterizer::DrawXObject(TContentWalk& Walk, TPDFObject* XObject)
   }
 }
 
+void TPostScriptRasterizer::ClipToBBox(TPDFDictionary* Dict, const TPDFMatrix& FormCTM) {
+  TRectF box;
+  if (!ArrayToRect(Dict->FindValueByKeyName("BBox", true), box)) return;
+  // The content is clipped to the bounding box, whatever the matrix makes of it.
+  TGDIPRendering* be = FGDIPRendering.get();
+  be->SetCurrentPath(TGPGraphicsPath());
+  const TPointF p[4] = {TransformPoint(FormCTM, TPointF{box.Left, box.Bottom}),
+                        TransformPoint(FormCTM, TPointF{box.Right, box.Bottom}),
+                        TransformPoint(FormCTM, TPointF{box.Right, box.Top}),
+                        TransformPoint(FormCTM, TPointF{box.Left, box.Top})};
+  be->BeginSubPath(p[0].X, p[0].Y);
+  for (int i = 1; i < 4; ++i) be->AddLineToPath(p[i].X, p[i].Y);
+  be->ClosePath();
+  be->SetClippingPath(gdip::FillModeWinding);
+  be->ResetPath();
+}
+
 void TPostScriptRasterizer::DrawForm(TContentWalk& Walk, TPDFStream* Form) {
   TPDFDictionary* dict = Form->Dictionary();
   PushGraphicsConfiguration(Walk);
   TPDFMatrix formCTM = Walk.CTM;
   TPDFMatrix m;
   if (ArrayToMatrix(dict->FindValueByKeyName("Matrix", true), m)) formCTM = MultiplyMatrix(m, Walk.CTM);
-  TRectF box;
-  if (CanDraw(Walk) && ArrayToRect(dict->FindValueByKeyName("BBox", true), box)) {
-    // The content is clipped to the bounding box, whatever the matrix makes of it.
-    TGDIPRendering* be = FGDIPRendering.get();
-    be->SetCurrentPath(TGPGraphicsPath());
-    const TPointF p[4] = {TransformPoint(formCTM, TPointF{box.Left, box.Bottom}),
-                          TransformPoint(formCTM, TPointF{box.Right, box.Bottom}),
-                          TransformPoint(formCTM, TPointF{box.Right, box.Top}),
-                          TransformPoint(formCTM, TPointF{box.Left, box.Top})};
-    be->BeginSubPath(p[0].X, p[0].Y);
-    for (int i = 1; i < 4; ++i) be->AddLineToPath(p[i].X, p[i].Y);
-    be->ClosePath();
-    be->SetClippingPath(gdip::FillModeWinding);
-    be->ResetPath();
-  }
+  if (CanDraw(Walk)) ClipToBBox(dict, formCTM);
   bool isolated = true;
   if (FormIsComposited(Walk, dict, isolated))
     DoTransparencyGroup(Walk, Form, formCTM, isolated);
   else
     ProcessPDFObject(Form, formCTM, false, Walk.Type3CharProcsStream);
   PopGraphicsConfiguration(Walk);
+}
+
+gdip::Rect TPostScriptRasterizer::ImageArea(const TContentWalk& Walk) {
+  // The unit square under the CTM, within the clip.
+  TGPGraphicsPath square;
+  const TPointF p[4] = {TransformByCTM(Walk, 0, 0), TransformByCTM(Walk, 1, 0), TransformByCTM(Walk, 1, 1),
+                        TransformByCTM(Walk, 0, 1)};
+  square.AddLine(p[0].X, p[0].Y, p[1].X, p[1].Y);
+  square.AddLine(p[2].X, p[2].Y, p[3].X, p[3].Y);
+  return PaintedArea(*FGDIPRendering, square, 1);
 }
 
 void TPostScriptRasterizer::DrawImageXObject(TContentWalk& Walk, TPDFStream* Image, const AnsiString& Key) {
@@ -170,9 +184,15 @@ void TPostScriptRasterizer::DrawImageXObject(TContentWalk& Walk, TPDFStream* Ima
   }
   if (FRasterizerMode == TRasterizerMode::rmRendering) {
     if (!CanDraw(Walk)) return;
-    if (parser->DrawImage(FGDIPRendering.get(), Walk.CTM, false, FDPI, GetImageAlpha(), gc.FillColor) !=
-        TLumarexStatus::lxOK)
-      ShowError("Error drawing bitmap: " + Key);
+    auto draw = [&] {
+      if (parser->DrawImage(FGDIPRendering.get(), Walk.CTM, false, FDPI, GetImageAlpha(), gc.FillColor) !=
+          TLumarexStatus::lxOK)
+        ShowError("Error drawing bitmap: " + Key);
+    };
+    if (TransparencyInForce(Walk))
+      PaintTransparent(Walk, ImageArea(Walk), draw);
+    else
+      draw();
   } else if (parser->ComposeBitmap() != TLumarexStatus::lxOK) {
     ShowError("Error composing bitmap: " + Key);
   } else {
@@ -190,8 +210,12 @@ void TPostScriptRasterizer::InlineImage(TContentWalk& Walk) {
   const TGraphicsConfiguration& gc = FGraphicsConfiguration;
   std::unique_ptr<TRenderImage> image =
       loaders.FromInline(FPDFDocument, Walk.Tokenizer, Walk.ResourcesDict, gc.FillColor);
-  if (image && image->Loaded())
-    image->DrawImage(FGDIPRendering.get(), Walk.CTM, false, FDPI, GetImageAlpha(), gc.FillColor);
+  if (!image || !image->Loaded()) return;
+  auto draw = [&] { image->DrawImage(FGDIPRendering.get(), Walk.CTM, false, FDPI, GetImageAlpha(), gc.FillColor); };
+  if (TransparencyInForce(Walk))
+    PaintTransparent(Walk, ImageArea(Walk), draw);
+  else
+    draw();
 }
 
 }  // namespace vx

@@ -54,7 +54,7 @@ void BlendBitmapsMasked(TBlendMode Mode, const TPixelPlane* Backdrop, const TPix
                         const TPixelPlane& Mask, const TPixelPlane& Dest);
 // Mask := white where Source painted fully, black where it painted nothing, grey between.
 void BuildPaintMask(const TPixelPlane& Source, const TPixelPlane& Mask);
-// Mask := Source drawn over white (the luminosity soft mask's ground).
-void BuildLuminosityMask(const TPixelPlane& Source, const TPixelPlane& Mask);
+// Mask := Source drawn over the opaque Ground (R, G, B: a luminosity mask's backdrop colour).
+void BuildLuminosityMask(const TPixelPlane& Source, const TPixelPlane& Mask, const uint8_t Ground[3]);
 
 }  // namespace vx

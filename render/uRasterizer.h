@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "render/ContentOperators.h"
 #include "render/ContentWalk.h"
 #include "render/WalkGuard.h"
+#include "render/uBlendModes.h"
 #include "render/uPageText.h"
 #include "render/uGraphics.h"
 #include "platform/gdiplus/DeviceContext.h"
@@ -36,6 +38,7 @@ class Graphics;
 class Region;
 }  // namespace gdip
 struct TTile;
+struct TSoftMaskImage;
 
 // A page's /Contents decoded: one stream as it is, an array of streams joined by line feeds into
 // Storage (other elements skipped) up to the ceiling of a page's content. Cut, when given, tells
@@ -134,6 +137,8 @@ class TPostScriptRasterizer {
   gdip::Bitmap* FGroupSurface = nullptr;  // the group bitmap being drawn into; nil: the destination
   TGDIPRendering* FGroupBackEnd = nullptr;  // the back end drawing on FGroupSurface
   int64_t FGroupBytes = 0;                // group bitmaps being drawn into, in bytes
+  // Bitmaps of groups, layers and masks alive at once, nested ones together.
+  static constexpr int64_t MaxGroupBytes = int64_t(1) << 30;
 
  private:
   friend class TGroupSurfaceScope;
@@ -180,16 +185,44 @@ class TPostScriptRasterizer {
   void InvokeXObject(TContentWalk& Walk, const AnsiString& Name);
   void DrawXObject(TContentWalk& Walk, TPDFObject* XObject);
   void DrawForm(TContentWalk& Walk, TPDFStream* Form);
+  // Intersects the back end's clip with a form's /BBox under FormCTM.
+  void ClipToBBox(TPDFDictionary* Dict, const TPDFMatrix& FormCTM);
   void DrawImageXObject(TContentWalk& Walk, TPDFStream* Image, const AnsiString& Key);
   // Transparency groups (TransparencyGroup.cpp): whether a form goes through the compositor,
   // the device area it covers (false: nothing to draw), its content or a soft mask's drawn into
   // a bitmap of that area, and the target's pixels there (nil when they cannot be read).
   bool FormIsComposited(const TContentWalk& Walk, TPDFDictionary* Form, bool& Isolated) const;
   void DoTransparencyGroup(TContentWalk& Walk, TPDFStream* Form, const TPDFMatrix& FormCTM, bool Isolated);
-  bool GroupArea(const TPDFMatrix& FormCTM, TPDFDictionary* Form, gdip::Rect& Area);
+  bool GroupArea(const TPDFMatrix& FormCTM, TPDFDictionary* Form, gdip::Rect& Area, bool Clipped = true);
   std::unique_ptr<gdip::Bitmap> RenderGroupToBitmap(TContentWalk& Walk, TPDFObject* Content,
                                                     const TPDFMatrix& FormCTM, const gdip::Rect& Area);
   std::unique_ptr<gdip::Bitmap> ReadBackdrop(const gdip::Rect& Area);
+  // Paint drawn on a transparent bitmap of Area (device pixels of the target) under the
+  // target's transformation, clip (when Clipped) and current path (when WithPath); nil when none
+  // can be made.
+  std::unique_ptr<gdip::Bitmap> RenderLayer(const gdip::Rect& Area, bool Clipped, bool WithPath,
+                                            const std::function<void()>& Paint);
+  // A layer of Area blended over the target with Mode, weighed by its coverage, Mask and Alpha
+  // (Alpha: only when Isolated, or under a mask), and drawn there.
+  void CompositeLayer(gdip::Bitmap& Layer, const gdip::Rect& Area, TBlendMode Mode, uint8_t Alpha, bool Isolated,
+                      const TSoftMaskImage* Mask);
+  // The soft mask Mask, set under MaskCTM, for the whole canvas (SoftMask.cpp); nil when none.
+  std::shared_ptr<const TSoftMaskImage> SoftMaskImage(TContentWalk& Walk, TPDFDictionary* Mask,
+                                                      const TPDFMatrix& MaskCTM);
+  std::shared_ptr<const TSoftMaskImage> FSoftMaskCache;  // the last mask made
+  // The content being walked is a knockout group's: each of its objects goes through a layer of
+  // its own and blends with nothing drawn before it.
+  bool FKnockout = false;
+  // A non-isolated knockout group's initial backdrop (its area, as drawn before it); nil: none.
+  const TPixelPlane* FKnockoutBackdrop = nullptr;
+  // Paths, text, images and shadings painted directly under a blend mode or a soft mask
+  // (TransparentPaint.cpp): whether one is in force, the canvas part the clip leaves, and
+  // Paint composited through a layer of Area.
+  bool TransparencyInForce(const TContentWalk& Walk) const;
+  gdip::Rect ClipArea();
+  void PaintTransparent(TContentWalk& Walk, const gdip::Rect& Area, const std::function<void()>& Paint);
+  // The device pixels an image under the walk's CTM can paint, within the clip.
+  gdip::Rect ImageArea(const TContentWalk& Walk);
   // The XObject's /OC (a group or a membership dictionary) hides it on this device.
   bool XObjectHidden(TPDFDictionary* Dict);
   void PaintShading(TContentWalk& Walk, const AnsiString& Name);

@@ -190,5 +190,27 @@ TEST_F(XObjectDraw, ExtractionListsImagesWithTheResolutionOfTheirUse) {
   EXPECT_NE(pages.GetImage(0), nullptr);
 }
 
+TEST_F(XObjectDraw, ImagesBlendAndAreMaskedByTheGraphicsState) {
+  PageSetup s;
+  s.resources =
+      "<< /XObject << /Im1 50 0 R >> /ExtGState << /M << /BM /Multiply >> /A << /SMask << /S /Alpha /G 60 0 R >> >> >> >>";
+  s.streams[50] = {"/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                   std::string("\x80", 1)};
+  s.streams[60] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+                   "0 g 0 0 50 100 re f"};
+  // Grey 128 multiplied over grey, as an XObject and inline.
+  for (const char* image : {"/Im1 Do", "BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI"}) {
+    s.contents = {std::string("0.5 g 0 0 100 100 re f /M gs q 50 0 0 100 0 0 cm ") + image + " Q"};
+    auto bmp = Draw(s);
+    EXPECT_TRUE(Near(Probe(*bmp, 25, 50), 0xFF404040u, 1)) << image;
+    EXPECT_TRUE(Near(Probe(*bmp, 75, 50), 0xFF808080u, 1)) << image;
+  }
+  // Under the alpha mask the image shows where the mask's form painted only.
+  s.contents = {"/A gs q 100 0 0 100 0 0 cm /Im1 Do Q"};
+  auto bmp = Draw(s);
+  EXPECT_TRUE(Near(Probe(*bmp, 25, 50), 0xFF808080u, 1));
+  EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
+}
+
 }  // namespace
 }  // namespace vxtest

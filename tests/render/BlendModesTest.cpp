@@ -141,9 +141,17 @@ TEST(BlendModes, AreaOperationsMakeALayerFromCoverage) {
     Pixel src{{0, 0, 64, 128}}, mask{};
     BuildPaintMask(src.Plane(), mask.Plane());
     EXPECT_EQ(mask.p[0], 128);
-    BuildLuminosityMask(src.Plane(), mask.Plane());
+    const uint8_t white[3] = {255, 255, 255}, black[3] = {0, 0, 0}, olive[3] = {100, 200, 0};
+    BuildLuminosityMask(src.Plane(), mask.Plane(), white);
     EXPECT_EQ(mask.p[2], 191);  // red 128 at half coverage over white
     EXPECT_EQ(mask.p[0], 127);
+    BuildLuminosityMask(src.Plane(), mask.Plane(), black);
+    EXPECT_EQ(mask.p[2], 64);
+    EXPECT_EQ(mask.p[0], 0);
+    BuildLuminosityMask(src.Plane(), mask.Plane(), olive);  // the ground shows where nothing painted
+    EXPECT_EQ(mask.p[2], 114);
+    EXPECT_EQ(mask.p[1], 100);
+    EXPECT_EQ(mask.p[0], 0);
   }
 }
 

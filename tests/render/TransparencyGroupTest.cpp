@@ -26,6 +26,8 @@ class TransparencyGroup : public RasterizerTest {
     s.streams[50] = {"/Type /XObject /Subtype /Form " + formEntries, formContent};
     s.streams[60] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
                      "0 g 0 0 50 100 re f"};
+    s.streams[61] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>",
+                     "1 g 50 0 50 100 re f"};
     s.pageExtra = pageExtra;
     doc = MakePageDocument(s);
     return Render(*doc, {});
@@ -70,15 +72,35 @@ TEST_F(TransparencyGroup, BlendModesReachForms) {
   bmp = Draw("1 0 0 rg 0 0 100 100 re f /D gs /F Do", "/BBox [0 0 100 100]", "1 g 0 0 50 100 re f", states);
   EXPECT_EQ(Probe(*bmp, 25, 50), 0xFF00FFFFu);
   EXPECT_EQ(Probe(*bmp, 75, 50), kRed);
-  // Paths drawn directly ignore the blend mode.
-  bmp = Draw("1 0 0 rg 0 0 100 100 re f /D gs 1 g 0 0 50 100 re f", kGroup, "", states);
-  EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
+}
+
+TEST_F(TransparencyGroup, BlendModesReachWhatIsPaintedDirectly) {
+  const std::string states = "<< /M << /BM /Multiply >> /D << /BM /Difference >> >>";
+  // A path: white under Difference inverts the red; where it does not paint the red stays.
+  auto bmp = Draw("1 0 0 rg 0 0 100 100 re f /D gs 1 g 0 0 50 100 re f", kGroup, "", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), 0xFF00FFFFu);
+  EXPECT_EQ(Probe(*bmp, 75, 50), kRed);
+  // A stroke under Multiply darkens the grey it crosses.
+  bmp = Draw("0.5 g 0 0 100 100 re f /M gs 0.5 G 10 w 50 0 m 50 100 l S", kGroup, "", states);
+  EXPECT_TRUE(Near(Probe(*bmp, 50, 50), 0xFF404040u, 1));
+  EXPECT_TRUE(Near(Probe(*bmp, 20, 50), 0xFF808080u, 1));
+  // A shading under Difference: the white end inverts the red, the black end leaves it.
+  PageSetup s;
+  s.contents = {"1 0 0 rg 0 0 100 100 re f /D gs /Sh sh"};
+  s.resources = "<< /ExtGState " + states +
+                " /Shading << /Sh << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] /Extend [true true]"
+                " /Function << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >> >>";
+  doc = MakePageDocument(s);
+  bmp = Render(*doc, {});
+  EXPECT_TRUE(Near(Probe(*bmp, 1, 50), 0xFF00FFFFu, 8));
+  EXPECT_TRUE(Near(Probe(*bmp, 98, 50), kRed, 8));
 }
 
 TEST_F(TransparencyGroup, SoftMasks) {
   const std::string states =
-      "<< /L << /SMask << /S /Luminosity /G 60 0 R >> >> /A << /SMask << /S /Alpha /G 60 0 R >> >> >>";
-  // The luminosity mask paints black over the left half: the form shows on the right only.
+      "<< /L << /SMask << /S /Luminosity /G 61 0 R >> >> /A << /SMask << /S /Alpha /G 60 0 R >> >>"
+      " /H << /ca 0.5 /SMask << /S /Alpha /G 60 0 R >> >> >>";
+  // The luminosity mask is white over the right half, on its black ground elsewhere.
   auto bmp = Draw("/L gs /F Do", kGroup, "0 0 1 rg 0 0 100 100 re f", states);
   EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
   EXPECT_TRUE(Near(Probe(*bmp, 75, 50), kBlue, 1));
@@ -86,9 +108,99 @@ TEST_F(TransparencyGroup, SoftMasks) {
   bmp = Draw("/A gs /F Do", kGroup, "0 0 1 rg 0 0 100 100 re f", states);
   EXPECT_TRUE(Near(Probe(*bmp, 25, 50), kBlue, 1));
   EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
-  // A form drawn directly ignores the mask.
+  // The fill alpha weighs the masked group too.
+  bmp = Draw("/H gs /F Do", kGroup, "0 0 1 rg 0 0 100 100 re f", states);
+  EXPECT_TRUE(Near(Probe(*bmp, 25, 50), 0xFF7F7FFFu, 2));
+  EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
+  // A form without a group is masked as well.
   bmp = Draw("/L gs /F Do", "/BBox [0 0 100 100]", "0 0 1 rg 0 0 100 100 re f", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
+  EXPECT_TRUE(Near(Probe(*bmp, 75, 50), kBlue, 1));
+}
+
+TEST_F(TransparencyGroup, SoftMasksOnWhatIsPaintedDirectly) {
+  const std::string states =
+      "<< /L << /SMask << /S /Luminosity /G 61 0 R >> >> /A << /SMask << /S /Alpha /G 60 0 R >> >> >>";
+  // A path under the luminosity mask shows on the right only, over the red.
+  auto bmp = Draw("1 0 0 rg 0 0 100 100 re f /L gs 0 0 1 rg 0 0 100 100 re f", kGroup, "", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kRed);
+  EXPECT_TRUE(Near(Probe(*bmp, 75, 50), kBlue, 1));
+  // The mask stays in the space it was set in when the CTM moves on.
+  bmp = Draw("/L gs 1 0 0 1 -50 0 cm 0 0 1 rg 0 0 100 100 re f", kGroup, "", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
+  EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
+  // A mask without a group masks nothing.
+  bmp = Draw("/N gs 0 0 1 rg 0 0 100 100 re f", kGroup, "", "<< /N << /SMask << /S /Luminosity >> >> >>");
   EXPECT_EQ(Probe(*bmp, 25, 50), kBlue);
+  // A mask group that paints under its own mask ends where its walk would re-enter itself.
+  PageSetup s;
+  s.contents = {"/S gs 0 0 1 rg 0 0 100 100 re f"};
+  s.resources = "<< /ExtGState << /S 70 0 R >> >>";
+  s.objects[70] = "<< /SMask << /S /Alpha /G 71 0 R >> >>";
+  s.streams[71] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >>"
+                   " /Resources << /ExtGState << /S 70 0 R >> >>",
+                   "/S gs 0 g 0 0 50 100 re f"};
+  doc = MakePageDocument(s);
+  bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
+  // `Q` ends the mask: what follows is painted whole.
+  bmp = Draw("q /L gs Q 0 0 1 rg 0 0 100 100 re f", kGroup, "", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kBlue);
+}
+
+TEST_F(TransparencyGroup, LuminosityMaskBackdrop) {
+  const std::string states = "<< /W << /SMask << /S /Luminosity /G 60 0 R /BC [1] >> >>"
+                             " /R << /SMask << /S /Luminosity /G 60 0 R /BC [1 1 1] >> >>"
+                             " /K << /SMask << /S /Luminosity /G 60 0 R /BC [0 0 0 1] >> >> >>";
+  const std::string paint = "0 0 1 rg 0 0 100 100 re f";
+  // Mask group 60 paints black on the left; the white backdrop colour shows on the right, in
+  // the group's bounding box and beyond it alike.
+  for (const char* name : {"/W", "/R"}) {
+    auto bmp = Draw(std::string(name) + " gs " + paint, kGroup, "", states);
+    EXPECT_EQ(Probe(*bmp, 25, 50), kWhite) << name;
+    EXPECT_TRUE(Near(Probe(*bmp, 75, 50), kBlue, 1)) << name;
+    bmp = Draw(std::string(name) + " gs 1 0 0 1 0 -50 cm " + paint, kGroup, "", states);
+    EXPECT_TRUE(Near(Probe(*bmp, 75, 75), kBlue, 1)) << name;
+  }
+  // A black backdrop colour hides what the group leaves unpainted.
+  auto bmp = Draw("/K gs " + paint, kGroup, "", states);
+  EXPECT_EQ(Probe(*bmp, 25, 50), kWhite);
+  EXPECT_EQ(Probe(*bmp, 75, 50), kWhite);
+}
+
+TEST_F(TransparencyGroup, KnockoutGroupsBlendEachObjectWithTheirInitialBackdrop) {
+  const std::string multiply = " /Resources << /ExtGState << /M << /BM /Multiply >> >> >>";
+  const std::string content = "1 0 0 rg 0 0 60 100 re f /M gs 0 1 0 rg 40 0 60 100 re f";
+  // Green multiplied over red is black; in a knockout group it meets the transparent start.
+  auto bmp = Draw("/F Do", "/BBox [0 0 100 100] /Group << /S /Transparency >>" + multiply, content);
+  EXPECT_EQ(Probe(*bmp, 50, 50), 0xFF000000u);
+  bmp = Draw("/F Do", "/BBox [0 0 100 100] /Group << /S /Transparency /K true >>" + multiply, content);
+  EXPECT_EQ(Probe(*bmp, 50, 50), kGreen);
+  EXPECT_EQ(Probe(*bmp, 20, 50), kRed);
+  // A non-isolated knockout group's objects blend with what lay below the group: yellow under
+  // Difference over the grey page, not over the red before it.
+  bmp = Draw("0.5 g 0 0 100 100 re f /F Do",
+             "/BBox [0 0 100 100] /Group << /S /Transparency /K true /I false >>"
+             " /Resources << /ExtGState << /D << /BM /Difference >> >> >>",
+             "1 0 0 rg 0 0 60 100 re f /D gs 1 1 0 rg 40 0 60 100 re f");
+  EXPECT_TRUE(Near(Probe(*bmp, 50, 50), 0xFF7F7F80u, 1));
+  EXPECT_EQ(Probe(*bmp, 20, 50), kRed);
+  // A non-isolated group in a knockout group starts from the knockout group's initial backdrop,
+  // not from the blue below it.
+  PageSetup s;
+  s.contents = {"0 0 1 rg 0 0 100 100 re f /K Do"};
+  s.resources = "<< /XObject << /K 50 0 R >> >>";
+  s.streams[50] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /K true >>"
+                   " /Resources << /XObject << /In 51 0 R >> >>",
+                   "/In Do"};
+  s.streams[51] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /I false >>" +
+                       multiply,
+                   content};
+  doc = MakePageDocument(s);
+  bmp = Render(*doc, {});
+  EXPECT_EQ(Probe(*bmp, 20, 50), kRed);
+  EXPECT_EQ(Probe(*bmp, 50, 50), 0xFF000000u);
+  EXPECT_EQ(Probe(*bmp, 90, 50), kGreen);
 }
 
 TEST_F(TransparencyGroup, AClipTheGroupLeavesBehindEndsWithIt) {
