@@ -27,6 +27,7 @@ constexpr int64_t kMaxRecordedPixels = int64_t(1) << 21;  // oversampled glyphs 
 constexpr int32_t kPhases = 4;  // positions per device pixel a raster is made for
 constexpr int32_t kNearestNeighbor = 5;
 constexpr int32_t kBoxScanTokens = 256;  // d0 or d1 is the procedure's first operator
+constexpr float kMinGlyphLine = 0.25f;    // device pixels
 
 class TDepthCount {
  public:
@@ -37,6 +38,20 @@ class TDepthCount {
 
  private:
   int32_t& FDepth;
+};
+
+class TMinLineWidthScope {
+ public:
+  TMinLineWidthScope(TGDIPRendering& BackEnd, float Pixels) : FBackEnd(BackEnd), FOuter(BackEnd.MinLineWidth()) {
+    FBackEnd.SetMinLineWidth(Pixels);
+  }
+  ~TMinLineWidthScope() { FBackEnd.SetMinLineWidth(FOuter); }
+  TMinLineWidthScope(const TMinLineWidthScope&) = delete;
+  TMinLineWidthScope& operator=(const TMinLineWidthScope&) = delete;
+
+ private:
+  TGDIPRendering& FBackEnd;
+  float FOuter;
 };
 
 // The glyph box (llx, lly, urx, ury) in glyph space, min/max normalised: the d1 box, or the font's
@@ -305,8 +320,10 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
                     (r - l + 3) * (b - t + 3) < double(kMaxRasterPixels);
   if (!fits || gc.FillColorSpace.ColorSpace == TPdfColorSpace::csPattern ||
       gc.StrokeColorSpace.ColorSpace == TPdfColorSpace::csPattern) {
-    // Drawn where it is shown, without a raster.
-    if (mode < 4 && !RunGlyphProcedure(Walk, Font, content, key, GlyphMatrix, uncoloured))
+    // Drawn where it is shown, without a raster, with the strokes a raster would have.
+    if (mode >= 4) return;
+    TMinLineWidthScope lines(*FGDIPRendering, kMinGlyphLine);
+    if (!RunGlyphProcedure(Walk, Font, content, key, GlyphMatrix, uncoloured))
       ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
     return;
   }
@@ -332,6 +349,9 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     if (pixels->GetLastStatus() == gdip::Ok && pixels->GetWidth() == uint32_t(w * f)) {
       auto glyphBackEnd = std::make_unique<TGDIPRendering>();
       glyphBackEnd->INITGdipGraphicWithGPImage(pixels.get());
+      // A glyph's strokes are part of its shape: thin ones paint the share of each pixel they
+      // cover, down to a quarter pixel (one pixel of an oversampled raster).
+      glyphBackEnd->SetMinLineWidth(f > 1 ? 1.0f : kMinGlyphLine);
       const float k = float(f);
       glyphBackEnd->SetTransformationMatrix(MakeMatrix(local.a * k, local.b * k, local.c * k, local.d * k,
                                                        (local.e - float(x0)) * k, (local.f - float(y0)) * k));

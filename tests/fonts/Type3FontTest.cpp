@@ -128,6 +128,35 @@ TEST_F(Type3Rendering, GlyphSurfaceFollowsTheDeviceResolution) {
   EXPECT_GT(Grey(*b, 2 * 51 + 2, 2 * 50), 200);
 }
 
+TEST_F(Type3Rendering, ThinStrokesPaintTheirCoverage) {
+  // A vertical stroke through the middle of pixel 40: 0.32 pixels wide, a hundredth of a pixel,
+  // and of no width. The glyph is a raster at size 80, and too large for one at size 400.
+  struct Case {
+    float size;
+    float width;  // in glyph units
+    int minGrey, maxGrey;
+  } cases[] = {
+      {80, 4, 140, 210},    // about a third of the pixel
+      {400, 0.8f, 140, 210},
+      {80, 0.125f, 170, 235},  // widened to a quarter pixel
+      {80, 0, 170, 235},
+  };
+  for (const Case& c : cases) {
+    FontSpec f;
+    f.procs = {"1000 0 0 0 750 750 d1 " + std::to_string(c.width) + " w 375 0 m 375 750 l S"};
+    const float x = 40.5f - 0.375f * c.size;
+    auto b = Draw(Type3Page(f, "BT /T3 " + std::to_string(c.size) + " Tf " + std::to_string(x) + " 5 Td (A) Tj ET"));
+    const int grey = Grey(*b, 40, 90);
+    EXPECT_GE(grey, c.minGrey) << c.size << " " << c.width;
+    EXPECT_LE(grey, c.maxGrey) << c.size << " " << c.width;
+    EXPECT_GT(Grey(*b, 39, 90), 240) << c.size << " " << c.width;
+    EXPECT_GT(Grey(*b, 41, 90), 240) << c.size << " " << c.width;
+  }
+  // The same stroke on the page is the one-pixel line.
+  auto page = Draw(Type3Page({}, "0.32 w 40.5 0 m 40.5 100 l S"));
+  EXPECT_LT(Grey(*page, 40, 90), 60);
+}
+
 TEST_F(Type3Rendering, UncolouredGlyphsTakeTheFillColour) {
   auto b = Draw(Type3Page({}, "1 0 0 rg BT /T3 80 Tf 10 10 Td (A) Tj ET 0 0 1 rg BT /T3 80 Tf 100 10 Td (A) Tj ET"));
   const gdip::Color red = At(*b, 30, 60), blue = At(*b, 130, 60);
