@@ -114,6 +114,28 @@ TEST_F(Type3Rendering, AGlyphIsRecordedOncePerSizeAndDrawnEveryUse) {
   EXPECT_LT(Grey(*b, 10 + 5, 100 - 55), 60);           // the first of the second
 }
 
+TEST_F(Type3Rendering, BoxesFarLargerThanTheirInkKeepOnlyTheInk) {
+  // A 20000-unit box around a 750-unit square: at size 20, a raster of the square's 15 pixels a
+  // side (and a pixel of phase), recorded once per phase and drawn at every use.
+  FontSpec f;
+  f.bbox = "[-10000 -10000 10000 10000]";
+  f.procs = {"1000 0 -10000 -10000 10000 10000 d1 0 0 750 750 re f"};
+  auto b = Draw(Type3Page(f, "BT /T3 20 Tf 10 10 Td (AAAA) Tj 0.25 40 Td (AAAA) Tj ET"));
+  ASSERT_NE(Font(), nullptr);
+  EXPECT_LE(Font()->FGlyphCache.size(), 2u);
+  for (const auto& [key, raster] : Font()->FGlyphCache) {
+    ASSERT_NE(raster.Bitmap, nullptr);
+    EXPECT_LE(raster.Bitmap->GetWidth(), 17u);
+    EXPECT_LE(raster.Bitmap->GetHeight(), 17u);
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_LT(Grey(*b, 10 + 20 * i + 7, 100 - 17), 60) << i;  // the middle of each square
+    EXPECT_GT(Grey(*b, 10 + 20 * i + 17, 100 - 17), 200) << i;  // the gap after it
+    EXPECT_LT(Grey(*b, 10 + 20 * i + 7, 100 - 57), 60) << i;
+  }
+  EXPECT_GT(Grey(*b, 7, 100 - 17), 200);
+}
+
 TEST_F(Type3Rendering, GlyphSurfaceFollowsTheDeviceResolution) {
   // Glyph space in text units: a box of 0..1 must not become a 1-pixel image.
   FontSpec f;
