@@ -56,7 +56,8 @@ class TMinLineWidthScope {
 };
 
 // The glyph box (llx, lly, urx, ury) in glyph space, min/max normalised: the d1 box, or the font's
-// box for d0 and for a d1 box without area. False when the procedure shows no d0 or d1 early.
+// box for d0, for a d1 box without area and for a procedure without either. False when the
+// procedure shows no d0 or d1 early: it is then drawn as an uncoloured glyph in the font's box.
 bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, TRectF& Box, bool& Uncoloured) {
   TTokenizer tokens(Content);
   float nums[6] = {};
@@ -81,12 +82,12 @@ bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, TRectF& Box, boo
     }
     nums[count++] = v;
   }
-  if (!found) return false;
-  Uncoloured = d1;
   auto normalised = [](float L, float B, float R, float T) {
     return TRectF{std::min(L, R), std::min(B, T), std::max(L, R), std::max(B, T)};
   };
   Box = normalised(FontBox.BoxLeft, FontBox.BoxBottom, FontBox.BoxRight, FontBox.BoxTop);
+  Uncoloured = d1 || !found;
+  if (!found) return false;
   if (d1 && count == 6) {
     const TRectF own = normalised(nums[2], nums[3], nums[4], nums[5]);
     if (own.Right > own.Left && own.Bottom > own.Top) Box = own;
@@ -263,7 +264,7 @@ void Tint(gdip::Bitmap& Raster, TARGBColorByte Color) {
 
 bool TPostScriptRasterizer::RunGlyphProcedure(TContentWalk& Walk, TFontType3Rasterizer& Font,
                                               std::string_view Content, const void* Key,
-                                              const TPDFMatrix& CanvasMat, bool Uncoloured) {
+                                              const TPDFMatrix& CanvasMat, bool Uncoloured, bool Open) {
   TWalkGuard::TEntry entry = FWalkGuard->Enter(Key);
   if (!entry) {
     ShowError("Type 3 glyph shown inside its own procedure: not drawn");
@@ -291,7 +292,7 @@ bool TPostScriptRasterizer::RunGlyphProcedure(TContentWalk& Walk, TFontType3Rast
     }
   } saved{*this, FGraphicsConfiguration, FCurrentFontRef, FCurrentFontResources, FCurrentFont,
           std::move(FTextClipPath), FGlyphBBox, FGlyphCreated};
-  FGlyphCreated = false;
+  FGlyphCreated = Open;
   FGlyphBBox = Font.Parser().FFontBBox;
   // A glyph starts a path of its own; the text it is shown by is no text object of the glyph's.
   FGraphicsConfiguration.TM = FGraphicsConfiguration.TLM = IdentityMatrix;
@@ -333,10 +334,8 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
 
   const TRectF box = proc->Box;
   const bool uncoloured = proc->Uncoloured;
-  if (!proc->HasBox) {
-    if (firstUse) ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
-    return;
-  }
+  const bool open = !proc->HasBox;  // no d0 or d1: drawn from the start
+  if (open && firstUse) ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
   if (!(box.Right > box.Left) || !(box.Bottom > box.Top)) return;  // an empty box: nothing to draw
 
   // Whole pixels and a quarter-pixel phase of the glyph origin.
@@ -389,7 +388,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     // Drawn where it is shown, without a raster, with the strokes a raster would have.
     if (mode >= 4) return;
     TMinLineWidthScope lines(*FGDIPRendering, kMinGlyphLine);
-    if (!RunGlyphProcedure(Walk, Font, content, key, GlyphMatrix, uncoloured))
+    if (!RunGlyphProcedure(Walk, Font, content, key, GlyphMatrix, uncoloured, open))
       ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
     return;
   }
@@ -417,7 +416,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
                                                        local.d * Scale, (local.e - float(X0)) * Scale,
                                                        (local.f - float(Y0)) * Scale));
       TBackEndSwap swap(FGDIPRendering, glyphBackEnd);
-      if (RunGlyphProcedure(Walk, Font, content, key, IdentityMatrix, uncoloured)) raster = std::move(pixels);
+      if (RunGlyphProcedure(Walk, Font, content, key, IdentityMatrix, uncoloured, open)) raster = std::move(pixels);
       return raster;
     };
     int32_t x0 = int32_t(std::floor(l)) - 1, y0 = int32_t(std::floor(t)) - 1;

@@ -281,11 +281,15 @@ TEST_F(Type3Rendering, BoxesAreNormalisedAndEmptyBoxesDrawNothing) {
 
 TEST_F(Type3Rendering, MalformedFontsAndProceduresAreReported) {
   vxtest::MessageCapture messages;
+  // Without d0 or d1 the procedure is reported, and drawn in the font's box as an uncoloured
+  // glyph: in the fill colour, whatever colours it sets.
   FontSpec noD;
-  noD.procs = {"0 0 750 750 re f"};
-  auto b = Draw(Type3Page(noD, "BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  noD.procs = {"0 1 0 rg 0 0 750 750 re f 0 0 1000 1000 re f"};
+  auto b = Draw(Type3Page(noD, "1 0 0 rg BT /T3 80 Tf 10 10 Td (A) Tj ET"));
   EXPECT_TRUE(messages.Contains("Unabled to parse TYPE3 Glyph: g0"));
-  EXPECT_GT(Grey(*b, 30, 60), 200);
+  EXPECT_GT(At(*b, 30, 60).GetR(), 200);
+  EXPECT_LT(At(*b, 30, 60).GetG(), 60);
+  EXPECT_GT(Grey(*b, 10 + 60 + 5, 60), 200);  // outside the font's box
 
   // A procedure given as a direct stream is no procedure.
   messages.Clear();
