@@ -92,6 +92,7 @@ void TFontType3Rasterizer::TrimGlyphCache() {
     }
   }
   FCachedPixels = 0;
+  FInkBoxes.clear();
 }
 
 TType3PainterScope::TType3PainterScope(TFontType3Rasterizer* Font, TFontType3Rasterizer::TGlyphPainter Painter)

@@ -37,6 +37,7 @@ class TFontType3Parser {
     bool HasBox = false;  // d0 or d1 found
     bool Uncoloured = false;  // d1
     bool DrawsImages = false;
+    bool ShowsText = false;
     bool SetsColour = false;
     TRectF Box{};
   };
@@ -81,6 +82,9 @@ class TFontType3Rasterizer : public TFontRasterizer {
   // The rasters drawn so far, by a key the painter builds; bounded by TrimGlyphCache.
   std::unordered_map<std::string, TType3GlyphRaster> FGlyphCache;
   int64_t FCachedPixels = 0;
+  // The inked part of each glyph drawn at a size (the raster key without phase and paint), in
+  // device pixels from the glyph origin; no area: the glyph has no ink. Emptied with the cache.
+  std::unordered_map<std::string, TRectF> FInkBoxes;
   // Empties the cache when it holds more than its budget of pixels (entries in progress stay).
   void TrimGlyphCache();
   static constexpr int64_t kCachePixelBudget = int64_t(1) << 23;

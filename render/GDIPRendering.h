@@ -58,9 +58,14 @@ class TGDIPRendering : public TShapeCanvas {
   // 1 / |LineWidth|, or 1 for a line of no width (or one too thin to invert).
   static float DashScaleFor(float LineWidth);
   // The one thin-line test: the line width through the pen's shape and the world transform
-  // covers less than a device pixel (or the shape has no area). Such a line is drawn one device
-  // pixel wide.
+  // covers less than a device pixel (or the minimum width set), or the shape has no area. Such a
+  // line is drawn one device pixel wide (or the minimum width).
   bool IsThinLine(const TPDFMatrix& PenMatrix) const;
+  // The narrowest line in device pixels (IsThinLine's limit). With 1, the default, a thinner line
+  // is the one-pixel line; below 1 a thinner line is drawn that wide in its pen's shape, and lines
+  // between paint the share of each pixel they cover (glyph rasters).
+  void SetMinLineWidth(float Pixels) { FMinLineWidth = Pixels; }
+  float MinLineWidth() const { return FMinLineWidth; }
   // Stops using the dash; the stored array stays.
   void ClearLineDash() { FHasDashArray = false; }
   // Strokes paint with Brush instead of the stroke colour until it is reset to nil (the brush
@@ -220,6 +225,7 @@ class TGDIPRendering : public TShapeCanvas {
   TARGBColorByte FFillColor{255, 0, 0, 0};
   TARGBColorByte FStrokeColor{255, 0, 0, 0};
   float FLineWidth = 0;
+  float FMinLineWidth = 1;
   int32_t FLineCapStyle = 0;
   int32_t FLineJoinStyle = 0;
   float FMiterLimit = 0;

@@ -32,7 +32,7 @@ float TGDIPRendering::DashScaleFor(float LineWidth) {
 
 bool TGDIPRendering::IsThinLine(const gdip::Affine& PenShape) const {
   const double width = std::isfinite(FLineWidth) ? std::abs(double(FLineWidth)) : 0.0;
-  return !PenShape.IsInvertible() || width * MaxStretch(gdip::Then(PenShape, FWorld)) < 1.0;
+  return !PenShape.IsInvertible() || width * MaxStretch(gdip::Then(PenShape, FWorld)) < FMinLineWidth;
 }
 
 bool TGDIPRendering::IsThinLine(const TPDFMatrix& PenMatrix) const {
@@ -49,9 +49,12 @@ void TGDIPRendering::StrokeWithPen(const gdip::Affine& PenShape) {
   pen.SetDashOffset(0);
 
   // The line width in user space; the pen's shape maps it into the world. A pen that covers
-  // less than a device pixel, or whose shape has no area, is the one-pixel line.
-  const double width = std::isfinite(FLineWidth) ? std::abs(double(FLineWidth)) : 0.0;
-  const bool hairline = IsThinLine(PenShape);
+  // less than a device pixel, or whose shape has no area, is the one-pixel line; with a minimum
+  // width below a pixel a thinner pen is widened to it.
+  double width = std::isfinite(FLineWidth) ? std::abs(double(FLineWidth)) : 0.0;
+  const bool thin = IsThinLine(PenShape);
+  const bool hairline = thin && (FMinLineWidth >= 1 || !PenShape.IsInvertible());
+  if (thin && !hairline) width = FMinLineWidth / MaxStretch(gdip::Then(PenShape, FWorld));
   // A dash entry is DashScaleFor's inverse in user length (a line width, or 1 for a line of no
   // width). The pen measures dashes in its own space, which is user space: in pen widths for a
   // shaped pen, in device pixels (at the pen's mean stretch) for the one-pixel line.

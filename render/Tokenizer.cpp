@@ -114,17 +114,22 @@ bool TTokenizer::FindInlineImageData(int64_t& Start, int64_t& Length, int64_t Ex
     }
   }
   // "EI" preceded and followed by white space (the end of the data counts as white after it), or
-  // preceded by a data byte and followed by a space and then white space or the end.
+  // preceded by a data byte and followed by a space and then white space or the end, or by
+  // nothing but white space (the last bytes of a glyph procedure or form).
+  auto onlyWhiteFrom = [&](int64_t p) {
+    while (p < n && IsWhite(static_cast<unsigned char>(data[p]))) ++p;
+    return p >= n;
+  };
   for (size_t at = FData.find("EI", static_cast<size_t>(begin + 1)); at != std::string_view::npos;
        at = FData.find("EI", at + 1)) {
     const int64_t p = static_cast<int64_t>(at);
     const bool whiteBefore = IsWhite(static_cast<unsigned char>(data[p - 1]));
-    const bool atEnd = p + 2 >= n;
     bool found;
     if (whiteBefore) {
       found = endsAt(p);
     } else {
-      found = !atEnd && data[p + 2] == ' ' && (p + 3 >= n || IsWhite(static_cast<unsigned char>(data[p + 3])));
+      found = onlyWhiteFrom(p + 2) ||
+              (data[p + 2] == ' ' && (p + 3 >= n || IsWhite(static_cast<unsigned char>(data[p + 3]))));
     }
     if (!found) continue;
     if (p < dataStart) dataStart = p;

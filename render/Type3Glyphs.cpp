@@ -19,14 +19,16 @@ namespace vx {
 namespace {
 
 constexpr int32_t kMaxType3Depth = 8;
-// Glyphs up to this size are kept as rasters; larger ones (few on a page, and boxes much larger
-// than their ink) run on the page at each use.
+// Glyphs up to this size are kept as rasters; larger ones (few on a page) run on the page at each
+// use.
 constexpr int32_t kMaxRasterSide = 1024;
 constexpr int64_t kMaxRasterPixels = int64_t(1) << 16;
 constexpr int64_t kMaxRecordedPixels = int64_t(1) << 21;  // oversampled glyphs included
+constexpr int64_t kMeasuredPixels = int64_t(1) << 12;      // larger boxes are measured first
 constexpr int32_t kPhases = 4;  // positions per device pixel a raster is made for
 constexpr int32_t kNearestNeighbor = 5;
 constexpr int32_t kBoxScanTokens = 256;  // d0 or d1 is the procedure's first operator
+constexpr float kMinGlyphLine = 0.25f;    // device pixels
 
 class TDepthCount {
  public:
@@ -39,8 +41,23 @@ class TDepthCount {
   int32_t& FDepth;
 };
 
+class TMinLineWidthScope {
+ public:
+  TMinLineWidthScope(TGDIPRendering& BackEnd, float Pixels) : FBackEnd(BackEnd), FOuter(BackEnd.MinLineWidth()) {
+    FBackEnd.SetMinLineWidth(Pixels);
+  }
+  ~TMinLineWidthScope() { FBackEnd.SetMinLineWidth(FOuter); }
+  TMinLineWidthScope(const TMinLineWidthScope&) = delete;
+  TMinLineWidthScope& operator=(const TMinLineWidthScope&) = delete;
+
+ private:
+  TGDIPRendering& FBackEnd;
+  float FOuter;
+};
+
 // The glyph box (llx, lly, urx, ury) in glyph space, min/max normalised: the d1 box, or the font's
-// box for d0 and for a d1 box without area. False when the procedure shows no d0 or d1 early.
+// box for d0, for a d1 box without area and for a procedure without either. False when the
+// procedure shows no d0 or d1 early: it is then drawn as an uncoloured glyph in the font's box.
 bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, TRectF& Box, bool& Uncoloured) {
   TTokenizer tokens(Content);
   float nums[6] = {};
@@ -65,12 +82,12 @@ bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, TRectF& Box, boo
     }
     nums[count++] = v;
   }
-  if (!found) return false;
-  Uncoloured = d1;
   auto normalised = [](float L, float B, float R, float T) {
     return TRectF{std::min(L, R), std::min(B, T), std::max(L, R), std::max(B, T)};
   };
   Box = normalised(FontBox.BoxLeft, FontBox.BoxBottom, FontBox.BoxRight, FontBox.BoxTop);
+  Uncoloured = d1 || !found;
+  if (!found) return false;
   if (d1 && count == 6) {
     const TRectF own = normalised(nums[2], nums[3], nums[4], nums[5]);
     if (own.Right > own.Left && own.Bottom > own.Top) Box = own;
@@ -171,6 +188,53 @@ std::unique_ptr<gdip::Bitmap> Downsample(gdip::Bitmap& Source, int32_t F) {
   return out;
 }
 
+// The smallest part of Raster that holds all its ink, and where it starts in Raster; nil when
+// there is no ink (or the part cannot be made).
+std::unique_ptr<gdip::Bitmap> CropToInk(std::unique_ptr<gdip::Bitmap> Raster, int32_t& X, int32_t& Y) {
+  gdip::BitmapData data;
+  if (Raster->LockBits(nullptr, gdip::ImageLockModeRead, gdip::PixelFormat32bppPARGB, &data) != gdip::Ok) return nullptr;
+  const int32_t w = int32_t(data.Width), h = int32_t(data.Height);
+  int32_t x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* row = static_cast<const uint32_t*>(static_cast<const void*>(static_cast<const uint8_t*>(data.Scan0) +
+                                                                            int64_t(y) * data.Stride));
+    int32_t first = 0;
+    while (first < w && row[first] == 0) ++first;
+    if (first == w) continue;
+    int32_t last = w - 1;
+    while (row[last] == 0) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, y);
+    y1 = y;
+  }
+  if (x1 < 0) {
+    Raster->UnlockBits(&data);
+    return nullptr;
+  }
+  X = x0;
+  Y = y0;
+  if (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1) {
+    Raster->UnlockBits(&data);
+    return Raster;
+  }
+  auto out = std::make_unique<gdip::Bitmap>(x1 - x0 + 1, y1 - y0 + 1, gdip::PixelFormat32bppPARGB);
+  gdip::BitmapData to;
+  if (out->GetLastStatus() != gdip::Ok ||
+      out->LockBits(nullptr, gdip::ImageLockModeWrite, gdip::PixelFormat32bppPARGB, &to) != gdip::Ok) {
+    Raster->UnlockBits(&data);
+    X = Y = 0;
+    return Raster;
+  }
+  for (int32_t y = y0; y <= y1; ++y)
+    std::memcpy(static_cast<uint8_t*>(to.Scan0) + int64_t(y - y0) * to.Stride,
+                static_cast<const uint8_t*>(data.Scan0) + int64_t(y) * data.Stride + int64_t(x0) * 4,
+                size_t(x1 - x0 + 1) * 4);
+  out->UnlockBits(&to);
+  Raster->UnlockBits(&data);
+  return out;
+}
+
 // An uncoloured glyph's colour operators do not count: its pixels keep their coverage and take
 // the text's colour.
 void Tint(gdip::Bitmap& Raster, TARGBColorByte Color) {
@@ -200,7 +264,7 @@ void Tint(gdip::Bitmap& Raster, TARGBColorByte Color) {
 
 bool TPostScriptRasterizer::RunGlyphProcedure(TContentWalk& Walk, TFontType3Rasterizer& Font,
                                               std::string_view Content, const void* Key,
-                                              const TPDFMatrix& CanvasMat, bool Uncoloured) {
+                                              const TPDFMatrix& CanvasMat, bool Uncoloured, bool Open) {
   TWalkGuard::TEntry entry = FWalkGuard->Enter(Key);
   if (!entry) {
     ShowError("Type 3 glyph shown inside its own procedure: not drawn");
@@ -228,7 +292,7 @@ bool TPostScriptRasterizer::RunGlyphProcedure(TContentWalk& Walk, TFontType3Rast
     }
   } saved{*this, FGraphicsConfiguration, FCurrentFontRef, FCurrentFontResources, FCurrentFont,
           std::move(FTextClipPath), FGlyphBBox, FGlyphCreated};
-  FGlyphCreated = false;
+  FGlyphCreated = Open;
   FGlyphBBox = Font.Parser().FFontBBox;
   // A glyph starts a path of its own; the text it is shown by is no text object of the glyph's.
   FGraphicsConfiguration.TM = FGraphicsConfiguration.TLM = IdentityMatrix;
@@ -260,6 +324,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     proc->Scanned = true;
     proc->HasBox = GlyphBox(content, Font.Parser().FFontBBox, proc->Box, proc->Uncoloured);
     proc->DrawsImages = DrawsImages(content);
+    proc->ShowsText = content.find("BT") != std::string_view::npos;
     proc->SetsColour = SetsColour(content);
   }
 
@@ -269,10 +334,8 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
 
   const TRectF box = proc->Box;
   const bool uncoloured = proc->Uncoloured;
-  if (!proc->HasBox) {
-    if (firstUse) ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
-    return;
-  }
+  const bool open = !proc->HasBox;  // no d0 or d1: drawn from the start
+  if (open && firstUse) ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
   if (!(box.Right > box.Left) || !(box.Bottom > box.Top)) return;  // an empty box: nothing to draw
 
   // Whole pixels and a quarter-pixel phase of the glyph origin.
@@ -300,22 +363,36 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     b = std::max(b, double(p.Y));
   }
   const TGraphicsConfiguration& gc = FGraphicsConfiguration;
+  std::string sizeKey = FontChar.Name;
+  sizeKey.push_back('\0');
+  for (float v : {local.a, local.b, local.c, local.d, gc.LineWidth}) AppendBytes(sizeKey, SizeClass(v));
+  // The ink of the glyph at this size, once a raster of it was made, narrows the surface: boxes
+  // are often far larger than their glyphs. A pixel more each side allows for the phase.
+  if (auto ink = Font.FInkBoxes.find(sizeKey); ink != Font.FInkBoxes.end()) {
+    const TRectF& i = ink->second;
+    if (!(i.Right > i.Left)) return;  // no ink at all
+    l = std::max(l, double(i.Left) + local.e - 1);
+    t = std::max(t, double(i.Top) + local.f - 1);
+    r = std::min(r, double(i.Right) + local.e + 1);
+    b = std::min(b, double(i.Bottom) + local.f + 1);
+    if (!(r > l) || !(b > t)) return;
+  }
+  // Boxes of glyphs that can be measured first become rasters of their ink; others are kept to
+  // rasters of moderate size.
+  const bool measurable = !proc->DrawsImages && !proc->ShowsText;
   const bool fits = std::isfinite(r - l) && std::isfinite(b - t) && r - l < kMaxRasterSide && b - t < kMaxRasterSide &&
                     std::abs(ox) < (int64_t(1) << 30) && std::abs(oy) < (int64_t(1) << 30) &&
-                    (r - l + 3) * (b - t + 3) < double(kMaxRasterPixels);
+                    (r - l + 3) * (b - t + 3) < double(measurable ? kMaxRecordedPixels : kMaxRasterPixels);
   if (!fits || gc.FillColorSpace.ColorSpace == TPdfColorSpace::csPattern ||
       gc.StrokeColorSpace.ColorSpace == TPdfColorSpace::csPattern) {
-    // Drawn where it is shown, without a raster.
-    if (mode < 4 && !RunGlyphProcedure(Walk, Font, content, key, GlyphMatrix, uncoloured))
+    // Drawn where it is shown, without a raster, with the strokes a raster would have.
+    if (mode >= 4) return;
+    TMinLineWidthScope lines(*FGDIPRendering, kMinGlyphLine);
+    if (!RunGlyphProcedure(Walk, Font, content, key, GlyphMatrix, uncoloured, open))
       ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
     return;
   }
-  const int32_t x0 = int32_t(std::floor(l)) - 1, y0 = int32_t(std::floor(t)) - 1;
-  const int32_t w = int32_t(std::ceil(r)) + 1 - x0, h = int32_t(std::ceil(b)) + 1 - y0;
-
-  std::string cacheKey = FontChar.Name;
-  cacheKey.push_back('\0');
-  for (float v : {local.a, local.b, local.c, local.d, gc.LineWidth}) AppendBytes(cacheKey, SizeClass(v));
+  std::string cacheKey = sizeKey;
   AppendBytes(cacheKey, px);
   AppendBytes(cacheKey, py);
   AppendBytes(cacheKey, gc.FillColor);
@@ -325,22 +402,68 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   if (found == Font.FGlyphCache.end()) {
     Font.TrimGlyphCache();
     Font.FGlyphCache[cacheKey];  // in progress until recorded
-    const int32_t f =
-        proc->DrawsImages && int64_t(w) * h * kImageOversample * kImageOversample <= kMaxRecordedPixels ? kImageOversample : 1;
-    auto pixels = std::make_unique<gdip::Bitmap>(w * f, h * f, gdip::PixelFormat32bppPARGB);
-    bool drawn = false;
-    if (pixels->GetLastStatus() == gdip::Ok && pixels->GetWidth() == uint32_t(w * f)) {
+    // The procedure drawn onto a raster of device pixels (X0, Y0) to (X0 + W, Y0 + H) from the
+    // glyph origin's whole pixel, at Scale rasters pixels a device pixel; nil when it fails.
+    auto record = [&](int32_t X0, int32_t Y0, int32_t W, int32_t H, float Scale, float MinLine) {
+      std::unique_ptr<gdip::Bitmap> raster;
+      const int32_t rw = int32_t(std::ceil(W * Scale)), rh = int32_t(std::ceil(H * Scale));
+      auto pixels = std::make_unique<gdip::Bitmap>(rw, rh, gdip::PixelFormat32bppPARGB);
+      if (pixels->GetLastStatus() != gdip::Ok || pixels->GetWidth() != uint32_t(rw)) return raster;
       auto glyphBackEnd = std::make_unique<TGDIPRendering>();
       glyphBackEnd->INITGdipGraphicWithGPImage(pixels.get());
-      const float k = float(f);
-      glyphBackEnd->SetTransformationMatrix(MakeMatrix(local.a * k, local.b * k, local.c * k, local.d * k,
-                                                       (local.e - float(x0)) * k, (local.f - float(y0)) * k));
+      glyphBackEnd->SetMinLineWidth(MinLine);
+      glyphBackEnd->SetTransformationMatrix(MakeMatrix(local.a * Scale, local.b * Scale, local.c * Scale,
+                                                       local.d * Scale, (local.e - float(X0)) * Scale,
+                                                       (local.f - float(Y0)) * Scale));
       TBackEndSwap swap(FGDIPRendering, glyphBackEnd);
-      drawn = RunGlyphProcedure(Walk, Font, content, key, IdentityMatrix, uncoloured);
+      if (RunGlyphProcedure(Walk, Font, content, key, IdentityMatrix, uncoloured, open)) raster = std::move(pixels);
+      return raster;
+    };
+    int32_t x0 = int32_t(std::floor(l)) - 1, y0 = int32_t(std::floor(t)) - 1;
+    int32_t w = int32_t(std::ceil(r)) + 1 - x0, h = int32_t(std::ceil(b)) + 1 - y0;
+    bool drawn = true;
+    if (!Font.FInkBoxes.contains(sizeKey) && measurable && int64_t(w) * h > kMeasuredPixels) {
+      // A large box is first drawn coarsely to find where the ink is: a speck lost there is
+      // below a pixel's share here. Images and text keep the whole box (coarse samples may miss
+      // strokes, and small text is not drawn to scale).
+      const int32_t k = int32_t(std::ceil(std::sqrt(double(w) * h / double(kMeasuredPixels))));
+      int32_t ix = 0, iy = 0;
+      std::unique_ptr<gdip::Bitmap> coarse = record(x0, y0, w, h, 1.0f / float(k), 1.0f);
+      drawn = coarse != nullptr;
+      if (drawn) coarse = CropToInk(std::move(coarse), ix, iy);
+      if (coarse) {
+        const int32_t nx0 = std::max(x0, x0 + (ix - 1) * k), ny0 = std::max(y0, y0 + (iy - 1) * k);
+        w = std::min(x0 + w, x0 + (ix + int32_t(coarse->GetWidth()) + 1) * k) - nx0;
+        h = std::min(y0 + h, y0 + (iy + int32_t(coarse->GetHeight()) + 1) * k) - ny0;
+        x0 = nx0;
+        y0 = ny0;
+      } else {
+        w = h = 0;  // no ink, or not drawn
+      }
     }
-    if (drawn && f > 1) pixels = Downsample(*pixels, f);
-    drawn = drawn && pixels;
-    if (drawn && uncoloured && proc->SetsColour) Tint(*pixels, gc.FillColor);
+    std::unique_ptr<gdip::Bitmap> pixels;
+    if (drawn && w > 0 && h > 0) {
+      // A glyph's strokes are part of its shape: thin ones paint the share of each pixel they
+      // cover, down to a quarter pixel (one pixel of an oversampled raster).
+      const int32_t f =
+          proc->DrawsImages && int64_t(w) * h * kImageOversample * kImageOversample <= kMaxRecordedPixels ? kImageOversample : 1;
+      pixels = record(x0, y0, w, h, float(f), f > 1 ? 1.0f : kMinGlyphLine);
+      drawn = pixels != nullptr;
+      if (drawn && f > 1) pixels = Downsample(*pixels, f);
+      drawn = drawn && pixels;
+    }
+    // Only the pixels with ink are kept.
+    int32_t ix = 0, iy = 0;
+    if (drawn) {
+      if (pixels) pixels = CropToInk(std::move(pixels), ix, iy);
+      TRectF inkBox{};
+      if (pixels) {
+        inkBox = {float(x0 + ix) - local.e, float(y0 + iy) - local.f, float(x0 + ix + int32_t(pixels->GetWidth())) - local.e,
+                  float(y0 + iy + int32_t(pixels->GetHeight())) - local.f};
+      }
+      Font.FInkBoxes.try_emplace(sizeKey, inkBox);
+    }
+    if (pixels && drawn && uncoloured && proc->SetsColour) Tint(*pixels, gc.FillColor);
     // The raster may have been trimmed away by glyphs drawn inside this one.
     found = Font.FGlyphCache.find(cacheKey);
     if (found == Font.FGlyphCache.end()) return;
@@ -349,10 +472,10 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     if (!drawn) {
       ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
     } else {
+      entry.X = x0 + ix;
+      entry.Y = y0 + iy;
+      if (pixels) Font.FCachedPixels += int64_t(pixels->GetWidth()) * pixels->GetHeight();
       entry.Bitmap = std::move(pixels);
-      entry.X = x0;
-      entry.Y = y0;
-      Font.FCachedPixels += int64_t(w) * h;
     }
   }
   const TType3GlyphRaster& entry = found->second;

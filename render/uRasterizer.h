@@ -253,9 +253,10 @@ class TPostScriptRasterizer {
   void DrawType3Glyph(TContentWalk& Walk, TFontType3Rasterizer& Font, const TFontCharInfo& FontChar,
                       const TPDFMatrix& GlyphMatrix);
   // Runs a glyph procedure starting with CanvasMat on the back end in force (Uncoloured: a d1
-  // glyph, painted in the fill colour); false when it never reached d0 or d1.
+  // glyph, painted in the fill colour; Open: one without d0 or d1, drawn from its start); false
+  // when it never reached d0 or d1.
   bool RunGlyphProcedure(TContentWalk& Walk, TFontType3Rasterizer& Font, std::string_view Content, const void* Key,
-                         const TPDFMatrix& CanvasMat, bool Uncoloured);
+                         const TPDFMatrix& CanvasMat, bool Uncoloured, bool Open);
   int32_t FType3Depth = 0;  // Type 3 glyphs being drawn, one inside the other
 };
 

@@ -114,6 +114,28 @@ TEST_F(Type3Rendering, AGlyphIsRecordedOncePerSizeAndDrawnEveryUse) {
   EXPECT_LT(Grey(*b, 10 + 5, 100 - 55), 60);           // the first of the second
 }
 
+TEST_F(Type3Rendering, BoxesFarLargerThanTheirInkKeepOnlyTheInk) {
+  // A 20000-unit box around a 750-unit square: at size 20, a raster of the square's 15 pixels a
+  // side (and a pixel of phase), recorded once per phase and drawn at every use.
+  FontSpec f;
+  f.bbox = "[-10000 -10000 10000 10000]";
+  f.procs = {"1000 0 -10000 -10000 10000 10000 d1 0 0 750 750 re f"};
+  auto b = Draw(Type3Page(f, "BT /T3 20 Tf 10 10 Td (AAAA) Tj 0.25 40 Td (AAAA) Tj ET"));
+  ASSERT_NE(Font(), nullptr);
+  EXPECT_LE(Font()->FGlyphCache.size(), 2u);
+  for (const auto& [key, raster] : Font()->FGlyphCache) {
+    ASSERT_NE(raster.Bitmap, nullptr);
+    EXPECT_LE(raster.Bitmap->GetWidth(), 17u);
+    EXPECT_LE(raster.Bitmap->GetHeight(), 17u);
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_LT(Grey(*b, 10 + 20 * i + 7, 100 - 17), 60) << i;  // the middle of each square
+    EXPECT_GT(Grey(*b, 10 + 20 * i + 17, 100 - 17), 200) << i;  // the gap after it
+    EXPECT_LT(Grey(*b, 10 + 20 * i + 7, 100 - 57), 60) << i;
+  }
+  EXPECT_GT(Grey(*b, 7, 100 - 17), 200);
+}
+
 TEST_F(Type3Rendering, GlyphSurfaceFollowsTheDeviceResolution) {
   // Glyph space in text units: a box of 0..1 must not become a 1-pixel image.
   FontSpec f;
@@ -126,6 +148,35 @@ TEST_F(Type3Rendering, GlyphSurfaceFollowsTheDeviceResolution) {
   EXPECT_GT(Grey(*b, 2 * 70, 2 * 50), 200);
   EXPECT_LT(Grey(*b, 2 * 49 - 2, 2 * 50), 60);
   EXPECT_GT(Grey(*b, 2 * 51 + 2, 2 * 50), 200);
+}
+
+TEST_F(Type3Rendering, ThinStrokesPaintTheirCoverage) {
+  // A vertical stroke through the middle of pixel 40: 0.32 pixels wide, a hundredth of a pixel,
+  // and of no width. The glyph is a raster at size 80, and too large for one at size 400.
+  struct Case {
+    float size;
+    float width;  // in glyph units
+    int minGrey, maxGrey;
+  } cases[] = {
+      {80, 4, 140, 210},    // about a third of the pixel
+      {400, 0.8f, 140, 210},
+      {80, 0.125f, 170, 235},  // widened to a quarter pixel
+      {80, 0, 170, 235},
+  };
+  for (const Case& c : cases) {
+    FontSpec f;
+    f.procs = {"1000 0 0 0 750 750 d1 " + std::to_string(c.width) + " w 375 0 m 375 750 l S"};
+    const float x = 40.5f - 0.375f * c.size;
+    auto b = Draw(Type3Page(f, "BT /T3 " + std::to_string(c.size) + " Tf " + std::to_string(x) + " 5 Td (A) Tj ET"));
+    const int grey = Grey(*b, 40, 90);
+    EXPECT_GE(grey, c.minGrey) << c.size << " " << c.width;
+    EXPECT_LE(grey, c.maxGrey) << c.size << " " << c.width;
+    EXPECT_GT(Grey(*b, 39, 90), 240) << c.size << " " << c.width;
+    EXPECT_GT(Grey(*b, 41, 90), 240) << c.size << " " << c.width;
+  }
+  // The same stroke on the page is the one-pixel line.
+  auto page = Draw(Type3Page({}, "0.32 w 40.5 0 m 40.5 100 l S"));
+  EXPECT_LT(Grey(*page, 40, 90), 60);
 }
 
 TEST_F(Type3Rendering, UncolouredGlyphsTakeTheFillColour) {
@@ -230,11 +281,15 @@ TEST_F(Type3Rendering, BoxesAreNormalisedAndEmptyBoxesDrawNothing) {
 
 TEST_F(Type3Rendering, MalformedFontsAndProceduresAreReported) {
   vxtest::MessageCapture messages;
+  // Without d0 or d1 the procedure is reported, and drawn in the font's box as an uncoloured
+  // glyph: in the fill colour, whatever colours it sets.
   FontSpec noD;
-  noD.procs = {"0 0 750 750 re f"};
-  auto b = Draw(Type3Page(noD, "BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  noD.procs = {"0 1 0 rg 0 0 750 750 re f 0 0 1000 1000 re f"};
+  auto b = Draw(Type3Page(noD, "1 0 0 rg BT /T3 80 Tf 10 10 Td (A) Tj ET"));
   EXPECT_TRUE(messages.Contains("Unabled to parse TYPE3 Glyph: g0"));
-  EXPECT_GT(Grey(*b, 30, 60), 200);
+  EXPECT_GT(At(*b, 30, 60).GetR(), 200);
+  EXPECT_LT(At(*b, 30, 60).GetG(), 60);
+  EXPECT_GT(Grey(*b, 10 + 60 + 5, 60), 200);  // outside the font's box
 
   // A procedure given as a direct stream is no procedure.
   messages.Clear();

@@ -315,6 +315,10 @@ const InlineCase kInlineCases[] = {
     {"empty_data", " EI Q", true, "", {"EI", "Q"}},
     {"EI_as_last_two_bytes", "\nab\nEI", true, "ab\n", {"EI"}},
     {"NUL_before_is_not_white", "\nab\0EI\nQ"s, false, "", {}},
+    // A data byte glued to "EI" that only white space follows ends the data (CCITT data at the end
+    // of a glyph procedure).
+    {"glued_EI_at_the_end", "\nab\x01" "EI\n"s, true, "ab\x01"s, {"EI"}},
+    {"glued_EI_as_last_two_bytes", "\nab\x01" "EI"s, true, "ab\x01"s, {"EI"}},
     {"missing_EI_consumes_the_rest", "\nabc q 0 0 1 1 re f", false, "", {}},
     {"nothing_after_ID", "", false, "", {}},
     // A data byte glued to "EI" before an operator is only found through the known size.
