@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdiplus/BlockAverage.h"
+#include "bench/BenchDrawingLayer.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/gdiplus/PixelConvert.h"
 #include "tools/vexlarion/PpmRows.h"
@@ -14,14 +15,7 @@ namespace {
 
 using namespace vx::gdip;
 
-struct Session {
-  Session() {
-    GdiplusStartupInput in;
-    GdiplusStartup(&token, &in, nullptr);
-  }
-  ~Session() { GdiplusShutdown(token); }
-  uintptr_t token = 0;
-};
+using Session = vxbench::DrawingLayer;
 
 // A letter page at 600 dpi (5100 x 6600) of text-like strokes, 1 bpp; or a picture, 24 bpp.
 std::unique_ptr<Bitmap> Scan(PixelFormat format) {
