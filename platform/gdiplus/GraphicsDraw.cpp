@@ -58,7 +58,7 @@ void SourceReduction(const Affine& toDevice, cairo_filter_t filter, int32_t& rx,
   rx = ry = 1;
   if (filter != CAIRO_FILTER_GOOD && filter != CAIRO_FILTER_BEST) return;
   auto factor = [](double step) {
-    const double f = 0.5 / step;  // image pixels per half device pixel
+    const double f = 0.5 / step + 1e-6;  // image pixels per half device pixel (exact ratios hold)
     return f >= 2 ? int32_t(std::min(f, double(kMaxSourceReduction))) : 1;
   };
   rx = factor(std::hypot(toDevice.a, toDevice.b));
