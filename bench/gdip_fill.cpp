@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/BenchDrawingLayer.h"
 #include "platform/gdiplus/GdiPlus.h"
 
 using namespace vx::gdip;
@@ -12,14 +13,7 @@ namespace {
 
 constexpr int kW = 2550, kH = 3300;
 
-struct Session {
-  Session() {
-    GdiplusStartupInput in;
-    GdiplusStartup(&token, &in, nullptr);
-  }
-  ~Session() { GdiplusShutdown(token); }
-  uintptr_t token = 0;
-};
+using Session = vxbench::DrawingLayer;
 
 void BM_FullPageFill(benchmark::State& state) {
   Session session;

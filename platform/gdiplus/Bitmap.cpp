@@ -14,10 +14,11 @@ namespace {
 
 std::atomic<uint64_t> g_byteLimit{DefaultBitmapByteLimit};
 
-// Buffers are zero-filled; a failed allocation gives null.
-std::unique_ptr<uint8_t[]> Allocate(uint64_t bytes) {
+// Buffers are zero-filled (by calloc: fresh pages come zeroed without a pass of their own); a
+// failed allocation gives null.
+PixelBytes Allocate(uint64_t bytes) {
   if (bytes == 0 || bytes > uint64_t(SIZE_MAX)) return nullptr;
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(bytes)]());
+  return PixelBytes(static_cast<uint8_t*>(std::calloc(size_t(bytes), 1)));
 }
 
 // Palettes of new bitmaps: black and white; the 16 basic colours; those, a ramp of grays and a
@@ -218,7 +219,7 @@ Status Bitmap::LockBits(const Rect* rect, uint32_t flags, PixelFormat format, Bi
   const uint32_t bpp = GetPixelFormatSize(format);
   void* scan0 = nullptr;
   int64_t stride = 0;
-  std::unique_ptr<uint8_t[]> buffer;
+  PixelBytes buffer;
   if (user) {
     if (data->Scan0 == nullptr) return Report(InvalidParameter);
     stride = data->Stride;

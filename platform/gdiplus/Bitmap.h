@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,12 @@
 namespace vx::gdip {
 
 class Bitmap;
+
+// Pixel buffers, from calloc.
+struct FreeBytes {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using PixelBytes = std::unique_ptr<uint8_t[], FreeBytes>;
 struct SourceCache;
 
 // A drawing surface over an image. For a bitmap drawn through a copy of its pixels (24 bpp,
@@ -101,7 +108,7 @@ class Bitmap : public Image {
   int32_t height_ = 0;
   PixelFormat format_ = PixelFormatUndefined;
   int32_t stride_ = 0;
-  std::unique_ptr<uint8_t[]> bits_;
+  PixelBytes bits_;
   ColorPalette palette_;
   float dpiX_ = 96.0f;
   float dpiY_ = 96.0f;
@@ -117,7 +124,7 @@ class Bitmap : public Image {
   PixelFormat lockFormat_ = PixelFormatUndefined;
   void* lockScan0_ = nullptr;
   int64_t lockStride_ = 0;
-  std::unique_ptr<uint8_t[]> lockBuffer_;
+  PixelBytes lockBuffer_;
 };
 
 }  // namespace vx::gdip

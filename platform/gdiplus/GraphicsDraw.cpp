@@ -52,6 +52,19 @@ bool AlphaOnly(const ColorMatrix& m) {
 
 bool FinitePoint(const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
+// An image shrunk by the smoothing filter is first averaged in blocks, down to about twice the
+// device resolution: the filter then reads a small source instead of every image pixel.
+void SourceReduction(const Affine& toDevice, cairo_filter_t filter, int32_t& rx, int32_t& ry) {
+  rx = ry = 1;
+  if (filter != CAIRO_FILTER_GOOD && filter != CAIRO_FILTER_BEST) return;
+  auto factor = [](double step) {
+    const double f = 0.5 / step + 1e-6;  // image pixels per half device pixel (exact ratios hold)
+    return f >= 2 ? int32_t(std::min(f, double(kMaxSourceReduction))) : 1;
+  };
+  rx = factor(std::hypot(toDevice.a, toDevice.b));
+  ry = factor(std::hypot(toDevice.c, toDevice.d));
+}
+
 }  // namespace
 
 Status Graphics::Clear(const Color& color) {
@@ -274,11 +287,6 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   const double sx0 = std::min<double>(srcx, double(srcx) + srcwidth), sx1 = std::max<double>(srcx, double(srcx) + srcwidth);
   const double sy0 = std::min<double>(srcy, double(srcy) + srcheight), sy1 = std::max<double>(srcy, double(srcy) + srcheight);
   const DBox wanted{sx0, sy0, sx1, sy1};
-  ImageSource src;
-  if (Status s = AcquireImageSource(image, &src, &wanted); s != Ok) return Report(s);
-  // Only the part of the source rectangle that lies on the image is drawn.
-  const DBox part = wanted.Intersect(DBox{0, 0, double(src.width), double(src.height)});
-  if (part.IsEmpty()) return Ok;
 
   // Image pixels to world: the source rectangle onto the parallelogram.
   const PointF &ul = points[0], &ur = points[1], &ll = points[2];
@@ -291,6 +299,16 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   toWorld.f = ul.Y - srcx * toWorld.b - srcy * toWorld.d;
   const Affine toDevice = Then(toWorld, DrawMatrix());
   if (!toDevice.IsInvertible()) return Ok;  // degenerate parallelogram
+
+  const bool adjusted = attributes != nullptr && (attributes->BitmapKey().set ||
+                                                  (attributes->BitmapMatrix().set && !AlphaOnly(attributes->BitmapMatrix().matrix)));
+  int32_t reduceX = 1, reduceY = 1;
+  if (!adjusted) SourceReduction(toDevice, Filter(), reduceX, reduceY);
+  ImageSource src;
+  if (Status s = AcquireImageSource(image, &src, &wanted, reduceX, reduceY); s != Ok) return Report(s);
+  // Only the part of the source rectangle that lies on the image is drawn.
+  const DBox part = wanted.Intersect(DBox{0, 0, double(src.width), double(src.height)});
+  if (part.IsEmpty()) return Ok;
 
   double alpha = 1.0;
   const ImageAttributes::Key* key = nullptr;
@@ -311,7 +329,8 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
     src = std::move(adjusted);
   }
 
-  const Affine surfaceToDevice = Then(Affine::Translation(-src.originX, -src.originY), toDevice);
+  const Affine surfaceToDevice =
+      Then(Then(Affine::Scaling(src.scaleX, src.scaleY), Affine::Translation(-src.originX, -src.originY)), toDevice);
   const Affine inv = surfaceToDevice.Inverse();
   DevicePath shape;
   shape.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,

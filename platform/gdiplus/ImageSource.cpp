@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gdiplus/Bitmap.h"
+#include "platform/gdiplus/BlockAverage.h"
 #include "platform/gdiplus/Metafile.h"
 #include "platform/gdiplus/PixelConvert.h"
 #include "platform/gdiplus/SourceCache.h"
@@ -50,12 +51,49 @@ Status BitmapPart(Bitmap* bmp, const DBox& need, ImageSource* out) {
   return Ok;
 }
 
-Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need) {
+bool Reduced(const SourceCache& c) { return c.reduceX != 1 || c.reduceY != 1; }
+
+// The bitmap averaged in blocks of rx x ry pixels, cached with it.
+Status ReducedSource(Bitmap* bmp, ImageSource* out, int32_t rx, int32_t ry) {
+  const int32_t w = int32_t(bmp->GetWidth()), h = int32_t(bmp->GetHeight());
+  const int32_t nw = (w + rx - 1) / rx, nh = (h + ry - 1) / ry;
+  std::unique_ptr<SourceCache>& cache = bmp->Cache();
+  // PARGB pixels may be written directly, leaving no trace: such a bitmap is reduced anew.
+  if (!cache || cache->reduceX != rx || cache->reduceY != ry || cache->version != bmp->Version() ||
+      bmp->PixelsExposed() || bmp->GetPixelFormat() == PixelFormat32bppPARGB) {
+    const cairo_format_t format =
+        bmp->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    auto c = std::make_unique<SourceCache>();
+    c->pixels.reset(new (std::nothrow) uint8_t[size_t(nw) * size_t(nh) * 4]);
+    if (!c->pixels || !AverageBlocks(*bmp, rx, ry, reinterpret_cast<uint32_t*>(c->pixels.get()))) return OutOfMemory;
+    c->surface = cairo_image_surface_create_for_data(c->pixels.get(), format, nw, nh, nw * 4);
+    if (!SurfaceOk(c->surface)) return OutOfMemory;
+    cairo_surface_mark_dirty(c->surface);
+    c->version = bmp->Version();
+    c->reduceX = rx;
+    c->reduceY = ry;
+    cache = std::move(c);
+  }
+  out->surface = cairo_surface_reference(cache->surface);
+  out->width = w;
+  out->height = h;
+  out->span = {0, 0, double(w), double(h)};
+  out->scaleX = rx;
+  out->scaleY = ry;
+  out->raster = true;
+  return Ok;
+}
+
+Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need, int32_t rx, int32_t ry) {
   if (!bmp->IsValid()) return InvalidParameter;
   const int32_t w = int32_t(bmp->GetWidth()), h = int32_t(bmp->GetHeight());
   bmp->SyncLinks();
   if (w > kMaxSurfaceSide || h > kMaxSurfaceSide) return need ? BitmapPart(bmp, *need, out) : OutOfMemory;
+  rx = std::clamp(rx, 1, std::min(w, kMaxSourceReduction));
+  ry = std::clamp(ry, 1, std::min(h, kMaxSourceReduction));
+  if (rx > 1 || ry > 1) return ReducedSource(bmp, out, rx, ry);
   std::unique_ptr<SourceCache>& cache = bmp->Cache();
+  if (cache && Reduced(*cache)) cache.reset();
   if (bmp->GetPixelFormat() == PixelFormat32bppPARGB) {
     if (!cache) {
       auto c = std::make_unique<SourceCache>();
@@ -110,6 +148,8 @@ ImageSource& ImageSource::operator=(ImageSource&& o) noexcept {
     originX = o.originX;
     originY = o.originY;
     span = o.span;
+    scaleX = o.scaleX;
+    scaleY = o.scaleY;
     raster = o.raster;
   }
   return *this;
@@ -120,10 +160,12 @@ void ImageSource::Reset() {
   surface = nullptr;
 }
 
-Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need) {
+Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need, int32_t ReduceX, int32_t ReduceY) {
   out->Reset();
+  out->scaleX = out->scaleY = 1;
   if (image == nullptr) return InvalidParameter;
-  if (image->GetType() == ImageTypeBitmap) return BitmapSource(static_cast<Bitmap*>(image), out, need);
+  if (image->GetType() == ImageTypeBitmap)
+    return BitmapSource(static_cast<Bitmap*>(image), out, need, ReduceX, ReduceY);
   if (image->GetType() != ImageTypeMetafile) return InvalidParameter;
   auto* mf = static_cast<Metafile*>(image);
   if (!mf->IsValid()) return InvalidParameter;

@@ -28,13 +28,18 @@ class ImageSource {
   int32_t width = 0, height = 0;       // image size in pixels
   double originX = 0, originY = 0;     // surface coordinates of image pixel (0, 0)
   DBox span;                           // the part of the image (image pixels) the surface holds
+  double scaleX = 1, scaleY = 1;       // image pixels per surface pixel (a reduced copy)
   bool raster = true;                  // false for recordings
 };
 
 // The pixels of `image` as a source. A bitmap too large for cairo is taken in part, the part
 // of `need` (image pixels) with a pixel of margin, when that is small enough; otherwise such
-// bitmaps give OutOfMemory.
-Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need = nullptr);
+// bitmaps give OutOfMemory. A bitmap asked for with Reduce factors above 1 comes as a copy in
+// which each block of ReduceX x ReduceY pixels is averaged into one (cached with the bitmap).
+Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need = nullptr, int32_t ReduceX = 1,
+                          int32_t ReduceY = 1);
+// Largest factor AcquireImageSource reduces by along one side.
+inline constexpr int32_t kMaxSourceReduction = 128;
 // A copy of the span of `in` as a premultiplied ARGB32 image, with the colour key and then the
 // colour matrix applied where given.
 Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* matrix,

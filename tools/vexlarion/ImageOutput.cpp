@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "PpmRows.h"
+
 namespace tool {
 namespace {
 
@@ -41,13 +43,7 @@ bool WritePpm(GpBitmap* bitmap, const std::string& path, std::string& error) {
     const auto* scan0 = static_cast<const uint8_t*>(data.scan0);
     ok = true;
     for (uint32_t y = 0; y < data.height && ok; ++y) {
-      const uint8_t* px = scan0 + ptrdiff_t(y) * data.stride;
-      for (uint32_t x = 0; x < data.width; ++x, px += 4) {
-        const uint8_t white = uint8_t(255 - px[3]);
-        row[x * 3] = uint8_t(px[2] + white);
-        row[x * 3 + 1] = uint8_t(px[1] + white);
-        row[x * 3 + 2] = uint8_t(px[0] + white);
-      }
+      PremultipliedRowToRgb(scan0 + ptrdiff_t(y) * data.stride, data.width, row.data());
       ok = std::fwrite(row.data(), 1, row.size(), out.get()) == row.size();
     }
     if (std::fclose(out.release()) != 0) ok = false;
