@@ -23,6 +23,14 @@ inline constexpr size_t kMaxContentStreamSize = size_t(64) << 20;
 // Content streams (the page's, forms, patterns, glyph procedures) newly decoded by one rendering
 // pass: the decoded bytes stay cached, so a page that draws many bombs would hold them all.
 inline constexpr size_t kMaxContentDecodedPerPass = 2 * kMaxContentStreamSize;
+// One embedded font program, and the programs one document's fonts may decode in all (each
+// program's decoded bytes are released once its font has read them).
+#ifdef VX_FUZZING
+inline constexpr size_t kMaxFontProgramSize = size_t(4) << 20;
+#else
+inline constexpr size_t kMaxFontProgramSize = size_t(32) << 20;
+#endif
+inline constexpr size_t kMaxFontProgramsPerDocument = 4 * kMaxFontProgramSize;
 // Cross-reference and object streams: millions of rows or objects fit well below this.
 inline constexpr size_t kMaxStructureStreamSize = size_t(16) << 20;
 // An XMP packet.

@@ -1,5 +1,6 @@
 // Loading a font dictionary into a PDF font: encoding, program, widths, descendants and the
 // extraction text of each code.
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -235,6 +236,33 @@ TPDFCMap ParseCIDRanges(std::string_view Text) {
   return out;
 }
 
+namespace {
+
+// Decodes a descriptor's font program under the program ceiling and the document's budget before
+// the program readers see it (they then read the cached bytes). A program cut at its ceiling, or
+// beyond the budget, reads as empty: its font is drawn by the substitute.
+void DecodeFontProgram(TPDFDictionary* Desc, size_t& Decoded, const AnsiString& FontName) {
+  if (!Desc) return;
+  TPDFStream* stream = nullptr;
+  for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
+    if ((stream = AsStream(Desc->FindValueByKeyName(key, true)))) break;
+  if (!stream || stream->FUnfiltred) return;
+  const size_t room = Decoded < kMaxFontProgramsPerDocument ? kMaxFontProgramsPerDocument - Decoded : 0;
+  if (room == 0) {
+    ShowError("Font programs beyond the decoding limit of a document: " + FontName + " drawn by a substitute");
+    stream->FUnfiltredValue = AnsiString();
+    stream->FUnfiltred = true;
+    return;
+  }
+  Decoded += stream->Unfilter(std::min(kMaxFontProgramSize, room)).size();
+  if (stream->FDecodeCut) {
+    ShowError("Font program of " + FontName + " beyond the decoding limit: drawn by a substitute");
+    stream->FUnfiltredValue = AnsiString();
+  }
+}
+
+}  // namespace
+
 int32_t FindStandardFont(std::string_view BaseFont) {
   AnsiString tail, head;
   SplitKeyValue(BaseFont, ',', tail, head);
@@ -301,6 +329,7 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     TPDFDictionary* desc = AsDictionary(dict->FindValueByKeyName("FontDescriptor", true));
     TPDFObject* baseObj = dict->FindValueByKeyName("BaseFont", true);
     const int32_t stdIndex = IsName(baseObj) ? FindStandardFont(baseObj->StrValue()) : 0;
+    if (subtype != "Type3") DecodeFontProgram(desc, FProgramBytes, info.FontName);
     if (subtype == "Type1" || subtype == "MMType1" || subtype == "CIDFontType0") {
       if (desc) {
         LoadType1Descriptor(desc, info);

@@ -162,6 +162,7 @@ class TFonts {
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   int32_t FGenericFontIdx = -1;
   std::unique_ptr<TGlyphMaskCache> FGlyphMasks;
+  size_t FProgramBytes = 0;  // font program bytes decoded for this document
 };
 
 }  // namespace vx

@@ -133,6 +133,26 @@ void AddBombs(std::vector<HostileFile>& files) {
     files.push_back({"forms-sixteen-bombs", w.Build()});
   }
   {
+    // Sixteen TrueType fonts, each program a bomb of its own.
+    std::string names, shows;
+    for (int i = 0; i < 16; ++i) {
+      names += "/F" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R ";
+      shows += "/F" + std::to_string(i) + " 12 Tf (A) Tj ";
+    }
+    PdfWriter w = PageDoc("/Contents 4 0 R /Resources << /Font << " + names + ">> >>");
+    w.AddStream("", "BT 10 10 Td " + shows + "ET");
+    for (int i = 0; i < 16; ++i)
+      w.Add("<< /Type /Font /Subtype /TrueType /BaseFont /Bomb" + std::to_string(i) +
+            " /FirstChar 65 /LastChar 65 /Widths [500] /FontDescriptor " + std::to_string(21 + i) + " 0 R >>");
+    for (int i = 0; i < 16; ++i)
+      w.Add("<< /Type /FontDescriptor /FontName /Bomb" + std::to_string(i) +
+            " /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700"
+            " /StemV 80 /FontFile2 " + std::to_string(37 + i) + " 0 R >>");
+    const std::string bomb = DoubleFlateRun(std::string("\0\1\0\0", 4), '\0', kGiB / 4);
+    for (int i = 0; i < 16; ++i) w.AddStream(kTwoFlates, bomb);
+    files.push_back({"fonts-sixteen-program-bombs", w.Build()});
+  }
+  {
     // The cross-reference stream itself: rows of zeros, then the repair scan.
     PdfWriter w = PageDoc("/Contents 4 0 R");
     w.AddStream("", kDraw);
