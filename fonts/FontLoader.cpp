@@ -238,27 +238,30 @@ TPDFCMap ParseCIDRanges(std::string_view Text) {
 
 namespace {
 
-// Decodes a descriptor's font program under the program ceiling and the document's budget before
+// Decodes a font program under the program ceiling and the document's budget before
 // the program readers see it (they then read the cached bytes). A program cut at its ceiling, or
 // beyond the budget, reads as empty: its font is drawn by the substitute.
-void DecodeFontProgram(TPDFDictionary* Desc, size_t& Decoded, const AnsiString& FontName) {
-  if (!Desc) return;
-  TPDFStream* stream = nullptr;
-  for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
-    if ((stream = AsStream(Desc->FindValueByKeyName(key, true)))) break;
-  if (!stream || stream->FUnfiltred) return;
+void DecodeFontProgram(TPDFStream* Stream, size_t& Decoded, const AnsiString& FontName) {
+  if (!Stream || Stream->FUnfiltred) return;
   const size_t room = Decoded < kMaxFontProgramsPerDocument ? kMaxFontProgramsPerDocument - Decoded : 0;
   if (room == 0) {
     ShowError("Font programs beyond the decoding limit of a document: " + FontName + " drawn by a substitute");
-    stream->FUnfiltredValue = AnsiString();
-    stream->FUnfiltred = true;
+    Stream->FUnfiltredValue = AnsiString();
+    Stream->FUnfiltred = true;
     return;
   }
-  Decoded += stream->Unfilter(std::min(kMaxFontProgramSize, room)).size();
-  if (stream->FDecodeCut) {
+  Decoded += Stream->Unfilter(std::min(kMaxFontProgramSize, room)).size();
+  if (Stream->FDecodeCut) {
     ShowError("Font program of " + FontName + " beyond the decoding limit: drawn by a substitute");
-    stream->FUnfiltredValue = AnsiString();
+    Stream->FUnfiltredValue = AnsiString();
   }
+}
+
+// Every program a descriptor names, whichever key its readers look under.
+void DecodeFontPrograms(TPDFDictionary* Desc, size_t& Decoded, const AnsiString& FontName) {
+  if (!Desc) return;
+  for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
+    DecodeFontProgram(AsStream(Desc->FindValueByKeyName(key, true)), Decoded, FontName);
 }
 
 }  // namespace
@@ -329,7 +332,7 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     TPDFDictionary* desc = AsDictionary(dict->FindValueByKeyName("FontDescriptor", true));
     TPDFObject* baseObj = dict->FindValueByKeyName("BaseFont", true);
     const int32_t stdIndex = IsName(baseObj) ? FindStandardFont(baseObj->StrValue()) : 0;
-    if (subtype != "Type3") DecodeFontProgram(desc, FProgramBytes, info.FontName);
+    if (subtype != "Type3") DecodeFontPrograms(desc, FProgramBytes, info.FontName);
     if (subtype == "Type1" || subtype == "MMType1" || subtype == "CIDFontType0") {
       if (desc) {
         LoadType1Descriptor(desc, info);
