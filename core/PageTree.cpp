@@ -71,6 +71,7 @@ void TPages::CachePage(int64_t PageNo, TPDFDictionary* Dict) {
 }
 
 // Takes the items of the root's Kids in order, skipping whole Pages nodes by their /Count.
+// A node is told by its /Kids as much as by its /Type, as files with a wrong /Type are read.
 // Once the walk descends into a node it never comes back; a node that is already being walked
 // (a cycle through /Kids) is skipped. The walk is kept after a page is found: a later walk for
 // a higher number takes the same path as far as every node on it still covers that number, so
@@ -104,16 +105,17 @@ TPDFDictionary* TPages::FindPageDict(int32_t PageNo) {
     if (!IsDictionary(target)) continue;
     auto* node = static_cast<TPDFDictionary*>(target);
     const AnsiString type = node->DictType();
-    if (type == "Pages") {
+    // A kid with /Kids is a node and one without is a page, whatever a wrong /Type says.
+    TPDFArray* sub = AsArray(node->FindValueByKeyName("Kids", true));
+    if (type == "Pages" || (type != "Page" && sub)) {
       const int64_t count = NodeCount(node);
       if (counter + count < PageNo) {
         counter += count;
         continue;
       }
-      TPDFArray* sub = AsArray(node->FindValueByKeyName("Kids", true));
       if (!sub || !FWalkNodes.insert(node).second) continue;
       FWalk.push_back({sub, 0, counter + count, node});
-    } else if (type == "Page") {
+    } else {
       if (counter + 1 == PageNo) {
         counter = PageNo;
         return node;

@@ -95,6 +95,9 @@ void TPostScriptRasterizer::DrawAppearance(TContentWalk& Walk, TPDFDictionary* A
   }
   TRectF box;
   if (!ArrayToRect(dict->FindValueByKeyName("BBox", true), box)) return;
+  // Any two opposite corners make the box; one without width or height is refused.
+  if (box.Right < box.Left) std::swap(box.Left, box.Right);
+  if (box.Top < box.Bottom) std::swap(box.Top, box.Bottom);
   if (box.Right <= box.Left || box.Top <= box.Bottom) {
     ShowError("Invalid BBox for Annotation rendering: " + Annot->AsAnsiString());
     return;

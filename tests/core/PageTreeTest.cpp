@@ -112,22 +112,45 @@ TEST_F(PageTree, PagesNodeIsSkippedByItsCountWithoutDescending) {
   EXPECT_EQ(SelectedWidth(pages, 4), 400);
 }
 
-TEST_F(PageTree, DirectAndUntypedKidsAreSkippedAndNotCounted) {
+TEST_F(PageTree, DirectKidsAndNonDictionariesAreSkippedAndNotCounted) {
   d.Add(2,
-        "<< /Type /Pages /Count 3 /Kids [ << /Type /Page /MediaBox [0 0 9 9] >> 10 0 R 11 0 R "
+        "<< /Type /Pages /Count 4 /Kids [ << /Type /Page /MediaBox [0 0 9 9] >> 10 0 R 11 0 R "
         "12 0 R 13 0 R ] >>");
   d.Add(10, Page(2, 100));
-  d.Add(11, "<< /Parent 2 0 R /MediaBox [0 0 999 999] >>");  // no Type
+  d.Add(11, "<< /Parent 2 0 R /MediaBox [0 0 999 999] >>");  // no Type: a page
   d.Add(12, "42");                                           // not a dictionary
   d.Add(13, Page(2, 200));
   TPages& pages = d.MakePages();
   EXPECT_EQ(SelectedWidth(pages, 1), 100);
-  EXPECT_EQ(SelectedWidth(pages, 2), 200);
+  EXPECT_EQ(SelectedWidth(pages, 2), 999);
+  EXPECT_EQ(SelectedWidth(pages, 3), 200);
   MessageCapture messages;
-  EXPECT_EQ(pages.SelectPage(3), TLumarexStatus::lxCantLoadPageDict);
+  EXPECT_EQ(pages.SelectPage(4), TLumarexStatus::lxCantLoadPageDict);
   EXPECT_EQ(pages.PageNo(), 0);
   EXPECT_EQ(pages.PageDict(), nullptr);
   EXPECT_TRUE(messages.Contains("Cant find Page Dict"));
+}
+
+TEST_F(PageTree, KidsTellNodesFromPagesWhateverTheirType) {
+  // Kid 3 is a node by its /Kids, kid 4 a page by having none, whatever /Type they carry.
+  struct Case {
+    const char* nodeType;
+    const char* pageType;
+  } cases[] = {{"/Type /Pages", "/Type /Template"}, {"/Type /Template", "/Type /Font"}, {"", ""}};
+  for (const Case& c : cases) {
+    InMemoryDocument t;
+    t.SetTrailer("<< /Root 1 0 R >>");
+    t.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    t.Add(2, "<< /Type /Pages /Count 3 /Kids [3 0 R 4 0 R] >>");
+    t.Add(3, std::string("<< ") + c.nodeType + " /Parent 2 0 R /Count 2 /Kids [10 0 R 11 0 R] >>");
+    t.Add(4, std::string("<< ") + c.pageType + " /Parent 2 0 R /MediaBox [0 0 300 500] >>");
+    t.Add(10, Page(3, 100));
+    t.Add(11, Page(3, 200));
+    TPages& pages = t.MakePages();
+    EXPECT_EQ(SelectedWidth(pages, 1), 100) << c.nodeType;
+    EXPECT_EQ(SelectedWidth(pages, 2), 200) << c.nodeType;
+    EXPECT_EQ(SelectedWidth(pages, 3), 300) << c.pageType;
+  }
 }
 
 TEST_F(PageTree, OutOfRangeOrSamePageChangesNothing) {

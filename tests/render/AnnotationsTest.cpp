@@ -75,6 +75,16 @@ class AnnotRender {
   std::unique_ptr<gdip::Bitmap> bitmap_;
 };
 
+// The ink found inside Area covers Expected, to a point.
+void ExpectInkIn(AnnotRender& R, const TRectF& Area, const TRectF& Expected, const char* What) {
+  TRectF ink;
+  ASSERT_TRUE(R.InkBounds(int(Area.Left), int(Area.Bottom), int(Area.Right), int(Area.Top), ink)) << What;
+  EXPECT_NEAR(ink.Left, Expected.Left, 1) << What;
+  EXPECT_NEAR(ink.Right, Expected.Right, 1) << What;
+  EXPECT_NEAR(ink.Bottom, Expected.Bottom, 1) << What;
+  EXPECT_NEAR(ink.Top, Expected.Top, 1) << What;
+}
+
 // An annotation whose appearance (stream 70 + Index) fills its whole box in black.
 std::string SquareAnnot(const std::string& rect, const std::string& extra = "", int index = 0) {
   return "<< /Type /Annot /Subtype /Square /Rect " + rect + " /AP << /N " + std::to_string(70 + index) +
@@ -139,12 +149,7 @@ TEST_F(Annotations, AppearanceIsScaledIntoItsRect) {
     const std::string square = std::string(bbox) == "[0 0 100 20]" ? kBlackSquare : "0 g 10 10 10 10 re f";
     p.streams[70] = {std::string("/BBox ") + bbox, square};
     AnnotRender r(*this, p);
-    TRectF ink;
-    ASSERT_TRUE(r.InkBounds(30, 680, 270, 760, ink)) << bbox;
-    EXPECT_NEAR(ink.Left, 50, 1) << bbox;
-    EXPECT_NEAR(ink.Right, 70, 1) << bbox;
-    EXPECT_NEAR(ink.Bottom, 700, 1) << bbox;
-    EXPECT_NEAR(ink.Top, 720, 1) << bbox;
+    ExpectInkIn(r, TRectF{30, 760, 270, 680}, TRectF{50, 720, 70, 700}, bbox);
   }
 }
 
@@ -233,7 +238,7 @@ TEST_F(Annotations, BadEntriesAreReportedAndTheNextIsDrawn) {
     AnnotPage p;
     p.annots = {c.annot, SquareAnnot("[40 10 50 20]")};
     p.streams[70] = {"/BBox [0 0 10 10]", kBlackSquare};
-    p.streams[71] = {"/BBox [0 50 100 0]", kBlackSquare};
+    p.streams[71] = {"/BBox [0 50 100 50]", kBlackSquare};
     p.streams[72] = {"/BBox [0 0 10]", kBlackSquare};
     p.streams[73] = {"/BBox [0 0 10 10] /Matrix [1 0 1 0 0 0]", kBlackSquare};
     MessageCapture messages;
@@ -245,6 +250,20 @@ TEST_F(Annotations, BadEntriesAreReportedAndTheNextIsDrawn) {
     } else {
       EXPECT_TRUE(messages.Texts().empty()) << c.annot;
     }
+  }
+}
+
+TEST_F(Annotations, BoxGivenByAnyTwoCornersIsDrawn) {
+  // The box's corners in either order in x and y: the square still lands at the rect's
+  // lower left, scaled by 2.
+  for (const char* bbox : {"[0 20 20 0]", "[20 0 0 20]", "[20 20 0 0]"}) {
+    AnnotPage p;
+    p.annots = {SquareAnnot("[100 100 140 140]")};
+    p.streams[70] = {std::string("/BBox ") + bbox, kBlackSquare};
+    MessageCapture messages;
+    AnnotRender r(*this, p);
+    ExpectInkIn(r, TRectF{80, 160, 160, 80}, TRectF{100, 120, 120, 100}, bbox);
+    EXPECT_FALSE(messages.Contains("Invalid BBox")) << bbox;
   }
 }
 
