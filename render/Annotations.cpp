@@ -10,6 +10,16 @@
 #include "render/uRasterizer.h"
 
 namespace vx {
+namespace {
+
+// Any two opposite corners make a PDF rectangle: Left/Bottom become the minima.
+TRectF Upright(TRectF R) {
+  if (R.Right < R.Left) std::swap(R.Left, R.Right);
+  if (R.Top < R.Bottom) std::swap(R.Top, R.Bottom);
+  return R;
+}
+
+}  // namespace
 
 bool AnnotationShown(int32_t Flags, TRasterizerDestDev Device) {
   switch (Device) {
@@ -69,6 +79,7 @@ void TPostScriptRasterizer::RenderAnnotationList(TContentWalk& Walk, const TPDFM
       ShowError("Invalid Rect entry for Annotation rendering: " + annot->AsAnsiString());
       continue;
     }
+    rect = Upright(rect);
     // Each annotation starts from the page's matrix and clip, whatever the content left in force.
     Walk.CTM = CanvasMat;
     if (PageClip) be->SetClippingRegion(*PageClip, gdip::CombineModeReplace);
@@ -95,9 +106,8 @@ void TPostScriptRasterizer::DrawAppearance(TContentWalk& Walk, TPDFDictionary* A
   }
   TRectF box;
   if (!ArrayToRect(dict->FindValueByKeyName("BBox", true), box)) return;
-  // Any two opposite corners make the box; one without width or height is refused.
-  if (box.Right < box.Left) std::swap(box.Left, box.Right);
-  if (box.Top < box.Bottom) std::swap(box.Top, box.Bottom);
+  // A box without width or height is refused.
+  box = Upright(box);
   if (box.Right <= box.Left || box.Top <= box.Bottom) {
     ShowError("Invalid BBox for Annotation rendering: " + Annot->AsAnsiString());
     return;

@@ -197,6 +197,22 @@ TEST_F(Annotations, FieldValueFollowsItsQuadding) {
   }
 }
 
+TEST_F(Annotations, FieldRectGivenByAnyTwoCornersHoldsItsValue) {
+  // The field of the quadding test with its corners swapped: left-aligned at x 20, baseline 4
+  // above the bottom.
+  for (const char* rect : {"[180 60 20 40]", "[20 60 180 40]", "[180 40 20 60]"}) {
+    AnnotPage p;
+    p.annots = {std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /Rect ") + rect +
+                " /V (Hello) /DA (/Helv 12 Tf 0 g) /Q 0 >>"};
+    AnnotRender r(*this, p);
+    TRectF ink;
+    ASSERT_TRUE(r.InkBounds(0, 0, 300, 100, ink)) << rect;
+    EXPECT_NEAR(ink.Left, 20, 2) << rect;
+    EXPECT_LT(ink.Right, 100) << rect;
+    EXPECT_NEAR(ink.Bottom, 44, 1) << rect;
+  }
+}
+
 TEST_F(Annotations, WhatDrawsNothing) {
   struct Case {
     const char* what;
