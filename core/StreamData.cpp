@@ -24,6 +24,18 @@ int64_t StreamKeywordIn(std::string_view s, int64_t from, int64_t to) {
   return p == std::string_view::npos ? 0 : from + static_cast<int64_t>(p);
 }
 
+// 1-based index of the first Keyword at or after the 0-based From of S that is followed by
+// white space, a delimiter or the end of S, and (with WhiteBefore) comes after white space;
+// 0 when there is none.
+int64_t KeywordPos(std::string_view s, std::string_view keyword, size_t from = 0, bool whiteBefore = false) {
+  for (size_t p = s.find(keyword, from); p != std::string_view::npos; p = s.find(keyword, p + 1)) {
+    const size_t after = p + keyword.size();
+    if (whiteBefore && (p == 0 || !IsWhite(static_cast<unsigned char>(s[p - 1])))) continue;
+    if (after == s.size() || IsWhiteOrDelimiter(static_cast<unsigned char>(s[after]))) return static_cast<int64_t>(p) + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool CheckStreamData(TPDFDictionary* Dict, std::string_view Data, int64_t& Start, int64_t& Len) {
@@ -76,8 +88,17 @@ bool CheckStreamData(TPDFDictionary* Dict, std::string_view Data, int64_t& Start
     ShowError(std::string_view(msg));
   }
 
-  pe = Pos("endstream", Data);
-  Start = 6 + LastPos("stream", Data, pe);
+  // The first "endstream" keyword ends the data: "endstream." or "(endstream " inside the data is
+  // no keyword. Without one the data runs to the object's "endobj".
+  const int64_t first = Pos("endstream", Data);
+  pe = KeywordPos(Data, "endstream", 0, true);
+  if (pe == 0) pe = KeywordPos(Data, "endobj", static_cast<size_t>(ps) + 5, true);
+  if (pe == 0 || pe == first) {
+    pe = first;
+    Start = 6 + LastPos("stream", Data, pe);
+  } else {
+    Start = ps + 6;  // past the data's own "endstream.": the data follows the first keyword
+  }
   while (Start < size && IsWhite(CharAt(Data, Start))) ++Start;
   Len = pe - Start;
   if (pe > Start) return true;

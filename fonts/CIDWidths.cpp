@@ -17,7 +17,7 @@ bool IsNumber(const TPDFObject* O) { return O && O->DataType() == TPDFDataType::
 
 void AppendWidths(int64_t First, const TPDFArray& Widths, TCIDs& Out) {
   for (int32_t j = 0; j < Widths.ItemCount() && Out.size() < kMaxPairs; ++j) {
-    const TPDFObject* w = Widths.GetArrayItem(j);
+    const TPDFObject* w = Dereference(Widths.GetArrayItem(j));  // widths may be indirect numbers
     const int64_t cid = First + j;
     if (IsNumber(w) && cid >= 0 && cid <= kMaxCID)
       Out.push_back({static_cast<int32_t>(cid), RoundToInt(w->NumValue())});
@@ -37,7 +37,7 @@ TCIDs DecodeCIDWidths(TPDFArray* W) {
     TPDFObject* next = W->GetArrayItem(i + 1);
     if (IsNumber(next)) {
       const int64_t hi = RoundToInt(next->NumValue());
-      TPDFObject* width = W->GetArrayItem(i + 2);
+      const TPDFObject* width = Dereference(W->GetArrayItem(i + 2));
       if (lo > hi || !IsNumber(width)) break;
       const int32_t w = RoundToInt(width->NumValue());
       for (int64_t c = std::max<int64_t>(lo, 0); c <= std::min(hi, kMaxCID) && out.size() < kMaxPairs; ++c)

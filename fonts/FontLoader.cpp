@@ -82,6 +82,8 @@ void LoadTrueTypeDescriptor(TPDFDictionary* Desc, TFontInfo& Info) {
   try {
     const AnsiString& data = file->Unfilter();
     if (data.empty()) return;
+    // A CFF program in an OpenType wrapper is drawn by the CFF reader.
+    if (data.starts_with("OTTO")) return LoadType1Descriptor(Desc, Info);
     auto r = std::make_unique<TFontTrueTypeRasterizer>(Info.FontName);
     if (!r->LoadFromString(data)) return;
     r->SetFlags(Info.FontFlags);
@@ -425,7 +427,8 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
           for (int64_t i = 0; int64_t(info.FirstChar) + i <= info.LastChar && i < widths->ItemCount(); ++i) {
             const int64_t code = info.FirstChar + i;
             if (code < 0 || code > 255) continue;
-            TPDFObject* item = widths->GetArrayItem(static_cast<int32_t>(i));
+            // A width may be an indirect number.
+            TPDFObject* item = Dereference(widths->GetArrayItem(static_cast<int32_t>(i)));
             info.Widths[static_cast<size_t>(code)] = IsNumeric(item) ? item->NumValue() * scale : 0;
           }
         }

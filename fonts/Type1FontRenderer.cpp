@@ -22,6 +22,10 @@ std::unique_ptr<TType1FontRenderer> TType1FontRenderer::FromDescriptor(TPDFDicti
     TPDFStream* file = AsStream(Desc->FindValueByKeyName("FontFile", true));
     const bool type1 = file != nullptr;
     if (!file) file = AsStream(Desc->FindValueByKeyName("FontFile3", true));
+    // An OpenType CFF program stored under the TrueType key.
+    if (TPDFStream* ff2 = file ? nullptr : AsStream(Desc->FindValueByKeyName("FontFile2", true));
+        ff2 && ff2->Unfilter().starts_with("OTTO"))
+      file = ff2;
     if (file && (Load(*file, type1) || Load(*file, !type1))) return r;
   } catch (const std::exception& e) {
     ShowError(std::string("Font program of ") + FontName + " not loaded: " + e.what());

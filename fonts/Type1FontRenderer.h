@@ -14,7 +14,8 @@ class TType1FontRenderer final : public TFontRasterizer {
  public:
   explicit TType1FontRenderer(AnsiString FontName) : TFontRasterizer(FontName), FProgram(FontName) {}
 
-  // The program of a font descriptor (/FontFile or /FontFile3); nullptr when there is none or
+  // The program of a font descriptor (/FontFile, /FontFile3, or an OpenType CFF program as
+  // /FontFile2); nullptr when there is none or
   // it yields no glyphs. Never throws.
   static std::unique_ptr<TType1FontRenderer> FromDescriptor(TPDFDictionary* Desc, const AnsiString& FontName);
 

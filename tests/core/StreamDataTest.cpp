@@ -124,6 +124,9 @@ TEST(StreamData, WrongOrMissingLengthFallsBackWithAlert) {
       {"<</Length -4>>\nstream\nabc\nendstream", "abc\n"},
       {"<</Length 2147483647>>\nstream\nabc\nendstream", "abc\n"},
       {"<</Length 3 0 R>>\nstream\nabc\nendstream", "abc\n"},  // unresolvable reference
+      // "endstream." is no keyword: the real one further on ends the data, or else "endobj".
+      {"<</Length 5>>\nstream\nab endstream. (endstream ) cd\nendstream", "ab endstream. (endstream ) cd\n"},
+      {"<</Length 30>>\nstream\n(endobj )\nendstream.\ncd\nendobj\nxref", "(endobj )\nendstream.\ncd\n"},
   };
   for (const Case& c : cases) {
     Found f = Locate(c.data);

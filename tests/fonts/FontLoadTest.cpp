@@ -220,6 +220,38 @@ TEST_F(FontLoad, EmbeddedProgramsAreReadByTheirKindUnderEitherKey) {
   }
 }
 
+TEST_F(FontLoad, OpenTypeCFFProgramsUnderTheTrueTypeKeyAreDrawn) {
+  CFFSpec cff;
+  cff.Glyphs = {{".notdef", "endchar"}, {"A", "10 10 rmoveto 100 0 rlineto endchar"}};
+  const std::string otto = WrapOpenType(BuildCFF(cff).Data);
+  const std::string desc = "<< /Type /FontDescriptor /FontName /Emb /Flags 32 /FontFile2 52 0 R >>";
+  struct Case {
+    const char* Name;
+    std::string Font;
+    std::map<int, std::string> More;
+    std::string Text;
+  } cases[] = {
+      {"simple", "<< /Type /Font /Subtype /TrueType /BaseFont /Emb /Encoding /WinAnsiEncoding /FirstChar 65 "
+                 "/LastChar 65 /Widths [500] /FontDescriptor 51 0 R >>",
+       {{51, desc}}, "(A)"},
+      // Glyph 1 of the charset is "A".
+      {"CID", "<< /Type /Font /Subtype /Type0 /BaseFont /Emb /Encoding /Identity-H /DescendantFonts [53 0 R] >>",
+       {{51, desc}, {53, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Emb /FontDescriptor 51 0 R >>"}},
+       "<0001>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFFont* f = Load(c.Font, c.More, {{52, {"", otto}}});
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(dynamic_cast<TType1FontRenderer*>(f->FRasterizer.get()));
+    CountingCanvas canvas;
+    TGraphicsConfiguration gc;
+    gc.TextSize = 10;
+    f->DrawText(gc, &canvas, IdentityMatrix, Items({c.Text.c_str()}));
+    EXPECT_EQ(canvas.segments, 1);
+  }
+}
+
 TEST_F(FontLoad, WidthsArrayIsClampedToTheCodes) {
   std::string widths = "[";
   for (int i = 0; i < 269; ++i) widths += i == 1 ? "/X " : i == 2 ? "60 0 R " : std::to_string(100 + i) + " ";
@@ -232,6 +264,16 @@ TEST_F(FontLoad, WidthsArrayIsClampedToTheCodes) {
   EXPECT_EQ(f->FWidths[33], 0);
   EXPECT_EQ(f->FWidths[34], 0);
   EXPECT_EQ(f->FWidths[255], 100 + 223);
+}
+
+TEST_F(FontLoad, WidthsMayBeIndirectNumbers) {
+  TPDFFont* f = Load("<< /Type /Font /Subtype /TrueType /BaseFont /Whatever /FirstChar 105 /LastChar 108 "
+                     "/Widths [51 0 R 250 0 51 0 R] >>",
+                     {{51, "229"}});
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->FWidths['i'], 229);
+  EXPECT_EQ(f->FWidths['j'], 250);
+  EXPECT_EQ(f->FWidths['l'], 229);
 }
 
 TEST_F(FontLoad, DescriptorAscentRules) {

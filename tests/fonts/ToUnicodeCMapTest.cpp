@@ -132,6 +132,10 @@ TEST(CIDWidths, BothForms) {
   EXPECT_EQ(pairs(DecodeCIDWidths(f.Array("[5 12 0 R 9 [300]]"))), (P{{5, 400}, {6, 410}, {9, 300}}));
   EXPECT_EQ(pairs(DecodeCIDWidths(f.Array("[3 [100 /x 300] 7.5 [10]]"))), (P{{3, 100}, {5, 300}, {8, 10}}));
   EXPECT_EQ(pairs(DecodeCIDWidths(f.Array("[5 4 100 9 [1]]"))), P{});  // First > Last stops
+  // Widths given as indirect numbers count like direct ones.
+  f.Define(14, f.Parse("226"));
+  EXPECT_EQ(pairs(DecodeCIDWidths(f.Array("[0 [506 14 0 R 306] 7 8 14 0 R]"))),
+            (P{{0, 506}, {1, 226}, {2, 306}, {7, 226}, {8, 226}}));
   vxtest::MessageCapture messages;
   EXPECT_EQ(pairs(DecodeCIDWidths(f.Array("[5 /Name]"))), P{});
   EXPECT_TRUE(messages.Contains("DecodeCIDWidths: Unknown entry type"));
