@@ -157,11 +157,19 @@ std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Wal
   PushGraphicsConfiguration(Walk);
   TGraphicsConfiguration& gc = FGraphicsConfiguration;
   // The cell's spaces are never patterns: an uncoloured cell paints in the base colour, a
-  // coloured one starts in black like any content; both with the alpha of the paint.
+  // coloured one starts in black like any content; both with the alpha of the paint. In a
+  // coloured cell, a plain colour of the side not painted with the pattern stays as it stands.
   const TARGBColorByte start = Pattern.FPaintType == 2 ? BaseColor : TARGBColorByte{255, 0, 0, 0};
-  gc.FillColorSpace = gc.StrokeColorSpace = TGenericColorSpace{
+  const TGenericColorSpace cellSpace{
       Pattern.FPaintType == 2 ? TPdfColorSpace::csDeviceRGB : TPdfColorSpace::csDeviceGray, nullptr};
-  gc.FillColor = gc.StrokeColor = TARGBColorByte{BaseColor.Alpha, start.Red, start.Green, start.Blue};
+  const TARGBColorByte cellColor{BaseColor.Alpha, start.Red, start.Green, start.Blue};
+  const bool coloured = Pattern.FPaintType != 2;
+  const bool plainStroke = coloured && gc.StrokeColorSpace.ColorSpace != TPdfColorSpace::csPattern &&
+                           gc.FillColorSpace.ColorSpace == TPdfColorSpace::csPattern;
+  const bool plainFill = coloured && gc.FillColorSpace.ColorSpace != TPdfColorSpace::csPattern &&
+                         gc.StrokeColorSpace.ColorSpace == TPdfColorSpace::csPattern;
+  if (!plainFill) gc.FillColorSpace = cellSpace, gc.FillColor = cellColor;
+  if (!plainStroke) gc.StrokeColorSpace = cellSpace, gc.StrokeColor = cellColor;
   {
     struct TDepth {
       int32_t& Depth;
