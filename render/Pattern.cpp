@@ -112,16 +112,7 @@ void TPostScriptRasterizer::StrokeWithShading(TContentWalk& Walk, TPDFDictionary
     areaBackEnd->SetTransformationMatrix(
         MultiplyMatrix(device, MakeMatrix(1, 0, 0, 1, -float(area.X), -float(area.Y))));
     // The area as the clip, in page space.
-    const float x0 = float(area.X), y0 = float(area.Y), x1 = x0 + float(area.Width), y1 = y0 + float(area.Height);
-    const TPointF corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (int32_t i = 0; i < 4; ++i) {
-      const TPointF p = TransformPoint(worldFromDevice, corners[i]);
-      if (i == 0)
-        areaBackEnd->BeginSubPath(p.X, p.Y);
-      else
-        areaBackEnd->AddLineToPath(p.X, p.Y);
-    }
-    areaBackEnd->ClosePath();
+    AddDeviceArea(*areaBackEnd, area, worldFromDevice);
     const TGPRegion clip(&areaBackEnd->CurrentPath());
     areaBackEnd->SetClippingRegion(clip, gdip::CombineModeReplace);
     areaBackEnd->ResetPath();

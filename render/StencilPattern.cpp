@@ -75,16 +75,7 @@ bool TPostScriptRasterizer::PaintStencilWithPattern(TContentWalk& Walk, TRenderI
   {
     auto paintBackEnd = LayerBackEnd(paint, device, area);
     // The whole layer as the path the pattern fills, in page space.
-    const float x0 = float(area.X), y0 = float(area.Y), x1 = x0 + float(area.Width), y1 = y0 + float(area.Height);
-    const TPointF corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (int32_t i = 0; i < 4; ++i) {
-      const TPointF p = TransformPoint(worldFromDevice, corners[i]);
-      if (i == 0)
-        paintBackEnd->BeginSubPath(p.X, p.Y);
-      else
-        paintBackEnd->AddLineToPath(p.X, p.Y);
-    }
-    paintBackEnd->ClosePath();
+    AddDeviceArea(*paintBackEnd, area, worldFromDevice);
     TBackEndSwap swap(FGDIPRendering, paintBackEnd);
     const AnsiString name = gc.FillPattern.FName;
     PushGraphicsConfiguration(Walk);
