@@ -113,10 +113,22 @@ TLumarexStatus TImageParser::DecodeJBIG2() {
     while (at < pbm.size() && pbm[at] >= '0' && pbm[at] <= '9') v = std::min<int64_t>(v * 10 + (pbm[at++] - '0'), 1 << 30);
     return v;
   };
-  const int64_t w = number(), h = number();
+  int64_t w = number(), h = number();
   ++at;
   if (w <= 0 || h <= 0 || !WithinBudget(w, h)) return TLumarexStatus::lxGenericError;
-  FImageData.assign(pbm, std::min(at, pbm.size()));
+  const std::string_view raster = std::string_view(pbm).substr(std::min(at, pbm.size()));
+  if (FBitmapWidth > 0 && FBitmapHeight > 0 && (FBitmapWidth != w || FBitmapHeight != h) &&
+      WithinBudget(FBitmapWidth, FBitmapHeight)) {
+    // A page of another size than the dictionary's: its raster is read in the dictionary's rows,
+    // as any filter's output is, and white where it runs out.
+    w = FBitmapWidth;
+    h = FBitmapHeight;
+    const size_t size = size_t((w + 7) / 8) * size_t(h);
+    FImageData.assign(raster.substr(0, size));
+    FImageData.resize(size, '\0');
+  } else {
+    FImageData.assign(raster);
+  }
   AnsiString().swap(pbm);
   BilevelToSamples(FImageData, false);
   FComponents = 1;

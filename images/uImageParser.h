@@ -76,6 +76,7 @@ class TImageParser : public TRenderImage {
   float ResX() const override { return FResX; }
   float ResY() const override { return FResY; }
   bool Loaded() const override { return FGPBitmap || FMaskImage || FComposedBitmap; }
+  bool IsStencil() const override { return FOwnMaskType == TMaskType::mtStencil; }
 
   // ---- the state ----
   TPDFDocument* FPDFDocument;

@@ -112,16 +112,7 @@ void TPostScriptRasterizer::StrokeWithShading(TContentWalk& Walk, TPDFDictionary
     areaBackEnd->SetTransformationMatrix(
         MultiplyMatrix(device, MakeMatrix(1, 0, 0, 1, -float(area.X), -float(area.Y))));
     // The area as the clip, in page space.
-    const float x0 = float(area.X), y0 = float(area.Y), x1 = x0 + float(area.Width), y1 = y0 + float(area.Height);
-    const TPointF corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (int32_t i = 0; i < 4; ++i) {
-      const TPointF p = TransformPoint(worldFromDevice, corners[i]);
-      if (i == 0)
-        areaBackEnd->BeginSubPath(p.X, p.Y);
-      else
-        areaBackEnd->AddLineToPath(p.X, p.Y);
-    }
-    areaBackEnd->ClosePath();
+    AddDeviceArea(*areaBackEnd, area, worldFromDevice);
     const TGPRegion clip(&areaBackEnd->CurrentPath());
     areaBackEnd->SetClippingRegion(clip, gdip::CombineModeReplace);
     areaBackEnd->ResetPath();
@@ -157,11 +148,19 @@ std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Wal
   PushGraphicsConfiguration(Walk);
   TGraphicsConfiguration& gc = FGraphicsConfiguration;
   // The cell's spaces are never patterns: an uncoloured cell paints in the base colour, a
-  // coloured one starts in black like any content; both with the alpha of the paint.
+  // coloured one starts in black like any content; both with the alpha of the paint. In a
+  // coloured cell, a plain colour of the side not painted with the pattern stays as it stands.
   const TARGBColorByte start = Pattern.FPaintType == 2 ? BaseColor : TARGBColorByte{255, 0, 0, 0};
-  gc.FillColorSpace = gc.StrokeColorSpace = TGenericColorSpace{
+  const TGenericColorSpace cellSpace{
       Pattern.FPaintType == 2 ? TPdfColorSpace::csDeviceRGB : TPdfColorSpace::csDeviceGray, nullptr};
-  gc.FillColor = gc.StrokeColor = TARGBColorByte{BaseColor.Alpha, start.Red, start.Green, start.Blue};
+  const TARGBColorByte cellColor{BaseColor.Alpha, start.Red, start.Green, start.Blue};
+  const bool coloured = Pattern.FPaintType != 2;
+  const bool plainStroke = coloured && gc.StrokeColorSpace.ColorSpace != TPdfColorSpace::csPattern &&
+                           gc.FillColorSpace.ColorSpace == TPdfColorSpace::csPattern;
+  const bool plainFill = coloured && gc.FillColorSpace.ColorSpace != TPdfColorSpace::csPattern &&
+                         gc.StrokeColorSpace.ColorSpace == TPdfColorSpace::csPattern;
+  if (!plainFill) gc.FillColorSpace = cellSpace, gc.FillColor = cellColor;
+  if (!plainStroke) gc.StrokeColorSpace = cellSpace, gc.StrokeColor = cellColor;
   {
     struct TDepth {
       int32_t& Depth;

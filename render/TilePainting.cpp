@@ -125,6 +125,19 @@ bool FillWithTile(TGDIPRendering& BE, const TTile& Tile, const TGPGraphicsPath& 
   return FillWithBrush(BE, *Tile.Bitmap, Tile.TileToWorld, Path, gdip::InterpolationModeBilinear);
 }
 
+void AddDeviceArea(TGDIPRendering& BE, const gdip::Rect& Area, const TPDFMatrix& WorldFromDevice) {
+  const float x0 = float(Area.X), y0 = float(Area.Y), x1 = x0 + float(Area.Width), y1 = y0 + float(Area.Height);
+  const TPointF corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  for (int32_t i = 0; i < 4; ++i) {
+    const TPointF p = TransformPoint(WorldFromDevice, corners[i]);
+    if (i == 0)
+      BE.BeginSubPath(p.X, p.Y);
+    else
+      BE.AddLineToPath(p.X, p.Y);
+  }
+  BE.ClosePath();
+}
+
 void StrokeWithDeviceImage(TGDIPRendering& BE, gdip::Bitmap& Bitmap, const gdip::Rect& Area,
                            const TPDFMatrix& PenMatrix) {
   TPDFMatrix worldFromDevice;

@@ -38,6 +38,8 @@ inline constexpr int64_t kMaxComposedPixels = int64_t(1) << 25;
 
 // The device pixels that Path, grown by Reach device pixels, and the clip share; empty when none.
 gdip::Rect PaintedArea(TGDIPRendering& BE, const TGPGraphicsPath& Path, double Reach = 0);
+// Adds Area (device pixels) to the back end's current path as a closed figure in page space.
+void AddDeviceArea(TGDIPRendering& BE, const gdip::Rect& Area, const TPDFMatrix& WorldFromDevice);
 // Strokes the back end's current path shaped by PenMatrix with Bitmap, whose pixels are the
 // device pixels of Area.
 void StrokeWithDeviceImage(TGDIPRendering& BE, gdip::Bitmap& Bitmap, const gdip::Rect& Area,

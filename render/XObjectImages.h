@@ -25,6 +25,8 @@ class TRenderImage : public TPageImageObject {
   virtual void CalcRes(const TPDFMatrix& Mat) = 0;
   // The image loaded: it has a bitmap to draw or hand out.
   virtual bool Loaded() const = 0;
+  // A stencil mask: it paints the fill colour (or pattern) where its samples allow.
+  virtual bool IsStencil() const { return false; }
 };
 
 struct TImageLoaders {

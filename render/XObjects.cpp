@@ -185,6 +185,7 @@ void TPostScriptRasterizer::DrawImageXObject(TContentWalk& Walk, TPDFStream* Ima
   if (FRasterizerMode == TRasterizerMode::rmRendering) {
     if (!CanDraw(Walk)) return;
     auto draw = [&] {
+      if (PatternedStencil(*parser) && PaintStencilWithPattern(Walk, *parser)) return;
       if (parser->DrawImage(FGDIPRendering.get(), Walk.CTM, false, FDPI, GetImageAlpha(), gc.FillColor) !=
           TLumarexStatus::lxOK)
         ShowError("Error drawing bitmap: " + Key);
@@ -211,7 +212,10 @@ void TPostScriptRasterizer::InlineImage(TContentWalk& Walk) {
   std::unique_ptr<TRenderImage> image =
       loaders.FromInline(FPDFDocument, Walk.Tokenizer, Walk.ResourcesDict, gc.FillColor);
   if (!image || !image->Loaded()) return;
-  auto draw = [&] { image->DrawImage(FGDIPRendering.get(), Walk.CTM, false, FDPI, GetImageAlpha(), gc.FillColor); };
+  auto draw = [&] {
+    if (PatternedStencil(*image) && PaintStencilWithPattern(Walk, *image)) return;
+    image->DrawImage(FGDIPRendering.get(), Walk.CTM, false, FDPI, GetImageAlpha(), gc.FillColor);
+  };
   if (TransparencyInForce(Walk))
     PaintTransparent(Walk, ImageArea(Walk), draw);
   else

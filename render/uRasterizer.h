@@ -29,6 +29,7 @@ class TFonts;
 class TPDFFont;
 class TGenericShape;
 class TFontType3Rasterizer;
+class TRenderImage;
 struct TFontCharInfo;
 namespace gdip {
 class GraphicsPath;
@@ -223,6 +224,10 @@ class TPostScriptRasterizer {
   void PaintTransparent(TContentWalk& Walk, const gdip::Rect& Area, const std::function<void()>& Paint);
   // The device pixels an image under the walk's CTM can paint, within the clip.
   gdip::Rect ImageArea(const TContentWalk& Walk);
+  // Draws Image, a stencil mask, painting the fill pattern through it; False when it could not
+  // (the caller paints the plain fill colour).
+  bool PaintStencilWithPattern(TContentWalk& Walk, TRenderImage& Image);
+  bool PatternedStencil(const TRenderImage& Image) const;
   // The XObject's /OC (a group or a membership dictionary) hides it on this device.
   bool XObjectHidden(TPDFDictionary* Dict);
   void PaintShading(TContentWalk& Walk, const AnsiString& Name);

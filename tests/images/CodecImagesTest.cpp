@@ -4,8 +4,10 @@
 #include <tiffio.h>
 
 #include "images/ImageTestSupport.h"
+#include "core/uCompression.h"
 #include "images/uPdfCCITTDecode.h"
 #include "platform/gdiplus/codecs/TiffMemory.h"
+#include "support/HexBytes.h"
 
 namespace vxtest {
 namespace {
@@ -146,6 +148,53 @@ TEST_F(CodecImages, CcittUnderAMultiComponentSpaceDecodesAsGray) {
     ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK) << space;
     EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 0, 0), 0xFF000000u) << space;
     EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 8, 0), 0xFFFFFFFFu) << space;
+  }
+}
+
+// An embedded JBIG2 stream of one page and one generic region, both Width x Height.
+std::string Jbig2Page(uint32_t Width, uint32_t Height) {
+  std::string data = vxtest::FromHex(
+      "0000000030000100000013000000000000000000001711000017115100000000000126000100000035000000"
+      "00000000000000000000000000020003fffdff02fefefeff7f86530fb6c922cfff7fff7fff7fff7fff7fff7f"
+      "ff7fff7fffac");
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = char(v >> (24 - 8 * i));
+  };
+  put(11, Width), put(15, Height);  // page information
+  put(41, Width), put(45, Height);  // region information
+  return data;
+}
+
+// A page of another size than the dictionary's is read in the dictionary's rows, white where it
+// runs out, as the decoded bytes of any filter would be.
+TEST_F(CodecImages, Jbig2PageOfAnotherSizeIsReadInTheDictionaryRows) {
+  struct Case {
+    uint32_t pageW, pageH;
+    int dictW, dictH;
+  } cases[] = {{64, 8, 64, 16}, {40, 8, 64, 16}, {64, 16, 32, 4}, {40, 8, 40, 8}};
+  for (const Case& c : cases) {
+    const std::string jbig2 = Jbig2Page(c.pageW, c.pageH);
+    std::string pbm;
+    ASSERT_EQ(vx::JBig2Decode(jbig2, "", pbm), 0);
+    const std::string header = "P4\n" + std::to_string(c.pageW) + " " + std::to_string(c.pageH) + "\n";
+    ASSERT_EQ(pbm.substr(0, header.size()), header);
+    const std::string raster = pbm.substr(header.size());
+    auto p = Load("<< /Width " + std::to_string(c.dictW) + " /Height " + std::to_string(c.dictH) +
+                      " /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter [/AHx /JBIG2Decode] >>",
+                  vxtest::ToHex(jbig2) + ">");
+    ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK) << c.pageW;
+    vx::gdip::Bitmap* b = p->FComposedBitmap.get();
+    ASSERT_EQ(int(b->GetWidth()), c.dictW);
+    ASSERT_EQ(int(b->GetHeight()), c.dictH);
+    const size_t row = (c.dictW + 7) / 8;
+    int wrong = 0;
+    for (int y = 0; y < c.dictH; ++y)
+      for (int x = 0; x < c.dictW; ++x) {
+        const size_t at = y * row + x / 8;
+        const bool black = at < raster.size() && (uint8_t(raster[at]) >> (7 - x % 8) & 1);
+        wrong += Pixel(b, x, y) != (black ? 0xFF000000u : 0xFFFFFFFFu);
+      }
+    EXPECT_EQ(wrong, 0) << c.pageW << "x" << c.pageH << " in " << c.dictW << "x" << c.dictH;
   }
 }
 

@@ -100,6 +100,39 @@ TEST_F(XObjectDraw, AStencilUsedTwiceTakesEachUsesFillColour) {
   EXPECT_EQ(doc->Pages()->GetImageCount(), 1);  // decoded once, listed once
 }
 
+// A stencil mask under a pattern fill shows the pattern where it paints: a tiling cell of red and
+// blue halves, and an axial shading from red to blue, through a mask whose left half paints.
+TEST_F(XObjectDraw, StencilsUnderAPatternFillShowThePattern) {
+  const std::string tiling = "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 100] /XStep 100 /YStep 100";
+  const std::string axial = "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 "
+                            "100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>";
+  const std::string mask = "/Width 2 /Height 1 /ImageMask true";
+  struct Case {
+    const char* content;
+    bool shading;
+  } cases[] = {
+      {"/Pattern cs /P scn q 100 0 0 100 0 0 cm /M Do Q", false},
+      {"/Pattern cs /P scn q 100 0 0 100 0 0 cm BI /IM true /W 2 /H 1 ID\n@\nEI Q", false},
+      {"/Pattern cs /P scn q 100 0 0 100 0 0 cm /M Do Q", true},
+  };
+  for (const Case& c : cases) {
+    PageSetup s;
+    s.resources = "<< /XObject << /M 50 0 R >> /Pattern << /P 51 0 R >> >>";
+    s.contents = {c.content};
+    s.streams[50] = {"/Type /XObject /Subtype /Image " + mask, "@"};  // bits 0 1: the left half paints
+    if (c.shading)
+      s.objects[51] = axial;
+    else
+      s.streams[51] = {tiling, "1 0 0 rg 0 0 50 100 re f 0 0 1 rg 50 0 50 100 re f"};
+    auto bmp = Draw(s);
+    const vx::gdip::ARGB left = Probe(*bmp, 10, 50);
+    EXPECT_GT(left >> 16 & 0xFF, 200u) << c.content;  // red, not the black fill colour
+    EXPECT_LT(left & 0xFF, 60u) << c.content;
+    EXPECT_EQ(Probe(*bmp, 75, 50), kWhite) << c.content;
+    if (c.shading) EXPECT_GT(Probe(*bmp, 45, 50) & 0xFF, 60u);  // the gradient under the mask
+  }
+}
+
 TEST_F(XObjectDraw, FormDrawsUnderItsMatrixClippedToItsBoxAndLeavesTheStateAlone) {
   PageSetup s;
   s.resources = "<< /XObject << /F 50 0 R >> >>";

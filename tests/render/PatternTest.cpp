@@ -132,6 +132,26 @@ TEST_F(Patterns, UncolouredCellsPaintInTheBaseColour) {
   EXPECT_EQ(At(*turned, 50.5, 50.5), kWhite);
 }
 
+TEST_F(Patterns, CellsStartInBlackOnlyOnThePatternedSide) {
+  // A coloured cell that strokes and fills without setting colours: the side painted with the
+  // pattern starts in black, the plain colour of the other side is kept as it stands.
+  struct Case {
+    const char* content;
+    gdip::ARGB stroke, fill;
+  } cases[] = {
+      {"1 0 0 RG /Pattern cs /P scn 0 0 100 100 re f", kRed, kBlack},
+      {"0 0 1 rg /Pattern CS /P SCN 100 w 0 50 m 100 50 l S", kBlack, kBlue},
+      {"1 0 0 RG 0 0 1 rg /Pattern cs /P scn /Pattern CS /P SCN 0 0 100 100 re f", kBlack, kBlack},
+  };
+  for (const Case& c : cases) {
+    PatternPage page{Tiling("/BBox [0 0 10 10] /XStep 10 /YStep 10"), "2 w 0 2 m 10 2 l S 0 5 10 5 re f"};
+    page.content = c.content;
+    auto bmp = RenderPattern(*this, page);
+    EXPECT_EQ(At(*bmp, 42.5, 42), c.stroke) << c.content;
+    EXPECT_EQ(At(*bmp, 42.5, 47.5), c.fill) << c.content;
+  }
+}
+
 TEST_F(Patterns, CellsThatReachThemselvesStop) {
   // A coloured cell that fills with its own pattern, once by its own resources and once through
   // the page's: the re-entry paints nothing, the rest of the cell is drawn. A cell starts in
