@@ -419,7 +419,8 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
         if (subtype == "Type3") {
           TPDFArray* m = AsArray(dict->FindValueByKeyName("FontMatrix", true));
           TPDFObject* a = m && m->ItemCount() == 6 ? Dereference(m->GetArrayItem(0)) : nullptr;
-          scale = IsNumeric(a) ? a->NumValue() * 1000 : 1;
+          // Glyphs of a font without a usable matrix are drawn through the identity.
+          scale = IsNumeric(a) ? a->NumValue() * 1000 : 1000;
         }
         if (TPDFArray* widths = AsArray(dict->FindValueByKeyName("Widths", true))) {
           for (int64_t i = 0; int64_t(info.FirstChar) + i <= info.LastChar && i < widths->ItemCount(); ++i) {
