@@ -491,6 +491,12 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     font->FMappings = font->FDisplayCS;
   } else {
     font->FDisplayCS = MapGlyphNamesToWinAnsi(font->FEncoding);
+    // Type 3 glyph names are often private ("square", "g12"): a named glyph without a known
+    // name's text reads as its code.
+    if (subtype == "Type3")
+      for (size_t c = 0; c < 256; ++c)
+        if (font->FDisplayCS[c].empty() && !font->FEncoding[c].empty() && c >= 32)
+          font->FDisplayCS[c] = AnsiString(1, static_cast<char>(c));
     // Capture prefers the ToUnicode ranges of a simple font over the text of its glyph names.
     if (TPDFStream* s = dict ? AsStream(dict->FindValueByKeyName("ToUnicode", true)) : nullptr) {
       try {

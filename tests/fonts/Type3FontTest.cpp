@@ -430,20 +430,32 @@ TEST_F(Type3Rendering, BoxOperatorsWithoutOperandsDrawNothing) {
 }
 
 TEST(Type3Text, GlyphNamesGiveTheText) {
-  FontSpec f;
-  f.charProcsOverride = "<< /A 60 0 R /B 60 0 R >>";
-  PageSetup s = Type3Page(f, "BT /T3 10 Tf 10 10 Td (AB) Tj ET");
-  s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
-                  "/CharProcs << /A 60 0 R /B 60 0 R >> /Encoding << /Differences [65 /A /B] >> "
-                  "/FirstChar 65 /LastChar 66 /Widths [1000 1000] >>";
-  auto doc = vxtest::MakePageDocument(s);
-  TFonts fonts(doc.get());
-  TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
-  r.FFonts = &fonts;
-  r.ProcessCurrentPage(1, false);
-  const TTextRecordArray words = r.FNativeTextRecord.TakeRecords();
-  ASSERT_EQ(words.size(), 1u);
-  EXPECT_EQ(words[0].Word, u"AB");
+  // Known names give their text; private names read as their codes (65 and 66).
+  struct Case {
+    const char* first;
+    const char* second;
+    const char16_t* text;
+  } cases[] = {
+      {"A", "B", u"AB"},
+      {"square", "triangle", u"AB"},
+      {"g0", "B", u"AB"},
+      {"eacute", "x1", u"\u00e9B"},
+  };
+  for (const Case& c : cases) {
+    const std::string a = c.first, b = c.second;
+    PageSetup s = Type3Page({}, "BT /T3 10 Tf 10 10 Td (AB) Tj ET");
+    s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                    "/CharProcs << /" + a + " 60 0 R /" + b + " 60 0 R >> /Encoding << /Differences [65 /" + a +
+                    " /" + b + "] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] >>";
+    auto doc = vxtest::MakePageDocument(s);
+    TFonts fonts(doc.get());
+    TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
+    r.FFonts = &fonts;
+    r.ProcessCurrentPage(1, false);
+    const TTextRecordArray words = r.FNativeTextRecord.TakeRecords();
+    ASSERT_EQ(words.size(), 1u) << a;
+    EXPECT_EQ(words[0].Word, c.text) << a;
+  }
 }
 
 }  // namespace
