@@ -395,6 +395,34 @@ TEST_F(Type3Rendering, PatternsFillUncolouredGlyphs) {
   }
 }
 
+TEST_F(Type3Rendering, ColouredGlyphsFindPatternsInTheFontsResources) {
+  // The glyph fills its square with a tiling pattern named only in the font's resources.
+  FontSpec f;
+  f.procs = {"1000 0 d0 /Pattern cs /P scn 0 0 750 750 re f"};
+  f.extra = "/Resources << /Pattern << /P 70 0 R >> >>";
+  PageSetup s = Type3Page(f, "BT /T3 80 Tf 10 10 Td (A) Tj ET");
+  s.streams[70] = {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
+                   "0 0 1 rg 0 0 10 10 re f"};
+  auto b = Draw(s);
+  const gdip::Color in = At(*b, 30, 60);
+  EXPECT_GT(in.GetB(), 200);
+  EXPECT_LT(in.GetR(), 60);
+  // The same glyph shown inside a glyph of another font.
+  FontSpec outer;
+  outer.procs = {"1000 0 d0 BT /In 1000 Tf (A) Tj ET"};
+  outer.extra = "/Resources << /Font << /In 51 0 R >> >>";
+  PageSetup n = Type3Page(outer, "BT /T3 80 Tf 10 10 Td (A) Tj ET");
+  n.objects[51] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                  "/CharProcs << /sq 52 0 R >> /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
+                  "/Widths [1000] /Resources << /Pattern << /P 70 0 R >> >> >>";
+  n.streams[52] = {"", f.procs[0]};
+  n.streams[70] = s.streams[70];
+  b = Draw(n);
+  const gdip::Color nested = At(*b, 30, 60);
+  EXPECT_GT(nested.GetB(), 200);
+  EXPECT_LT(nested.GetR(), 60);
+}
+
 TEST_F(Type3Rendering, TextInsideAGlyphIsNotClippedToItsBox) {
   // The outer glyph's box is 0..750; the inner font's square is shown at 1000 units, beyond it.
   FontSpec f;
