@@ -427,7 +427,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   };
   std::optional<TPlainPaint> plain;
   if (traced) {
-    plain.emplace(TPlainPaint{FGraphicsConfiguration, gc.FillColorSpace, gc.FillColor});
+    plain.emplace(FGraphicsConfiguration, gc.FillColorSpace, gc.FillColor);
     FGraphicsConfiguration.FillColorSpace = {TPdfColorSpace::csDeviceGray, nullptr};
     FGraphicsConfiguration.FillColor = TARGBColorByte{255, 0, 0, 0};
   }
