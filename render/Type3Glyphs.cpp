@@ -416,21 +416,26 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     return;
   }
   // The traced raster is recorded in plain black.
-  struct TPlainPaint {
-    TGraphicsConfiguration& Gc;
-    TGenericColorSpace Space;
-    TARGBColorByte Color;
-    ~TPlainPaint() {
-      Gc.FillColorSpace = Space;
-      Gc.FillColor = Color;
+  class TPlainPaint {
+   public:
+    explicit TPlainPaint(TGraphicsConfiguration& Gc) : FGc(Gc), FSpace(Gc.FillColorSpace), FColor(Gc.FillColor) {
+      Gc.FillColorSpace = {TPdfColorSpace::csDeviceGray, nullptr};
+      Gc.FillColor = TARGBColorByte{255, 0, 0, 0};
     }
+    ~TPlainPaint() {
+      FGc.FillColorSpace = FSpace;
+      FGc.FillColor = FColor;
+    }
+    TPlainPaint(const TPlainPaint&) = delete;
+    TPlainPaint& operator=(const TPlainPaint&) = delete;
+
+   private:
+    TGraphicsConfiguration& FGc;
+    TGenericColorSpace FSpace;
+    TARGBColorByte FColor;
   };
   std::optional<TPlainPaint> plain;
-  if (traced) {
-    plain.emplace(FGraphicsConfiguration, gc.FillColorSpace, gc.FillColor);
-    FGraphicsConfiguration.FillColorSpace = {TPdfColorSpace::csDeviceGray, nullptr};
-    FGraphicsConfiguration.FillColor = TARGBColorByte{255, 0, 0, 0};
-  }
+  if (traced) plain.emplace(FGraphicsConfiguration);
   std::string cacheKey = sizeKey;
   AppendBytes(cacheKey, px);
   AppendBytes(cacheKey, py);
