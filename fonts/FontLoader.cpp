@@ -421,7 +421,8 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
         if (subtype == "Type3") {
           TPDFArray* m = AsArray(dict->FindValueByKeyName("FontMatrix", true));
           TPDFObject* a = m && m->ItemCount() == 6 ? Dereference(m->GetArrayItem(0)) : nullptr;
-          scale = IsNumeric(a) ? a->NumValue() * 1000 : 1;
+          // Glyphs of a font without a usable matrix are drawn through the identity.
+          scale = IsNumeric(a) ? a->NumValue() * 1000 : 1000;
         }
         if (TPDFArray* widths = AsArray(dict->FindValueByKeyName("Widths", true))) {
           for (int64_t i = 0; int64_t(info.FirstChar) + i <= info.LastChar && i < widths->ItemCount(); ++i) {
@@ -493,6 +494,12 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     font->FMappings = font->FDisplayCS;
   } else {
     font->FDisplayCS = MapGlyphNamesToWinAnsi(font->FEncoding);
+    // Type 3 glyph names are often private ("square", "g12"): a named glyph without a known
+    // name's text reads as its code.
+    if (subtype == "Type3")
+      for (size_t c = 0; c < 256; ++c)
+        if (font->FDisplayCS[c].empty() && !font->FEncoding[c].empty() && c >= 32)
+          font->FDisplayCS[c] = AnsiString(1, static_cast<char>(c));
     // Capture prefers the ToUnicode ranges of a simple font over the text of its glyph names.
     if (TPDFStream* s = dict ? AsStream(dict->FindValueByKeyName("ToUnicode", true)) : nullptr) {
       try {

@@ -29,9 +29,12 @@ void TGDIPRendering::CoverWholePixels(float& ULX, float& ULY, float& URX, float&
   const double x0 = p[0][0], y0 = p[0][1];
   const double x1 = upright ? p[1][0] : p[2][0], y1 = upright ? p[2][1] : p[1][1];
   if (std::fabs(x1 - x0) > 1e7 || std::fabs(y1 - y0) > 1e7) return;
-  auto out = [](double from, double to, double& a, double& b) {
-    a = from < to ? std::floor(from + kEps) : std::ceil(from - kEps);
-    b = from < to ? std::ceil(to - kEps) : std::floor(to + kEps);
+  const double cell = FImageCoverCell;
+  auto out = [cell](double from, double to, double& a, double& b) {
+    from /= cell;
+    to /= cell;
+    a = cell * (from < to ? std::floor(from + kEps) : std::ceil(from - kEps));
+    b = cell * (from < to ? std::ceil(to - kEps) : std::floor(to + kEps));
   };
   double nx0, nx1, ny0, ny1;
   out(x0, x1, nx0, nx1);

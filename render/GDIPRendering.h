@@ -66,6 +66,9 @@ class TGDIPRendering : public TShapeCanvas {
   // between paint the share of each pixel they cover (glyph rasters).
   void SetMinLineWidth(float Pixels) { FMinLineWidth = Pixels; }
   float MinLineWidth() const { return FMinLineWidth; }
+  // Axis-aligned images cover whole cells of this many device pixels a side (a raster drawn at a
+  // multiple of the final resolution covers the final pixels).
+  void SetImageCoverCell(int32_t Pixels) { FImageCoverCell = Pixels > 0 ? Pixels : 1; }
   // Stops using the dash; the stored array stays.
   void ClearLineDash() { FHasDashArray = false; }
   // Strokes paint with Brush instead of the stroke colour until it is reset to nil (the brush
@@ -226,6 +229,7 @@ class TGDIPRendering : public TShapeCanvas {
   TARGBColorByte FStrokeColor{255, 0, 0, 0};
   float FLineWidth = 0;
   float FMinLineWidth = 1;
+  int32_t FImageCoverCell = 1;
   int32_t FLineCapStyle = 0;
   int32_t FLineJoinStyle = 0;
   float FMiterLimit = 0;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "fonts/uFontType3.h"
 #include "platform/gdiplus/Bitmap.h"
@@ -56,9 +57,11 @@ class TMinLineWidthScope {
 };
 
 // The glyph box (llx, lly, urx, ury) in glyph space, min/max normalised: the d1 box, or the font's
-// box for d0, for a d1 box without area and for a procedure without either. False when the
-// procedure shows no d0 or d1 early: it is then drawn as an uncoloured glyph in the font's box.
-bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, TRectF& Box, bool& Uncoloured) {
+// box for d0, for a d1 box without area and for a procedure without either; empty when d0 or d1
+// lacks its operands. False when the procedure shows no d0 or d1 early: it is then drawn as an
+// uncoloured glyph in the font's box.
+bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, const AnsiString& Name, TRectF& Box,
+              bool& Uncoloured) {
   TTokenizer tokens(Content);
   float nums[6] = {};
   int32_t count = 0;
@@ -88,7 +91,12 @@ bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, TRectF& Box, boo
   Box = normalised(FontBox.BoxLeft, FontBox.BoxBottom, FontBox.BoxRight, FontBox.BoxTop);
   Uncoloured = d1 || !found;
   if (!found) return false;
-  if (d1 && count == 6) {
+  if (count < (d1 ? 6 : 2)) {
+    ShowError("Type 3 glyph without the operands of " + std::string(d1 ? "d1" : "d0") + ": " + Name + " not drawn");
+    Box = {};
+    return true;
+  }
+  if (d1) {
     const TRectF own = normalised(nums[2], nums[3], nums[4], nums[5]);
     if (own.Right > own.Left && own.Bottom > own.Top) Box = own;
   }
@@ -322,7 +330,7 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   const bool firstUse = !proc->Scanned;
   if (firstUse) {
     proc->Scanned = true;
-    proc->HasBox = GlyphBox(content, Font.Parser().FFontBBox, proc->Box, proc->Uncoloured);
+    proc->HasBox = GlyphBox(content, Font.Parser().FFontBBox, FontChar.Name, proc->Box, proc->Uncoloured);
     proc->DrawsImages = DrawsImages(content);
     proc->ShowsText = content.find("BT") != std::string_view::npos;
     proc->SetsColour = SetsColour(content);
@@ -332,18 +340,29 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   const double det = double(device.a) * device.d - double(device.b) * device.c;
   if (det == 0 || !std::isfinite(det) || !std::isfinite(device.e) || !std::isfinite(device.f)) return;
 
-  const TRectF box = proc->Box;
+  TRectF box = proc->Box;
   const bool uncoloured = proc->Uncoloured;
   const bool open = !proc->HasBox;  // no d0 or d1: drawn from the start
   if (open && firstUse) ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
   if (!(box.Right > box.Left) || !(box.Bottom > box.Top)) return;  // an empty box: nothing to draw
+  if (proc->ShowsText) {
+    // Text shown inside a glyph is not held to the glyph's box: its surface spans the box and as
+    // much again on every side.
+    const float w = box.Right - box.Left, h = box.Bottom - box.Top;
+    box = {box.Left - w, box.Top - h, box.Right + w, box.Bottom + h};
+  }
 
-  // Whole pixels and a quarter-pixel phase of the glyph origin.
-  auto split = [](float v, int64_t& whole, int32_t& phase) {
+  // Whole pixels and a phase of the glyph origin: a quarter pixel for small text, half a pixel
+  // from 24 pixels, whole pixels from 48 (the text size on the device, without the font matrix).
+  const TPDFMatrix& fm = Font.Parser().FFontMatrix;
+  const double fontDet = std::abs(double(fm.a) * fm.d - double(fm.b) * fm.c);
+  const double textPixels = fontDet > 0 ? std::sqrt(std::abs(det) / fontDet) : 0;
+  const int32_t phases = textPixels >= 48 ? 1 : textPixels >= 24 ? 2 : kPhases;
+  auto split = [phases](float v, int64_t& whole, int32_t& phase) {
     const double f = std::floor(double(v));
     whole = int64_t(f);
-    phase = int32_t(std::lround((double(v) - f) * kPhases));
-    if (phase == kPhases) {
+    phase = int32_t(std::lround((double(v) - f) * phases));
+    if (phase == phases) {
       ++whole;
       phase = 0;
     }
@@ -352,7 +371,8 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   int32_t px = 0, py = 0;
   split(device.e, ox, px);
   split(device.f, oy, py);
-  const TPDFMatrix local = MakeMatrix(device.a, device.b, device.c, device.d, float(px) / kPhases, float(py) / kPhases);
+  const TPDFMatrix local =
+      MakeMatrix(device.a, device.b, device.c, device.d, float(px) / float(phases), float(py) / float(phases));
   double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
   for (const TPointF& c : {TPointF{box.Left, box.Top}, TPointF{box.Right, box.Top}, TPointF{box.Left, box.Bottom},
                            TPointF{box.Right, box.Bottom}}) {
@@ -383,8 +403,11 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   const bool fits = std::isfinite(r - l) && std::isfinite(b - t) && r - l < kMaxRasterSide && b - t < kMaxRasterSide &&
                     std::abs(ox) < (int64_t(1) << 30) && std::abs(oy) < (int64_t(1) << 30) &&
                     (r - l + 3) * (b - t + 3) < double(measurable ? kMaxRecordedPixels : kMaxRasterPixels);
-  if (!fits || gc.FillColorSpace.ColorSpace == TPdfColorSpace::csPattern ||
-      gc.StrokeColorSpace.ColorSpace == TPdfColorSpace::csPattern) {
+  // A pattern fills an uncoloured glyph through its raster's pixels, traced as the text's path.
+  const bool patternFill = gc.FillColorSpace.ColorSpace == TPdfColorSpace::csPattern;
+  const bool traced = patternFill && uncoloured && mode == 0;
+  if (!fits || (patternFill && !traced) ||
+      (!traced && gc.StrokeColorSpace.ColorSpace == TPdfColorSpace::csPattern)) {
     // Drawn where it is shown, without a raster, with the strokes a raster would have.
     if (mode >= 4) return;
     TMinLineWidthScope lines(*FGDIPRendering, kMinGlyphLine);
@@ -392,6 +415,27 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
       ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
     return;
   }
+  // The traced raster is recorded in plain black.
+  class TPlainPaint {
+   public:
+    explicit TPlainPaint(TGraphicsConfiguration& Gc) : FGc(Gc), FSpace(Gc.FillColorSpace), FColor(Gc.FillColor) {
+      Gc.FillColorSpace = {TPdfColorSpace::csDeviceGray, nullptr};
+      Gc.FillColor = TARGBColorByte{255, 0, 0, 0};
+    }
+    ~TPlainPaint() {
+      FGc.FillColorSpace = FSpace;
+      FGc.FillColor = FColor;
+    }
+    TPlainPaint(const TPlainPaint&) = delete;
+    TPlainPaint& operator=(const TPlainPaint&) = delete;
+
+   private:
+    TGraphicsConfiguration& FGc;
+    TGenericColorSpace FSpace;
+    TARGBColorByte FColor;
+  };
+  std::optional<TPlainPaint> plain;
+  if (traced) plain.emplace(FGraphicsConfiguration);
   std::string cacheKey = sizeKey;
   AppendBytes(cacheKey, px);
   AppendBytes(cacheKey, py);
@@ -412,6 +456,8 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
       auto glyphBackEnd = std::make_unique<TGDIPRendering>();
       glyphBackEnd->INITGdipGraphicWithGPImage(pixels.get());
       glyphBackEnd->SetMinLineWidth(MinLine);
+      // Images cover the whole device pixels they touch, as they do on the page.
+      if (Scale > 1) glyphBackEnd->SetImageCoverCell(int32_t(std::lround(Scale)));
       glyphBackEnd->SetTransformationMatrix(MakeMatrix(local.a * Scale, local.b * Scale, local.c * Scale,
                                                        local.d * Scale, (local.e - float(X0)) * Scale,
                                                        (local.f - float(Y0)) * Scale));
@@ -483,8 +529,9 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   gdip::Bitmap& bitmap = *entry.Bitmap;
   const float dx = float(ox + entry.X), dy = float(oy + entry.Y);
   const float bw = float(bitmap.GetWidth()), bh = float(bitmap.GetHeight());
-  if (mode >= 4) {
-    // The clipping modes: the glyph's pixels become path, which the text operator paints and clips by.
+  if (mode >= 4 || traced) {
+    // The clipping modes and pattern fills: the glyph's pixels become path, which the text
+    // operator paints and clips by.
     TraceRaster(*FGDIPRendering, bitmap, int32_t(ox + entry.X), int32_t(oy + entry.Y));
     return;
   }

@@ -2,6 +2,8 @@
 // rendering modes, advances and the faults of malformed fonts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fonts/uFont.h"
 #include "fonts/uFontType3.h"
 #include "images/uImageParser.h"
@@ -164,9 +166,12 @@ TEST_F(Type3Rendering, ThinStrokesPaintTheirCoverage) {
       {80, 0, 170, 235},
   };
   for (const Case& c : cases) {
+    // The origin on a whole pixel (large glyphs are placed on whole pixels), the stroke near the
+    // glyph's middle.
+    const float x = std::floor(40.5f - 0.375f * c.size);
+    const std::string strokeX = std::to_string((40.5f - x) / c.size * 1000);
     FontSpec f;
-    f.procs = {"1000 0 0 0 750 750 d1 " + std::to_string(c.width) + " w 375 0 m 375 750 l S"};
-    const float x = 40.5f - 0.375f * c.size;
+    f.procs = {"1000 0 0 0 750 750 d1 " + std::to_string(c.width) + " w " + strokeX + " 0 m " + strokeX + " 750 l S"};
     auto b = Draw(Type3Page(f, "BT /T3 " + std::to_string(c.size) + " Tf " + std::to_string(x) + " 5 Td (A) Tj ET"));
     const int grey = Grey(*b, 40, 90);
     EXPECT_GE(grey, c.minGrey) << c.size << " " << c.width;
@@ -298,6 +303,19 @@ TEST_F(Type3Rendering, MalformedFontsAndProceduresAreReported) {
   b = Draw(Type3Page(direct, "BT /T3 80 Tf 10 10 Td (A) Tj ET"));
   EXPECT_GT(Grey(*b, 30, 60), 200);
 
+  // Without a font matrix glyph space is text space, for the glyphs and for their widths: the
+  // glyph of width -0.5 at size 80 moves back 40 units.
+  FontSpec none;
+  none.matrix = "null";
+  none.bbox = "[0 0 0.75 0.75]";
+  none.procs = {"-0.5 0 0 0 0.75 0.75 d1 0 0 0.75 0.75 re f"};
+  PageSetup noMatrix = Type3Page(none, "BT /T3 80 Tf 100 10 Td (AA) Tj ET");
+  noMatrix.objects[50].replace(noMatrix.objects[50].find("/Widths [ 1000]"), 15, "/Widths [-0.5]");
+  b = Draw(noMatrix);
+  EXPECT_LT(Grey(*b, 110, 60), 60);  // the first at 100..160
+  EXPECT_LT(Grey(*b, 65, 60), 60);   // the second at 60..120
+  EXPECT_GT(Grey(*b, 50, 60), 200);
+
   // A font matrix without a horizontal part: no advance, no division by zero.
   FontSpec flat;
   flat.matrix = "[0 0 0 0.001 0 0]";
@@ -329,21 +347,143 @@ TEST_F(Type3Rendering, GlyphsShowingTheirOwnFontTerminate) {
   EXPECT_TRUE(messages.Contains("Type 3 glyphs nested too deeply"));
 }
 
-TEST(Type3Text, GlyphNamesGiveTheText) {
+TEST_F(Type3Rendering, ImageMaskGlyphsCoverTheWholePixelsTheyTouch) {
+  InstallImageDecoding();
+  // A painted 2 x 2 mask from 0.3 to 6.3 device pixels after the glyph origin (size 10, 72 dpi):
+  // on an oversampled raster too, it covers pixels 10 to 16 whole, as an image on the page does.
   FontSpec f;
-  f.charProcsOverride = "<< /A 60 0 R /B 60 0 R >>";
-  PageSetup s = Type3Page(f, "BT /T3 10 Tf 10 10 Td (AB) Tj ET");
-  s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
-                  "/CharProcs << /A 60 0 R /B 60 0 R >> /Encoding << /Differences [65 /A /B] >> "
-                  "/FirstChar 65 /LastChar 66 /Widths [1000 1000] >>";
-  auto doc = vxtest::MakePageDocument(s);
-  TFonts fonts(doc.get());
-  TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
-  r.FFonts = &fonts;
-  r.ProcessCurrentPage(1, false);
-  const TTextRecordArray words = r.FNativeTextRecord.TakeRecords();
-  ASSERT_EQ(words.size(), 1u);
-  EXPECT_EQ(words[0].Word, u"AB");
+  f.procs = {"1000 0 0 0 750 750 d1 600 0 0 600 30 0 cm BI /IM true /W 2 /H 2 /BPC 1 ID " + std::string(2, '\0') + " EI"};
+  auto b = Draw(Type3Page(f, "BT /T3 10 Tf 10 50 Td (A) Tj ET"));
+  for (int x = 10; x <= 16; ++x) EXPECT_LT(Grey(*b, x, 47), 30) << x;
+  EXPECT_GT(Grey(*b, 9, 47), 240);
+  EXPECT_GT(Grey(*b, 17, 47), 240);
+}
+
+TEST_F(Type3Rendering, LargeGlyphsArePlacedOnWholePixels) {
+  // At 60 pixels a glyph's origin goes to the nearest whole pixel: one raster serves every
+  // position, and the square's edges stay sharp.
+  auto b = Draw(Type3Page({}, "BT /T3 60 Tf 10.4 30 Td (A) Tj 60.3 0 Td (A) Tj 59.9 0 Td (A) Tj ET"));
+  ASSERT_NE(Font(), nullptr);
+  EXPECT_EQ(Font()->FGlyphCache.size(), 1u);
+  EXPECT_LT(Grey(*b, 10, 50), 30);
+  EXPECT_GT(Grey(*b, 9, 50), 240);
+  EXPECT_GT(Grey(*b, 55, 50), 240);
+  // Small text keeps quarter-pixel positions.
+  auto small = Draw(Type3Page({}, "BT /T3 10 Tf 10 30 Td (A) Tj 20 0 Td (A) Tj 20.25 0 Td (A) Tj ET"));
+  EXPECT_EQ(Font()->FGlyphCache.size(), 2u);
+}
+
+TEST_F(Type3Rendering, PatternsFillUncolouredGlyphs) {
+  InstallImageDecoding();
+  // A shading pattern of one colour fills the glyph's square, or the painted part of its mask,
+  // where the glyph has ink.
+  const std::string shading =
+      "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] "
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0.5 1] /C1 [0 0.5 1] /N 1 >> /Extend [true true] >> >>";
+  for (const std::string proc :
+       {std::string(kSquare),
+        std::string("1000 0 0 0 750 750 d1 750 0 0 750 0 0 cm BI /IM true /W 2 /H 2 /BPC 1 ID \x7f\x7f EI")}) {
+    PageSetup s = Type3Page(FontSpec{.procs = {proc}}, "/Pattern cs /P scn BT /T3 80 Tf 10 10 Td (A) Tj ET");
+    s.resources = "<< /Font << /T3 50 0 R >> /Pattern << /P 70 0 R >> >>";
+    s.objects[70] = shading;
+    auto b = Draw(s);
+    const gdip::Color in = At(*b, 20, 60);
+    EXPECT_GT(in.GetB(), 200) << proc;
+    EXPECT_NEAR(in.GetG(), 128, 30) << proc;
+    EXPECT_LT(in.GetR(), 60) << proc;
+    EXPECT_GT(Grey(*b, 80, 60), 240) << proc;  // outside the glyph
+  }
+}
+
+TEST_F(Type3Rendering, ColouredGlyphsFindPatternsInTheFontsResources) {
+  // The glyph fills its square with a tiling pattern named only in the font's resources.
+  FontSpec f;
+  f.procs = {"1000 0 d0 /Pattern cs /P scn 0 0 750 750 re f"};
+  f.extra = "/Resources << /Pattern << /P 70 0 R >> >>";
+  PageSetup s = Type3Page(f, "BT /T3 80 Tf 10 10 Td (A) Tj ET");
+  s.streams[70] = {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
+                   "0 0 1 rg 0 0 10 10 re f"};
+  auto b = Draw(s);
+  const gdip::Color in = At(*b, 30, 60);
+  EXPECT_GT(in.GetB(), 200);
+  EXPECT_LT(in.GetR(), 60);
+  // The same glyph shown inside a glyph of another font.
+  FontSpec outer;
+  outer.procs = {"1000 0 d0 BT /In 1000 Tf (A) Tj ET"};
+  outer.extra = "/Resources << /Font << /In 51 0 R >> >>";
+  PageSetup n = Type3Page(outer, "BT /T3 80 Tf 10 10 Td (A) Tj ET");
+  n.objects[51] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                  "/CharProcs << /sq 52 0 R >> /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
+                  "/Widths [1000] /Resources << /Pattern << /P 70 0 R >> >> >>";
+  n.streams[52] = {"", f.procs[0]};
+  n.streams[70] = s.streams[70];
+  b = Draw(n);
+  const gdip::Color nested = At(*b, 30, 60);
+  EXPECT_GT(nested.GetB(), 200);
+  EXPECT_LT(nested.GetR(), 60);
+}
+
+TEST_F(Type3Rendering, TextInsideAGlyphIsNotClippedToItsBox) {
+  // The outer glyph's box is 0..750; the inner font's square is shown at 1000 units, beyond it.
+  FontSpec f;
+  f.procs = {"1000 0 0 0 750 750 d1 BT /In 1000 Tf 1000 0 Td (A) Tj ET"};
+  f.extra = "/Resources << /Font << /In 51 0 R >> >>";
+  PageSetup s = Type3Page(f, "BT /T3 40 Tf 10 10 Td (A) Tj ET");
+  s.objects[51] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                  "/CharProcs << /sq 52 0 R >> /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
+                  "/Widths [1000] >>";
+  s.streams[52] = {"", kSquare};
+  auto b = Draw(s);
+  // The inner square: 40 units from x 50 to 80, y 10 to 40 (rows 60 to 90).
+  EXPECT_LT(Grey(*b, 60, 80), 60);
+  EXPECT_GT(Grey(*b, 30, 80), 240);
+}
+
+TEST_F(Type3Rendering, BoxOperatorsWithoutOperandsDrawNothing) {
+  vxtest::MessageCapture messages;
+  struct Case {
+    const char* proc;
+    bool ink;
+  } cases[] = {
+      {"d0 0 0 750 750 re f", false},
+      {"0 0 750 d1 0 0 750 750 re f", false},
+      {"1000 0 d0 0 0 750 750 re f", true},
+  };
+  for (const Case& c : cases) {
+    auto b = Draw(Type3Page(FontSpec{.procs = {c.proc}}, "BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+    EXPECT_EQ(Grey(*b, 30, 60) < 60, c.ink) << c.proc;
+  }
+  EXPECT_TRUE(messages.Contains("without the operands of d0"));
+  EXPECT_TRUE(messages.Contains("without the operands of d1"));
+}
+
+TEST(Type3Text, GlyphNamesGiveTheText) {
+  // Known names give their text; private names read as their codes (65 and 66).
+  struct Case {
+    const char* first;
+    const char* second;
+    const char16_t* text;
+  } cases[] = {
+      {"A", "B", u"AB"},
+      {"square", "triangle", u"AB"},
+      {"g0", "B", u"AB"},
+      {"eacute", "x1", u"\u00e9B"},
+  };
+  for (const Case& c : cases) {
+    const std::string a = c.first, b = c.second;
+    PageSetup s = Type3Page({}, "BT /T3 10 Tf 10 10 Td (AB) Tj ET");
+    s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                    "/CharProcs << /" + a + " 60 0 R /" + b + " 60 0 R >> /Encoding << /Differences [65 /" + a +
+                    " /" + b + "] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] >>";
+    auto doc = vxtest::MakePageDocument(s);
+    TFonts fonts(doc.get());
+    TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
+    r.FFonts = &fonts;
+    r.ProcessCurrentPage(1, false);
+    const TTextRecordArray words = r.FNativeTextRecord.TakeRecords();
+    ASSERT_EQ(words.size(), 1u) << a;
+    EXPECT_EQ(words[0].Word, c.text) << a;
+  }
 }
 
 }  // namespace
