@@ -80,3 +80,21 @@ void BM_GlyphMaskPaint(benchmark::State& state) {
 BENCHMARK(BM_GlyphMaskPaint)->Arg(0)->Arg(1);
 
 }  // namespace
+
+namespace {
+
+// Making one mask: a glyph-sized ring (Arg 0) and a one-pixel square (Arg 1, the fixed cost).
+void BM_GlyphMaskRender(benchmark::State& state) {
+  Session session;
+  GraphicsPath path(FillModeWinding);
+  if (state.range(0) == 0) {
+    path.AddEllipse(0.25f, 0.5f, 14, 16);
+    path.AddEllipse(3.25f, 3.5f, 8, 10);
+  } else {
+    path.AddRectangle(RectF(0.25f, 0.25f, 1, 1));
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(CoverageMask::Render(path, true, 256));
+}
+BENCHMARK(BM_GlyphMaskRender)->Arg(0)->Arg(1);
+
+}  // namespace

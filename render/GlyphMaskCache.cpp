@@ -100,7 +100,7 @@ const gdip::CoverageMask* TGlyphMaskCache::Find(const TGenericShape& Shape, cons
   const uint64_t sizePhase = (uint64_t(SizeIndex(M, Antialias)) << 4) | uint64_t(phaseX << 2) | uint64_t(phaseY);
   if (FSlots.empty()) Grow();
   TSlot* slot = Lookup(&Shape, sizePhase);
-  if (slot->Shape != nullptr) return FMasks[slot->Mask].get();
+  if (slot->Shape != nullptr) return slot->Mask;
   if (FBytes > kMaxBytes) return nullptr;
   TOutlineCanvas outline;
   Shape.Draw(outline, TPDFMatrix{float(M.a), float(M.b), float(M.c), float(M.d), float(phaseX) / 4.0f,
@@ -110,8 +110,8 @@ const gdip::CoverageMask* TGlyphMaskCache::Find(const TGenericShape& Shape, cons
   if (mask) FBytes += mask->Bytes();
   FBytes += sizeof(TSlot) * 2 + sizeof(mask) + 32;
   const gdip::CoverageMask* found = mask.get();
-  *slot = {&Shape, sizePhase, uint32_t(FMasks.size())};
-  FMasks.push_back(std::move(mask));
+  *slot = {&Shape, sizePhase, found};
+  if (mask) FMasks.push_back(std::move(mask));
   if (++FUsed * 2 > FSlots.size()) Grow();
   return found;
 }

@@ -41,7 +41,7 @@ class TGlyphMaskCache {
   struct TSlot {
     const TGenericShape* Shape = nullptr;  // null: free
     uint64_t SizePhase = 0;
-    uint32_t Mask = 0;  // index into FMasks
+    const gdip::CoverageMask* Mask = nullptr;  // held by FMasks; null: drawn as a path
   };
   uint32_t SizeIndex(const gdip::Affine& M, bool Antialias);
   TSlot* Lookup(const TGenericShape* Shape, uint64_t SizePhase);
@@ -52,7 +52,7 @@ class TGlyphMaskCache {
   uint32_t FLastSizeIndex = UINT32_MAX;
   std::vector<TSlot> FSlots;  // open addressing, a power of two long, at most half full
   size_t FUsed = 0;
-  std::vector<std::unique_ptr<gdip::CoverageMask>> FMasks;  // null: drawn as a path
+  std::vector<std::unique_ptr<gdip::CoverageMask>> FMasks;
   size_t FBytes = 0;
 };
 
