@@ -70,6 +70,7 @@ bool TInstalledCFFRasterizer::Load(std::shared_ptr<const std::string> Data) {
   if (!parser->LoadFromView(bytes, Data)) return false;
   FAdvances = OpenTypeAdvances(bytes);
   FProgram.SetParser(std::move(parser));
+  FCodeShapes.fill({});
   return true;
 }
 
@@ -113,7 +114,17 @@ std::string_view TInstalledCFFRasterizer::DrawnName(const TFontCharInfo& FontCha
 void TInstalledCFFRasterizer::Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat,
                                      const TFontCharInfo& FontChar) {
   if (!FProgram.Parser()) return;
-  FProgram.GetShape(DrawnName(FontChar)).Draw(Canvas, FProgram.GlyphMatrix(RX, RY, Mat));
+  const TGenericShape* shape = nullptr;
+  // The name drawn for a code is worked out once while the code keeps its name.
+  if (!FontChar.Composite && FontChar.CID >= 0 && FontChar.CID < 256) {
+    TCodeShape& c = FCodeShapes[size_t(FontChar.CID)];
+    if (c.Shape == nullptr || c.HasCID != FontChar.HasCID || c.Name != FontChar.Name)
+      c = {FontChar.Name, FontChar.HasCID, &FProgram.GetShape(DrawnName(FontChar))};
+    shape = c.Shape;
+  } else {
+    shape = &FProgram.GetShape(DrawnName(FontChar));
+  }
+  shape->Draw(Canvas, FProgram.GlyphMatrix(RX, RY, Mat));
 }
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 // without an embedded program: glyphs chosen by name, advances from the OpenType metrics.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,9 +25,15 @@ class TInstalledCFFRasterizer final : public TFontRasterizer {
   // The program over bytes shared with other renderers of the same face; True with glyphs.
   bool Load(std::shared_ptr<const std::string> Data);
   // A symbolic font: the text walk hands over codes, drawn as the glyphs these names give.
-  void SetSymbolic(bool Symbolic) { FSymbolic = Symbolic; }
+  void SetSymbolic(bool Symbolic) {
+    FSymbolic = Symbolic;
+    FCodeShapes.fill({});
+  }
   bool Symbolic() const { return FSymbolic; }
-  void SetCodeNames(const TFontCharsetNames& Names) { FCodeNames = Names; }
+  void SetCodeNames(const TFontCharsetNames& Names) {
+    FCodeNames = Names;
+    FCodeShapes.fill({});
+  }
   // The advances of the codes whose glyph names the program has; other codes keep theirs.
   void GetWidths(const TFontCharsetNames& CharSet, TFontCharsetWidths& Widths) const;
   void Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat, const TFontCharInfo& FontChar) override;
@@ -44,6 +51,13 @@ class TInstalledCFFRasterizer final : public TFontRasterizer {
   bool FSymbolic = false;
   std::unordered_map<int32_t, std::string_view> FByUnicode;  // built on the first unknown name
   bool FByUnicodeBuilt = false;
+  // Per code of a simple font: the name and code flag last drawn, and the shape they gave.
+  struct TCodeShape {
+    AnsiString Name;
+    bool HasCID = false;
+    const TGenericShape* Shape = nullptr;
+  };
+  std::array<TCodeShape, 256> FCodeShapes{};
 };
 
 }  // namespace vx

@@ -36,6 +36,10 @@ std::unique_ptr<TType1FontRenderer> TType1FontRenderer::FromDescriptor(TPDFDicti
 void TType1FontRenderer::Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat,
                                 const TFontCharInfo& FontChar) {
   std::string_view name = FontChar.Name;
+  if (!FontChar.Composite && FontChar.CID >= 0 && FontChar.CID < 256) {
+    FProgram.GetShapeOfCode(uint8_t(FontChar.CID), name).Draw(Canvas, FProgram.GlyphMatrix(RX, RY, Mat));
+    return;
+  }
   // A composite font names its glyph by index: a CID-keyed program is keyed by it, another
   // program by the name at that index of its charset.
   if (FontChar.Composite) {

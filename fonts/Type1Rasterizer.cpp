@@ -5,20 +5,25 @@
 
 namespace vx {
 
-bool TFontType1Rasterizer::LoadPFBFromPDFStream(TPDFStream& Stream) {
+void TFontType1Rasterizer::ClearShapes() {
   FCharShapes.clear();
+  FCodeShapes.fill({});
+}
+
+bool TFontType1Rasterizer::LoadPFBFromPDFStream(TPDFStream& Stream) {
+  ClearShapes();
   FParser = std::make_unique<TFontType1PFBParser>();
   return FParser->LoadFromPDFStream(Stream);
 }
 
 bool TFontType1Rasterizer::LoadCFFFromPDFStream(TPDFStream& Stream) {
-  FCharShapes.clear();
+  ClearShapes();
   FParser = std::make_unique<TFontType1CFFParser>();
   return FParser->LoadFromPDFStream(Stream);
 }
 
 void TFontType1Rasterizer::SetParser(std::unique_ptr<TFontType1Parser> Parser) {
-  FCharShapes.clear();
+  ClearShapes();
   FParser = std::move(Parser);
 }
 
@@ -27,11 +32,21 @@ TFontCharsetNames TFontType1Rasterizer::GetType1BuiltInEncoding() const {
   return FParser->Encoding();
 }
 
-const TGenericShape& TFontType1Rasterizer::GetShape(std::string_view CharName) {
-  if (auto it = FCharShapes.find(CharName); it != FCharShapes.end()) return *it->second;
+auto TFontType1Rasterizer::FindShape(std::string_view CharName) -> decltype(FCharShapes)::iterator {
+  if (auto it = FCharShapes.find(CharName); it != FCharShapes.end()) return it;
   std::unique_ptr<TGenericShape> shape =
       FParser ? FParser->CreateGliphShape(CharName) : std::make_unique<TGenericShape>();
-  return *FCharShapes.emplace(std::string(CharName), std::move(shape)).first->second;
+  return FCharShapes.emplace(std::string(CharName), std::move(shape)).first;
+}
+
+const TGenericShape& TFontType1Rasterizer::GetShape(std::string_view CharName) { return *FindShape(CharName)->second; }
+
+const TGenericShape& TFontType1Rasterizer::GetShapeOfCode(uint8_t Code, std::string_view CharName) {
+  TCodeShape& c = FCodeShapes[Code];
+  if (c.Shape != nullptr && *c.Name == CharName) return *c.Shape;
+  const auto it = FindShape(CharName);
+  c = {&it->first, it->second.get()};
+  return *c.Shape;
 }
 
 TPDFMatrix TFontType1Rasterizer::GlyphMatrix(float RX, float RY, const TPDFMatrix& Mat) const {

@@ -176,6 +176,9 @@ class TFontType1Rasterizer {
   TFontCharsetNames GetType1BuiltInEncoding() const;
   // The cached shape of a glyph, built on first use (empty when it cannot be decoded).
   const TGenericShape& GetShape(std::string_view CharName);
+  // The same for a simple font's code: while the code keeps its name, the shape is found without
+  // looking the name up.
+  const TGenericShape& GetShapeOfCode(uint8_t Code, std::string_view CharName);
   // The glyph matrix with the origin offset (RX, RY) in 1000-unit glyph space, then Mat.
   TPDFMatrix GlyphMatrix(float RX, float RY, const TPDFMatrix& Mat) const;
   // Appends the glyph's outline to the canvas's current path.
@@ -193,6 +196,14 @@ class TFontType1Rasterizer {
     size_t operator()(std::string_view S) const noexcept { return std::hash<std::string_view>{}(S); }
   };
   std::unordered_map<std::string, std::unique_ptr<TGenericShape>, TNameHash, std::equal_to<>> FCharShapes;
+  // Per code: the name last drawn (a key of FCharShapes) and its shape.
+  struct TCodeShape {
+    const std::string* Name = nullptr;
+    const TGenericShape* Shape = nullptr;
+  };
+  std::array<TCodeShape, 256> FCodeShapes{};
+  void ClearShapes();
+  decltype(FCharShapes)::iterator FindShape(std::string_view CharName);
 };
 
 }  // namespace vx

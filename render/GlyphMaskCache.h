@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdiplus/CoverageMask.h"
 #include "platform/gdiplus/Matrix.h"
@@ -27,17 +28,31 @@ class TGlyphMaskCache {
   void Trim();
 
  private:
-  struct TKey {
-    const TGenericShape* Shape;
+  // A device size: the linear part of the shape's matrix and the anti-aliasing.
+  struct TSize {
     double A, B, C, D;
-    int8_t PhaseX, PhaseY;
     bool Antialias;
-    bool operator==(const TKey&) const = default;
+    bool operator==(const TSize&) const = default;
   };
-  struct THash {
-    size_t operator()(const TKey& K) const;
+  struct TSizeHash {
+    size_t operator()(const TSize& S) const;
   };
-  std::unordered_map<TKey, std::unique_ptr<gdip::CoverageMask>, THash> FMasks;  // null: drawn as a path
+  // A mask's key: the shape, the number of its size and its phase, packed.
+  struct TSlot {
+    const TGenericShape* Shape = nullptr;  // null: free
+    uint64_t SizePhase = 0;
+    const gdip::CoverageMask* Mask = nullptr;  // held by FMasks; null: drawn as a path
+  };
+  uint32_t SizeIndex(const gdip::Affine& M, bool Antialias);
+  TSlot* Lookup(const TGenericShape* Shape, uint64_t SizePhase);
+  void Grow();
+
+  std::unordered_map<TSize, uint32_t, TSizeHash> FSizes;
+  TSize FLastSize{};
+  uint32_t FLastSizeIndex = UINT32_MAX;
+  std::vector<TSlot> FSlots;  // open addressing, a power of two long, at most half full
+  size_t FUsed = 0;
+  std::vector<std::unique_ptr<gdip::CoverageMask>> FMasks;
   size_t FBytes = 0;
 };
 

@@ -32,7 +32,11 @@ std::unique_ptr<CoverageMask> CoverageMask::Render(const GraphicsPath& path, boo
   cairo_surface_flush(m->surface_);
   m->left_ = left;
   m->top_ = top;
-  m->bytes_ = size_t(cairo_image_surface_get_stride(m->surface_)) * size_t(height) + 64;
+  m->data_ = cairo_image_surface_get_data(m->surface_);
+  m->stride_ = cairo_image_surface_get_stride(m->surface_);
+  m->width_ = width;
+  m->height_ = height;
+  m->bytes_ = size_t(m->stride_) * size_t(height) + 64;
   return m;
 }
 

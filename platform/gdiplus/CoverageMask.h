@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/gdiplus/GraphicsPath.h"
@@ -25,11 +26,17 @@ class CoverageMask {
   int Top() const { return top_; }
   size_t Bytes() const { return bytes_; }
   cairo_surface_t* Surface() const { return surface_; }
+  // The coverage bytes, rows of Stride() bytes.
+  const uint8_t* Data() const { return data_; }
+  int Stride() const { return stride_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
 
  private:
   CoverageMask() = default;
   cairo_surface_t* surface_ = nullptr;
-  int left_ = 0, top_ = 0;
+  const uint8_t* data_ = nullptr;
+  int left_ = 0, top_ = 0, stride_ = 0, width_ = 0, height_ = 0;
   size_t bytes_ = 0;
 };
 

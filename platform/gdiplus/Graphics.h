@@ -15,6 +15,7 @@
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/LastStatus.h"
+#include "platform/gdiplus/MaskBlend.h"
 #include "platform/gdiplus/GraphicsPath.h"
 #include "platform/gdiplus/Image.h"
 #include "platform/gdiplus/ImageAttributes.h"
@@ -157,6 +158,12 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   Affine DrawMatrix() const { return Then(world_, Affine::Translation(PixelShift(), PixelShift())); }
   Status CombineClip(ClipList list, CombineMode mode);
   Status FillDevicePath(const Brush* brush, const DevicePath& path);
+  // Whether the clip keeps a rectangle of pixels, then in rectClipBox_ (kept for the clip last
+  // asked).
+  bool RectangularClip();
+  // Blends the masks in `solid` (premultiplied) into the current tile's pixels under the
+  // rectangular clip; false, drawing nothing, when the tile's surface is not 32-bit pixels.
+  bool BlendMasksDirect(uint32_t solid, const MaskPlacement* masks, size_t count);
 
   // ---- records of a metafile target (GraphicsRecord.cpp) ----
   // Null unless the target keeps records and still holds all of them.
@@ -200,6 +207,9 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   cairo_t* cr_ = nullptr;        // its context
   Affine world_;
   ClipList clip_;  // device space; null = infinite
+  ClipList rectClipOf_;  // the clip RectangularClip last looked at
+  bool rectClipKnown_ = false, rectClip_ = false;
+  PixelBox rectClipBox_;
   HDC handedDC_ = nullptr;
   SmoothingMode smoothing_ = SmoothingModeNone;
   InterpolationMode interpolation_ = InterpolationModeBilinear;

@@ -1,10 +1,12 @@
 // Graphics: the drawing calls.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdiplus/CoverageFill.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/ImageSource.h"
+#include "platform/gdiplus/MaskBlend.h"
 
 namespace vx::gdip {
 namespace {
@@ -130,7 +132,13 @@ Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
 Status Graphics::FillMasks(const Brush* brush, const MaskPlacement* masks, size_t count) {
   if (brush == nullptr || (masks == nullptr && count > 0)) return Report(InvalidParameter);
   if (count == 0) return Ok;
+  // A solid colour over a rectangular clip is blended straight into the pixels.
+  Color color;
+  const bool direct = brush->GetType() == BrushTypeSolidColor && compositingMode_ == CompositingModeSourceOver &&
+                      static_cast<const SolidBrush*>(brush)->GetColor(&color) == Ok && RectangularClip();
+  const uint32_t solid = direct ? PremultipliedSolid(color.GetValue()) : 0;
   return Report(Draw(true, [&] {
+    if (direct && BlendMasksDirect(solid, masks, count)) return Ok;
     Status ps;
     cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
     if (pattern == nullptr) return ps;
@@ -143,6 +151,42 @@ Status Graphics::FillMasks(const Brush* brush, const MaskPlacement* masks, size_
     cairo_pattern_destroy(pattern);
     return Ok;
   }));
+}
+
+bool Graphics::RectangularClip() {
+  if (rectClipOf_ == clip_ && rectClipKnown_) return rectClip_;
+  rectClipOf_ = clip_;
+  rectClipKnown_ = true;
+  rectClip_ = true;
+  rectClipBox_ = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  PixelBox box;
+  for (const ClipNode* n = clip_.get(); n != nullptr && rectClip_; n = n->next.get()) {
+    rectClip_ = ClipPixelBox(n->path, &box);
+    rectClipBox_ = {std::max(rectClipBox_.x0, box.x0), std::max(rectClipBox_.y0, box.y0),
+                    std::min(rectClipBox_.x1, box.x1), std::min(rectClipBox_.y1, box.y1)};
+  }
+  return rectClip_;
+}
+
+bool Graphics::BlendMasksDirect(uint32_t solid, const MaskPlacement* masks, size_t count) {
+  cairo_surface_t* s = cairo_get_target(cr_);
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  const DrawTile& tile = target_->Tiles()[size_t(tile_ - tiles_.data())];
+  cairo_surface_flush(s);
+  PixelTarget t{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), tile.x, tile.y,
+                cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+  if (t.data == nullptr) return false;
+  const PixelBox& clip = rectClipBox_;
+  if (!clip.Empty())
+    for (size_t i = 0; i < count; ++i) {
+      const CoverageMask* m = masks[i].mask;
+      BlendSolidMask(t, clip, solid,
+                     {m->Data(), m->Stride(), m->Width(), m->Height(), masks[i].x + m->Left(), masks[i].y + m->Top()});
+    }
+  cairo_surface_mark_dirty(s);
+  return true;
 }
 
 Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {

@@ -8,6 +8,7 @@
 #include "fonts/InstalledFaces.h"
 #include "fonts/uFontType2.h"
 #include "platform/InstalledFonts.h"
+#include "tests/fonts/ShapeText.h"
 
 using namespace vx;
 
@@ -275,3 +276,39 @@ TEST(FontconfigProvider, TheTrueTypePathIsServedTrueTypeFacesOnly) {
   TFontTrueTypeParser p;
   EXPECT_TRUE(p.LoadFromString(data));
 }
+
+namespace {
+
+TEST(InstalledCFFRasterizer, CodesDrawTheGlyphOfTheirCurrentName) {
+  const std::string sans = ReadFontFile(kUrw + "NimbusSans-Regular.otf");
+  if (sans.empty()) GTEST_SKIP() << "URW base35 is not installed";
+  TInstalledCFFRasterizer r("Helvetica");
+  ASSERT_TRUE(r.Load(std::make_shared<const std::string>(sans)));
+  auto drawn = [&](const std::string& name, bool hasCID) {
+    TFontCharInfo c;
+    c.Name = name;
+    c.CID = 65;
+    c.HasCID = hasCID;
+    vxtest::TextCanvas canvas;
+    r.Render(canvas, 0, 0, IdentityMatrix, c);
+    return canvas.text;
+  };
+  const std::string a = drawn("A", false), b = drawn("B", false), c = drawn("C", false);
+  ASSERT_FALSE(a.empty());
+  EXPECT_NE(a, b);
+  EXPECT_NE(b, c);
+  EXPECT_EQ(drawn("A", false), a);
+  // A symbolic font draws a code by the names it was given, which may change.
+  r.SetSymbolic(true);
+  TFontCharsetNames names;
+  names[65] = "B";
+  r.SetCodeNames(names);
+  EXPECT_EQ(drawn("A", true), b);
+  names[65] = "C";
+  r.SetCodeNames(names);
+  EXPECT_EQ(drawn("A", true), c);
+  r.SetSymbolic(false);
+  EXPECT_EQ(drawn("A", true), a);
+}
+
+}  // namespace

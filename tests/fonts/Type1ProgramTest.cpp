@@ -347,4 +347,29 @@ TEST(Type1Rasterizer, CachesShapesAndScalesByTheGlyphMatrix) {
   EXPECT_EQ(r.CachedShapes(), 2u);
 }
 
+TEST(Type1Rasterizer, ShapesOfCodesFollowTheirNames) {
+  Type1Spec s;
+  s.Glyphs = {{"a", "0 0 hsbw 100 0 rmoveto"}, {"b", "0 0 hsbw 200 0 rmoveto"}};
+  const Type1Program prog = BuildType1(s);
+  auto parser = std::make_unique<TFontType1PFBParser>();
+  ASSERT_TRUE(parser->LoadFromData(prog.Data, prog.L1, prog.L2, prog.L3));
+  TFontType1Rasterizer r("Test");
+  r.SetParser(std::move(parser));
+  const TGenericShape& a = r.GetShape("a");
+  EXPECT_EQ(&r.GetShapeOfCode(65, "a"), &a);
+  EXPECT_EQ(&r.GetShapeOfCode(65, "a"), &a);
+  // The same code under another name (another font's encoding, a differences array) is that
+  // name's glyph, and the first one comes back with its name.
+  EXPECT_EQ(&r.GetShapeOfCode(65, "b"), &r.GetShape("b"));
+  EXPECT_EQ(&r.GetShapeOfCode(65, "a"), &a);
+  EXPECT_EQ(&r.GetShapeOfCode(66, "a"), &a);
+  // A new program forgets the shapes of the old one.
+  auto again = std::make_unique<TFontType1PFBParser>();
+  ASSERT_TRUE(again->LoadFromData(prog.Data, prog.L1, prog.L2, prog.L3));
+  r.SetParser(std::move(again));
+  EXPECT_EQ(r.CachedShapes(), 0u);
+  EXPECT_EQ(ShapeText(r.GetShapeOfCode(65, "b"), IdentityMatrix), ShapeText(r.GetShape("b"), IdentityMatrix));
+  EXPECT_EQ(&r.GetShapeOfCode(65, "b"), &r.GetShape("b"));
+}
+
 }  // namespace

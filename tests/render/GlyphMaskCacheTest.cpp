@@ -1,6 +1,9 @@
 // The glyph mask cache: one mask per shape, device size and quarter-pixel phase.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "render/GlyphMaskCache.h"
 
 namespace {
@@ -54,6 +57,27 @@ TEST(GlyphMaskCache, ShapesThatAreNotSmallOutlinesAreLeftToPaths) {
   const TGenericShape empty;
   EXPECT_EQ(cache.Find(empty, gdip::Affine{}, true, x, y), nullptr);
   EXPECT_EQ(cache.Find(big, gdip::Affine{1, 0, 0, 1, 1e30, 0}, true, x, y), nullptr);
+}
+
+TEST(GlyphMaskCache, FindsEveryMaskAgainAfterTheTableGrows) {
+  // Many shapes at sizes that alternate glyph by glyph, as in a run of mixed fonts.
+  std::vector<TGenericShape> shapes(300);
+  for (size_t i = 0; i < shapes.size(); ++i) AddSquare(shapes[i], 2.0f + float(i % 9));
+  const gdip::Affine sizes[] = {{1, 0, 0, 1, 5.5, 7}, {1.5, 0, 0, -1.5, 5.5, 7}, {1, 0, 0, 1, 5.5, 7.25}};
+  TGlyphMaskCache cache;
+  std::vector<const gdip::CoverageMask*> first;
+  int x = 0, y = 0;
+  for (const TGenericShape& s : shapes)
+    for (const gdip::Affine& m : sizes) first.push_back(cache.Find(s, m, true, x, y));
+  std::set<const gdip::CoverageMask*> distinct(first.begin(), first.end());
+  EXPECT_EQ(distinct.size(), first.size());
+  size_t k = 0;
+  for (const TGenericShape& s : shapes)
+    for (const gdip::Affine& m : sizes) {
+      EXPECT_EQ(cache.Find(s, m, true, x, y), first[k++]);
+      EXPECT_EQ(x, 5);
+      EXPECT_EQ(y, 7);
+    }
 }
 
 }  // namespace
