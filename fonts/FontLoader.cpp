@@ -403,7 +403,9 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     if (subtype == "CIDFontType0" || subtype == "CIDFontType2") {
       info.CIDDefWidth = RoundedNumber(dict, "DW", 1000);
       if (TPDFArray* w = AsArray(dict->FindValueByKeyName("W", true))) info.CIDWidths = DecodeCIDWidths(w);
-      if (subtype == "CIDFontType2")
+      // A CID-keyed program maps CIDs itself; a program picked by glyph index takes the map.
+      const auto* byIndex = dynamic_cast<const TType1FontRenderer*>(info.Rasterizer.get());
+      if (subtype == "CIDFontType2" || (byIndex && byIndex->GlyphsByIndex()))
         if (TPDFStream* map = AsStream(dict->FindValueByKeyName("CIDToGIDMap", true))) {
           try {
             info.CIDToGIDMap = map->Unfilter();

@@ -220,6 +220,50 @@ TEST_F(FontLoad, EmbeddedProgramsAreReadByTheirKindUnderEitherKey) {
   }
 }
 
+// A CIDFontType0 whose CFF program is keyed by glyph name picks glyphs by index; a /CIDToGIDMap
+// stream then maps CIDs to those indexes. A CID-keyed program maps CIDs itself and ignores it.
+TEST_F(FontLoad, CIDToGIDMapSelectsGlyphsOfAProgramKeyedByName) {
+  // Glyphs of one, two and three segments.
+  const char* lines[] = {"10 10 rmoveto 100 0 rlineto endchar", "10 10 rmoveto 100 0 rlineto 0 100 rlineto endchar",
+                         "10 10 rmoveto 100 0 rlineto 0 100 rlineto -100 0 rlineto endchar"};
+  CFFSpec byName;
+  byName.Glyphs = {{".notdef", "endchar"}, {"one", lines[0]}, {"two", lines[1]}, {"three", lines[2]}};
+  CFFSpec byCID;
+  byCID.CID = true;
+  byCID.Glyphs = {{"0", "endchar"}, {"1", lines[0]}, {"2", lines[1]}, {"3", lines[2]}};
+  byCID.FDSelect = {0, 0, 0, 0};
+  byCID.FDSubrs = {{}};
+  const std::string map("\x00\x00\x00\x03\x00\x01", 6);  // CID 1 -> glyph 3, CID 2 -> glyph 1
+  struct Case {
+    const char* Name;
+    std::string Program, Map;
+    int Segments1, Segments2;
+  } cases[] = {
+      {"by name, mapped", BuildCFF(byName).Data, map, 3, 1},
+      {"by name, no map", BuildCFF(byName).Data, "", 1, 2},
+      {"CID-keyed, map ignored", BuildCFF(byCID).Data, map, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::map<int, std::pair<std::string, std::string>> streams = {{52, {"/Subtype /Type1C", c.Program}}};
+    std::string cidFont = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Emb /FontDescriptor 51 0 R";
+    if (!c.Map.empty()) cidFont += " /CIDToGIDMap 53 0 R", streams[53] = {"", c.Map};
+    TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [54 0 R] >>",
+                       {{51, "<< /Type /FontDescriptor /FontName /Emb /Flags 4 /FontFile3 52 0 R >>"},
+                        {54, cidFont + " >>"}},
+                       streams);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(dynamic_cast<TType1FontRenderer*>(f->FRasterizer.get()));
+    TGraphicsConfiguration gc;
+    gc.TextSize = 10;
+    for (auto [code, segments] : {std::pair{"<0001>", c.Segments1}, std::pair{"<0002>", c.Segments2}}) {
+      CountingCanvas canvas;
+      f->DrawText(gc, &canvas, IdentityMatrix, Items({code}));
+      EXPECT_EQ(canvas.segments, segments) << code;
+    }
+  }
+}
+
 TEST_F(FontLoad, WidthsArrayIsClampedToTheCodes) {
   std::string widths = "[";
   for (int i = 0; i < 269; ++i) widths += i == 1 ? "/X " : i == 2 ? "60 0 R " : std::to_string(100 + i) + " ";
