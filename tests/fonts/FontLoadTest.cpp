@@ -15,6 +15,7 @@
 #include "fonts/InstalledCFFRasterizer.h"
 #include "fonts/Type1FontRenderer.h"
 #include "platform/InstalledFonts.h"
+#include "support/HexBytes.h"
 #include "support/MessageCapture.h"
 
 namespace {
@@ -261,6 +262,47 @@ TEST_F(FontLoad, CIDToGIDMapSelectsGlyphsOfAProgramKeyedByName) {
       f->DrawText(gc, &canvas, IdentityMatrix, Items({code}));
       EXPECT_EQ(canvas.segments, segments) << code;
     }
+  }
+}
+
+// An embedded CMap whose code space mixes one-byte and two-byte codes: the one-byte codes are read
+// as whole codes among the two-byte ones, with CIDs of their own.
+TEST_F(FontLoad, MixedCodeSpaceReadsOneByteCodesAmongTwoByteOnes) {
+  CFFSpec program;
+  program.Glyphs = {{".notdef", "endchar"},
+                    {"one", "10 10 rmoveto 100 0 rlineto endchar"},
+                    {"two", "10 10 rmoveto 100 0 rlineto 0 100 rlineto endchar"},
+                    {"three", "10 10 rmoveto 100 0 rlineto 0 100 rlineto -100 0 rlineto endchar"}};
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+      "2 begincodespacerange\n<20> <20>\n<0000> <19FF>\nendcodespacerange\n"
+      "4 begincidchar\n<0001> 1\n<0002> 2\n<0020> 2\n<20> 3\nendcidchar\n"
+      "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /Encoding 53 0 R /DescendantFonts [54 0 R] >>",
+                     {{51, "<< /Type /FontDescriptor /FontName /Emb /Flags 4 /FontFile3 52 0 R >>"},
+                      {54, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Emb /FontDescriptor 51 0 R "
+                           "/W [1 [500 600 250]] >>"}},
+                     {{52, {"/Subtype /Type1C", BuildCFF(program).Data}}, {53, {"/Type /CMap", cmap}}});
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->FUnicode);
+  const struct {
+    std::string Text;
+    int Segments;
+    float Width;
+  } cases[] = {
+      {std::string("\x00\x01\x20\x00\x02", 5), 1 + 3 + 2, 500 + 250 + 600},
+      {std::string("\x00\x01\x20", 3), 1 + 3, 500 + 250},
+      {std::string("\x00\x20", 2), 2, 600},       // the two-byte code of the same value
+      {std::string("\x00\x01\x00", 3), 1, 500},  // a two-byte code cut off
+  };
+  TGraphicsConfiguration gc;
+  gc.TextSize = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Text));
+    CountingCanvas canvas;
+    f->DrawText(gc, &canvas, IdentityMatrix, Items({("<" + vxtest::ToHex(c.Text) + ">").c_str()}));
+    EXPECT_EQ(canvas.segments, c.Segments);
+    EXPECT_FLOAT_EQ(f->TextWidth(gc, c.Text), c.Width / 72.0f);
   }
 }
 
