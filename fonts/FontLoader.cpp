@@ -517,6 +517,10 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
         TPDFCMap oneByte;
         font->FCodeToCID = ParseCIDRanges(text, font->FOneByteCodes.any() ? &oneByte : nullptr);
         if (font->FOneByteCodes.any()) {
+          if (TPDFStream* s = AsStream(tu)) {
+            bool digits = false;
+            font->FDisplayCS2 = ParseToUnicodeCMap(s->Unfilter(), digits, &font->FOneByteDisplay);
+          }
           const std::vector<int32_t> index = CoveringRangeIndex(oneByte, 256);
           for (uint32_t c = 0; c < 256; ++c) {
             const TPDFCMapEntry* r = index[c] ? &oneByte[size_t(index[c] - 1)] : nullptr;

@@ -127,14 +127,16 @@ std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size) {
   return index;
 }
 
-bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text) {
+bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text, bool OneByte) {
+  const TPDFCMap& ranges = OneByte ? FOneByteDisplay : FDisplayCS2;
+  std::vector<int32_t>& index = OneByte ? FOneByteIndex : FCMapIndex;
   // Simple fonts look up one-byte codes only.
-  const uint32_t size = FIsComposite ? 65536 : 256;
-  if (FDisplayCS2.empty() || Code >= size) return false;
-  if (FCMapIndex.empty()) FCMapIndex = CoveringRangeIndex(FDisplayCS2, size);
-  const int32_t e = FCMapIndex[Code];
+  const uint32_t size = FIsComposite && !OneByte ? 65536 : 256;
+  if (ranges.empty() || Code >= size) return false;
+  if (index.empty()) index = CoveringRangeIndex(ranges, size);
+  const int32_t e = index[Code];
   if (e == 0) return false;
-  Text = CMapEntryText(FDisplayCS2[static_cast<size_t>(e - 1)], static_cast<uint16_t>(Code));
+  Text = CMapEntryText(ranges[static_cast<size_t>(e - 1)], static_cast<uint16_t>(Code));
   return true;
 }
 
@@ -247,7 +249,7 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
     if (FIsComposite && FUnicode) {
       uint32_t code = 0, cid = 0;
       for (size_t i = 0, length; i < bytes.size() && (length = NextCode(bytes, i, code, cid)) > 0; i += length) {
-        if (!CMapText(code, text)) text = DisplayText(uint8_t(code & 0xFF));
+        if (!CMapText(code, text, length == 1)) text = DisplayText(uint8_t(code & 0xFF));
         add(CompositeWidth(cid, s.Tc));
       }
     } else {

@@ -99,14 +99,15 @@ class TPDFFont {
   bool FUnicode = false;
   std::bitset<256> FOneByteCodes;  // with FUnicode: bytes that are whole codes (a mixed code space)
   std::array<uint16_t, 256> FOneByteCIDs{};  // the CIDs of those one-byte codes
+  TPDFCMap FOneByteDisplay;                  // and their ToUnicode ranges
   bool FCIDFont = false;
 
  private:
   struct TWalkSetup;
   TWalkSetup Setup(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasMat);
-  // The text of a 2-byte code through the ToUnicode ranges (first covering range wins); false
-  // when none covers it.
-  bool CMapText(uint32_t Code, std::u16string& Text);
+  // The text of a 2-byte code (or a one-byte code of a mixed code space) through the ToUnicode
+  // ranges (first covering range wins); false when none covers it.
+  bool CMapText(uint32_t Code, std::u16string& Text, bool OneByte = false);
   float CompositeWidth(uint32_t Code, float Tc) const;
   // The CID of a composite font's code.
   uint32_t CIDOfCode(uint32_t Code) const;
@@ -120,6 +121,7 @@ class TPDFFont {
   const std::u16string& DisplayText(uint8_t Code);
 
   std::vector<int32_t> FCMapIndex;   // code -> first covering range + 1 (0: none), built once
+  std::vector<int32_t> FOneByteIndex;  // the same for FOneByteDisplay
   std::vector<int32_t> FCIDWidthIndex;  // CID -> first /W entry + 1 (0: none), built once
   std::vector<std::u16string> FDisplayText;
   mutable std::vector<int32_t> FCodeToCIDIndex;  // code -> first covering CID range + 1, built once

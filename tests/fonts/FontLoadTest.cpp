@@ -266,7 +266,7 @@ TEST_F(FontLoad, CIDToGIDMapSelectsGlyphsOfAProgramKeyedByName) {
 }
 
 // An embedded CMap whose code space mixes one-byte and two-byte codes: the one-byte codes are read
-// as whole codes among the two-byte ones, with CIDs of their own.
+// as whole codes among the two-byte ones, with CIDs and ToUnicode text of their own.
 TEST_F(FontLoad, MixedCodeSpaceReadsOneByteCodesAmongTwoByteOnes) {
   CFFSpec program;
   program.Glyphs = {{".notdef", "endchar"},
@@ -278,11 +278,16 @@ TEST_F(FontLoad, MixedCodeSpaceReadsOneByteCodesAmongTwoByteOnes) {
       "2 begincodespacerange\n<20> <20>\n<0000> <19FF>\nendcodespacerange\n"
       "4 begincidchar\n<0001> 1\n<0002> 2\n<0020> 2\n<20> 3\nendcidchar\n"
       "endcmap CMapName currentdict /CMap defineresource pop end end\n";
-  TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /Encoding 53 0 R /DescendantFonts [54 0 R] >>",
+  const std::string toUnicode =
+      "2 begincodespacerange\n<20> <20>\n<0000> <19FF>\nendcodespacerange\n"
+      "4 beginbfchar\n<0001> <0041>\n<0002> <0042>\n<0020> <00FE>\n<20> <0020>\nendbfchar\n";
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /Encoding 53 0 R /DescendantFonts [54 0 R] /ToUnicode 55 0 R >>",
                      {{51, "<< /Type /FontDescriptor /FontName /Emb /Flags 4 /FontFile3 52 0 R >>"},
                       {54, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Emb /FontDescriptor 51 0 R "
                            "/W [1 [500 600 250]] >>"}},
-                     {{52, {"/Subtype /Type1C", BuildCFF(program).Data}}, {53, {"/Type /CMap", cmap}}});
+                     {{52, {"/Subtype /Type1C", BuildCFF(program).Data}},
+                      {53, {"/Type /CMap", cmap}},
+                      {55, {"", toUnicode}}});
   ASSERT_TRUE(f);
   EXPECT_TRUE(f->FUnicode);
   const struct {
@@ -304,6 +309,11 @@ TEST_F(FontLoad, MixedCodeSpaceReadsOneByteCodesAmongTwoByteOnes) {
     EXPECT_EQ(canvas.segments, c.Segments);
     EXPECT_FLOAT_EQ(f->TextWidth(gc, c.Text), c.Width / 72.0f);
   }
+  // The one-byte blank splits the words; the two-byte code of its value is a character.
+  std::vector<std::u16string> runs;
+  f->CaptureText(gc, IdentityMatrix, Items({"<0001200002>", "<0020>"}),
+                 [&](const TCaptureRun& r) { runs.push_back(r.Text); });
+  EXPECT_EQ(runs, (std::vector<std::u16string>{u"A", u"B", u"\u00FE"}));
 }
 
 TEST_F(FontLoad, WidthsArrayIsClampedToTheCodes) {
