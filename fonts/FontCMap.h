@@ -31,8 +31,9 @@ struct TCID {
 using TCIDs = std::vector<TCID>;
 
 // Parses the codespacerange, bfrange and bfchar sections of a ToUnicode CMap. FourDigits is set
-// when the CMap uses 4-digit hex codes and is otherwise left as it was.
-TPDFCMap ParseToUnicodeCMap(std::string_view Text, bool& FourDigits);
+// when the CMap uses 4-digit hex codes and is otherwise left as it was. With OneByte, the entries
+// of one-byte (2-digit) sources go there, for a code space that mixes code lengths.
+TPDFCMap ParseToUnicodeCMap(std::string_view Text, bool& FourDigits, TPDFCMap* OneByte = nullptr);
 // The text of Code by Entry (which must cover it): the prefix and the computed unit.
 std::u16string CMapEntryText(const TPDFCMapEntry& Entry, uint16_t Code);
 // The one-byte-per-unit display text of the codes 0..255 ('' where no range covers a code).

@@ -211,7 +211,33 @@ bool OneByteCodeSpace(std::string_view Text) {
   return any;
 }
 
-TPDFCMap ParseCIDRanges(std::string_view Text) {
+std::bitset<256> OneByteCodes(std::string_view Text) {
+  std::bitset<256> codes;
+  for (size_t begin = Text.find("begincodespacerange"); begin != std::string_view::npos;
+       begin = Text.find("begincodespacerange", begin + 1)) {
+    const size_t end = Text.find("endcodespacerange", begin);
+    if (end == std::string_view::npos) break;
+    const std::string_view ranges = Text.substr(begin, end - begin);
+    std::string_view pair[2];
+    int n = 0;
+    for (size_t i = ranges.find('<'); i != std::string_view::npos; i = ranges.find('<', i + 1)) {
+      const size_t close = ranges.find('>', i);
+      if (close == std::string_view::npos) break;
+      pair[n++] = ranges.substr(i, close - i + 1);
+      if (n < 2) continue;
+      n = 0;
+      uint32_t lo = 0, hi = 0;
+      if (pair[0].size() != 4 || pair[1].size() != 4 || !HexCode(pair[0], lo) || !HexCode(pair[1], hi) || lo > hi)
+        continue;
+      std::bitset<256> span;
+      span.set();
+      codes |= (span >> (255 - (hi - lo))) << lo;
+    }
+  }
+  return codes;
+}
+
+TPDFCMap ParseCIDRanges(std::string_view Text, TPDFCMap* OneByte) {
   TPDFCMap out;
   std::vector<std::string_view> tokens;
   for (size_t i = 0; i < Text.size();) {
@@ -232,7 +258,7 @@ TPDFCMap ParseCIDRanges(std::string_view Text) {
       if (!range) hi = lo;
       cid = PDFStrToInt(tokens[i + width - 1]);
       if (lo > 0xFFFF || hi > 0xFFFF || lo > hi || cid < 0 || cid > 0xFFFF) continue;
-      out.push_back({uint16_t(lo), uint16_t(hi), uint16_t(cid), {}});
+      (OneByte && tokens[i].size() == 4 ? *OneByte : out).push_back({uint16_t(lo), uint16_t(hi), uint16_t(cid), {}});
     }
   }
   return out;
@@ -405,7 +431,9 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     if (subtype == "CIDFontType0" || subtype == "CIDFontType2") {
       info.CIDDefWidth = RoundedNumber(dict, "DW", 1000);
       if (TPDFArray* w = AsArray(dict->FindValueByKeyName("W", true))) info.CIDWidths = DecodeCIDWidths(w);
-      if (subtype == "CIDFontType2")
+      // A CID-keyed program maps CIDs itself; a program picked by glyph index takes the map.
+      const auto* byIndex = dynamic_cast<const TType1FontRenderer*>(info.Rasterizer.get());
+      if (subtype == "CIDFontType2" || (byIndex && byIndex->GlyphsByIndex()))
         if (TPDFStream* map = AsStream(dict->FindValueByKeyName("CIDToGIDMap", true))) {
           try {
             info.CIDToGIDMap = map->Unfilter();
@@ -485,7 +513,25 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
         if (twoBytes) font->FUnicode = true;
         // Its code space decides over the digits of the ToUnicode destinations.
         else if (OneByteCodeSpace(text)) font->FUnicode = false;
-        font->FCodeToCID = ParseCIDRanges(text);
+        // A code space of one-byte and longer codes: those bytes are whole codes among 2-byte ones.
+        if (const std::bitset<256> ones = OneByteCodes(text); ones.any() && !OneByteCodeSpace(text)) {
+          font->FUnicode = true;
+          font->FOneByteCodes = ones;
+        }
+        TPDFCMap oneByte;
+        font->FCodeToCID = ParseCIDRanges(text, font->FOneByteCodes.any() ? &oneByte : nullptr);
+        if (font->FOneByteCodes.any()) {
+          if (TPDFStream* s = AsStream(tu)) {
+            bool digits = false;
+            font->FDisplayCS2 = ParseToUnicodeCMap(s->Unfilter(), digits, &font->FOneByteDisplay);
+          }
+          const std::vector<int32_t> index = CoveringRangeIndex(oneByte, 256);
+          for (uint32_t c = 0; c < 256; ++c) {
+            const TPDFCMapEntry* r = index[c] ? &oneByte[size_t(index[c] - 1)] : nullptr;
+            const bool identity = oneByte.empty() && font->FCodeToCID.empty();
+            font->FOneByteCIDs[c] = uint16_t(r ? r->ResultCode + (c - r->StartCode) : identity ? c : 0);
+          }
+        }
       } catch (const std::exception& e) {
         ShowError(std::string("Encoding CMap not read: ") + e.what());
       }

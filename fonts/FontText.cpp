@@ -127,14 +127,16 @@ std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size) {
   return index;
 }
 
-bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text) {
+bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text, bool OneByte) {
+  const TPDFCMap& ranges = OneByte ? FOneByteDisplay : FDisplayCS2;
+  std::vector<int32_t>& index = OneByte ? FOneByteIndex : FCMapIndex;
   // Simple fonts look up one-byte codes only.
-  const uint32_t size = FIsComposite ? 65536 : 256;
-  if (FDisplayCS2.empty() || Code >= size) return false;
-  if (FCMapIndex.empty()) FCMapIndex = CoveringRangeIndex(FDisplayCS2, size);
-  const int32_t e = FCMapIndex[Code];
+  const uint32_t size = FIsComposite && !OneByte ? 65536 : 256;
+  if (ranges.empty() || Code >= size) return false;
+  if (index.empty()) index = CoveringRangeIndex(ranges, size);
+  const int32_t e = index[Code];
   if (e == 0) return false;
-  Text = CMapEntryText(FDisplayCS2[static_cast<size_t>(e - 1)], static_cast<uint16_t>(Code));
+  Text = CMapEntryText(ranges[static_cast<size_t>(e - 1)], static_cast<uint16_t>(Code));
   return true;
 }
 
@@ -144,6 +146,23 @@ const std::u16string& TPDFFont::DisplayText(uint8_t Code) {
     for (size_t c = 0; c < 256; ++c) FDisplayText[c] = AnsiToUtf16(FDisplayCS[c]);
   }
   return FDisplayText[Code];
+}
+
+size_t TPDFFont::NextCode(std::string_view Bytes, size_t Pos, uint32_t& Code, uint32_t& CID) const {
+  const uint8_t first = uint8_t(Bytes[Pos]);
+  if (FUnicode && FOneByteCodes[first]) {
+    Code = first;
+    CID = FOneByteCIDs[first];
+    return 1;
+  }
+  if (!FUnicode) {
+    Code = first;
+  } else {
+    if (Pos + 2 > Bytes.size()) return 0;
+    Code = (uint32_t(first) << 8) | uint8_t(Bytes[Pos + 1]);
+  }
+  CID = CIDOfCode(Code);
+  return FUnicode ? 2 : 1;
 }
 
 void TPDFFont::MoveTextMatrix(TGraphicsConfiguration& GC, float Advance) const {
@@ -168,10 +187,8 @@ void TPDFFont::DrawText(TGraphicsConfiguration& GC, TShapeCanvas* Canvas, const 
     if (kind == TItemKind::ikNumber) a -= n;
     if (kind != TItemKind::ikString) continue;
     if (FIsComposite) {
-      const size_t step = FUnicode ? 2 : 1;
-      for (size_t i = 0; i + step <= bytes.size(); i += step) {
-        const uint32_t code = step == 2 ? (uint32_t(uint8_t(bytes[i])) << 8) | uint8_t(bytes[i + 1]) : uint8_t(bytes[i]);
-        const uint32_t cid = CIDOfCode(code);
+      uint32_t code = 0, cid = 0;
+      for (size_t i = 0, length; i < bytes.size() && (length = NextCode(bytes, i, code, cid)) > 0; i += length) {
         const int32_t g = GlyphOfCID(cid);
         if (g < 0) {
           ReportUnknownChar(code);
@@ -230,10 +247,10 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
     start = a;
     run.clear();
     if (FIsComposite && FUnicode) {
-      for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
-        const uint32_t code = (uint32_t(uint8_t(bytes[i])) << 8) | uint8_t(bytes[i + 1]);
-        if (!CMapText(code, text)) text = DisplayText(uint8_t(bytes[i + 1]));
-        add(CompositeWidth(CIDOfCode(code), s.Tc));
+      uint32_t code = 0, cid = 0;
+      for (size_t i = 0, length; i < bytes.size() && (length = NextCode(bytes, i, code, cid)) > 0; i += length) {
+        if (!CMapText(code, text, length == 1)) text = DisplayText(uint8_t(code & 0xFF));
+        add(CompositeWidth(cid, s.Tc));
       }
     } else {
       for (unsigned char c : bytes) {
@@ -257,10 +274,10 @@ float TPDFFont::TextWidth(const TGraphicsConfiguration& GC, std::string_view Tex
   const float tc = GlyphSpace(GC.CharSpacing, GC.TextSize), tw = GlyphSpace(GC.WordSpacing, GC.TextSize);
   float w = 0;
   if (FIsComposite && FUnicode) {
-    for (size_t i = 0; i + 2 <= Text.size(); i += 2) {
-      const uint32_t code = (uint32_t(uint8_t(Text[i])) << 8) | uint8_t(Text[i + 1]);
-      if (GlyphOfCID(CIDOfCode(code)) < 0) ReportUnknownChar(code);
-      else w += CompositeWidth(CIDOfCode(code), tc);
+    uint32_t code = 0, cid = 0;
+    for (size_t i = 0, length; i < Text.size() && (length = NextCode(Text, i, code, cid)) > 0; i += length) {
+      if (GlyphOfCID(cid) < 0) ReportUnknownChar(code);
+      else w += CompositeWidth(cid, tc);
     }
   } else if (FIsComposite) {
     for (unsigned char c : Text) w += CompositeWidth(CIDOfCode(c), tc);

@@ -27,6 +27,7 @@ struct THexCode {
   uint32_t Value = 0;        // codes of up to 8 digits, unsigned
   std::u16string Units;      // a destination of several whole units
   bool FourDigits = false;
+  bool TwoDigits = false;
 };
 
 // Takes the first <hex> off the front of Text. Sources read up to 8 digits; destinations also
@@ -40,6 +41,7 @@ bool ReadHexCode(std::string_view& Text, THexCode& Code, bool Destination) {
   }
   const std::string_view inner = Text.substr(lt + 1, gt - lt - 1);
   Code.FourDigits = Trim(inner).size() == 4;
+  Code.TwoDigits = Trim(inner).size() == 2;
   Text = Trim(Text.substr(gt + 1));
   if (inner.empty()) return false;
   for (char c : inner)
@@ -88,8 +90,10 @@ size_t SkipLiteral(std::string_view Text, size_t Pos) {
 
 enum { skNone = 0, skCodeSpace = 1, skBfRange = 2, skBfChar = 3 };
 
-void ParseCMapLine(int Kind, std::string_view Text, TPDFCMap& CMap, bool& FourDigits) {
+void ParseCMapLine(int Kind, std::string_view Text, TPDFCMap& Codes, bool& FourDigits, TPDFCMap* OneByte) {
   THexCode lo, hi, dest;
+  // With OneByte, the entries of one-byte sources go there.
+  auto target = [&]() -> TPDFCMap& { return OneByte && lo.TwoDigits ? *OneByte : Codes; };
   switch (Kind) {
     case skCodeSpace:
       if (ReadHexCode(Text, lo, false) && ReadHexCode(Text, hi, false) && lo.Value <= hi.Value && Text.empty() &&
@@ -104,17 +108,17 @@ void ParseCMapLine(int Kind, std::string_view Text, TPDFCMap& CMap, bool& FourDi
           if (close == std::string_view::npos) return;
           std::string_view items = Trim(Text.substr(1, close - 1));
           for (uint64_t code = lo.Value; code <= hi.Value && ReadHexCode(items, dest, true); ++code)
-            AddEntry(CMap, static_cast<uint32_t>(code), static_cast<uint32_t>(code), dest);
+            AddEntry(target(), static_cast<uint32_t>(code), static_cast<uint32_t>(code), dest);
           Text = Trim(Text.substr(close + 1));
         } else {
           if (!ReadHexCode(Text, dest, true)) return;
-          AddEntry(CMap, lo.Value, hi.Value, dest);
+          AddEntry(target(), lo.Value, hi.Value, dest);
         }
       }
       break;
     case skBfChar:
       while (ReadHexCode(Text, lo, false) && ReadHexCode(Text, dest, true)) {
-        AddEntry(CMap, lo.Value, lo.Value, dest);
+        AddEntry(target(), lo.Value, lo.Value, dest);
         if (dest.FourDigits) FourDigits = true;
       }
       break;
@@ -123,7 +127,7 @@ void ParseCMapLine(int Kind, std::string_view Text, TPDFCMap& CMap, bool& FourDi
 
 }  // namespace
 
-TPDFCMap ParseToUnicodeCMap(std::string_view Text, bool& FourDigits) {
+TPDFCMap ParseToUnicodeCMap(std::string_view Text, bool& FourDigits, TPDFCMap* OneByte) {
   // Sections are found by their keywords as PostScript words, wherever the lines break: a CMap
   // written on one line, or with blanks after its keywords, reads like any other.
   TPDFCMap cmap;
@@ -153,13 +157,14 @@ TPDFCMap ParseToUnicodeCMap(std::string_view Text, bool& FourDigits) {
         else if (word == "beginbfchar") kind = skBfChar, endWord = "endbfchar";
         sectionStart = pos;
       } else if (word == endWord) {
-        ParseCMapLine(kind, Trim(Text.substr(sectionStart, start - sectionStart)), cmap, FourDigits);
+        ParseCMapLine(kind, Trim(Text.substr(sectionStart, start - sectionStart)), cmap, FourDigits, OneByte);
         kind = skNone;
       }
     }
   }
-  std::stable_sort(cmap.begin(), cmap.end(),
-                   [](const TPDFCMapEntry& a, const TPDFCMapEntry& b) { return a.StartCode < b.StartCode; });
+  auto byStart = [](const TPDFCMapEntry& a, const TPDFCMapEntry& b) { return a.StartCode < b.StartCode; };
+  std::stable_sort(cmap.begin(), cmap.end(), byStart);
+  if (OneByte) std::stable_sort(OneByte->begin(), OneByte->end(), byStart);
   return cmap;
 }
 

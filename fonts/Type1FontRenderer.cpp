@@ -33,6 +33,11 @@ std::unique_ptr<TType1FontRenderer> TType1FontRenderer::FromDescriptor(TPDFDicti
   return nullptr;
 }
 
+bool TType1FontRenderer::GlyphsByIndex() const {
+  const auto* cff = dynamic_cast<const TFontType1CFFParser*>(FProgram.Parser());
+  return !cff || !cff->IsCIDFont();
+}
+
 void TType1FontRenderer::Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat,
                                 const TFontCharInfo& FontChar) {
   std::string_view name = FontChar.Name;
@@ -43,9 +48,8 @@ void TType1FontRenderer::Render(TShapeCanvas& Canvas, float RX, float RY, const 
   // A composite font names its glyph by index: a CID-keyed program is keyed by it, another
   // program by the name at that index of its charset.
   if (FontChar.Composite) {
-    const auto* cff = dynamic_cast<const TFontType1CFFParser*>(FProgram.Parser());
     const auto& chars = FProgram.Parser()->Chars();
-    if ((!cff || !cff->IsCIDFont()) && FontChar.CompositeID >= 0 && size_t(FontChar.CompositeID) < chars.size())
+    if (GlyphsByIndex() && FontChar.CompositeID >= 0 && size_t(FontChar.CompositeID) < chars.size())
       name = chars[size_t(FontChar.CompositeID)].CharName;
   }
   FProgram.GetShape(name).Draw(Canvas, FProgram.GlyphMatrix(RX, RY, Mat));

@@ -21,6 +21,9 @@ class TType1FontRenderer final : public TFontRasterizer {
 
   void Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat, const TFontCharInfo& FontChar) override;
   TFontCharsetNames BuiltInEncoding() const { return FProgram.GetType1BuiltInEncoding(); }
+  // A composite font picks this program's glyphs by index, not by CID: the program is not a
+  // CID-keyed CFF.
+  bool GlyphsByIndex() const;
 
  private:
   TFontType1Rasterizer FProgram;

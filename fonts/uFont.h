@@ -1,6 +1,8 @@
 // The font cache of a document, the PDF fonts it holds, and the glyph renderer base class.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,24 +97,31 @@ class TPDFFont {
   TPDFCMap FCodeToCID;  // the CID ranges of an embedded encoding CMap; empty: CID = code
   bool FIsComposite = false;
   bool FUnicode = false;
+  std::bitset<256> FOneByteCodes;  // with FUnicode: bytes that are whole codes (a mixed code space)
+  std::array<uint16_t, 256> FOneByteCIDs{};  // the CIDs of those one-byte codes
+  TPDFCMap FOneByteDisplay;                  // and their ToUnicode ranges
   bool FCIDFont = false;
 
  private:
   struct TWalkSetup;
   TWalkSetup Setup(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasMat);
-  // The text of a 2-byte code through the ToUnicode ranges (first covering range wins); false
-  // when none covers it.
-  bool CMapText(uint32_t Code, std::u16string& Text);
+  // The text of a 2-byte code (or a one-byte code of a mixed code space) through the ToUnicode
+  // ranges (first covering range wins); false when none covers it.
+  bool CMapText(uint32_t Code, std::u16string& Text, bool OneByte = false);
   float CompositeWidth(uint32_t Code, float Tc) const;
   // The CID of a composite font's code.
   uint32_t CIDOfCode(uint32_t Code) const;
   // Glyph index of a CID, -1 when the map has none.
   int32_t GlyphOfCID(uint32_t Code) const;
   void MoveTextMatrix(TGraphicsConfiguration& GC, float Advance) const;
+  // The composite font's code at Pos of Bytes, its CID, and its length in bytes; 0 when it is
+  // cut off.
+  size_t NextCode(std::string_view Bytes, size_t Pos, uint32_t& Code, uint32_t& CID) const;
   // FDisplayCS[Code] in UTF-16, converted once per font.
   const std::u16string& DisplayText(uint8_t Code);
 
   std::vector<int32_t> FCMapIndex;   // code -> first covering range + 1 (0: none), built once
+  std::vector<int32_t> FOneByteIndex;  // the same for FOneByteDisplay
   std::vector<int32_t> FCIDWidthIndex;  // CID -> first /W entry + 1 (0: none), built once
   std::vector<std::u16string> FDisplayText;
   mutable std::vector<int32_t> FCodeToCIDIndex;  // code -> first covering CID range + 1, built once
@@ -124,10 +133,13 @@ int32_t FindCIDWidth(const TCIDs& CIDs, int32_t CID);
 // For each code below Size, the first entry of Ranges that covers it, plus 1 (0: none).
 std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size);
 
-// The begincidrange and begincidchar entries of a CMap (code range to first CID).
-TPDFCMap ParseCIDRanges(std::string_view Text);
+// The begincidrange and begincidchar entries of a CMap (code range to first CID); with OneByte,
+// the entries of one-byte codes go there.
+TPDFCMap ParseCIDRanges(std::string_view Text, TPDFCMap* OneByte = nullptr);
 // True when a CMap's code space ranges are all one-byte codes.
 bool OneByteCodeSpace(std::string_view Text);
+// The bytes that a CMap's one-byte code space ranges cover.
+std::bitset<256> OneByteCodes(std::string_view Text);
 
 // The standard font number (1..14) of a base font name, 0 when none.
 int32_t FindStandardFont(std::string_view BaseFont);

@@ -15,6 +15,7 @@
 #include "fonts/InstalledCFFRasterizer.h"
 #include "fonts/Type1FontRenderer.h"
 #include "platform/InstalledFonts.h"
+#include "support/HexBytes.h"
 #include "support/MessageCapture.h"
 
 namespace {
@@ -250,6 +251,101 @@ TEST_F(FontLoad, OpenTypeCFFProgramsUnderTheTrueTypeKeyAreDrawn) {
     f->DrawText(gc, &canvas, IdentityMatrix, Items({c.Text.c_str()}));
     EXPECT_EQ(canvas.segments, 1);
   }
+}
+
+// A CIDFontType0 whose CFF program is keyed by glyph name picks glyphs by index; a /CIDToGIDMap
+// stream then maps CIDs to those indexes. A CID-keyed program maps CIDs itself and ignores it.
+TEST_F(FontLoad, CIDToGIDMapSelectsGlyphsOfAProgramKeyedByName) {
+  // Glyphs of one, two and three segments.
+  const char* lines[] = {"10 10 rmoveto 100 0 rlineto endchar", "10 10 rmoveto 100 0 rlineto 0 100 rlineto endchar",
+                         "10 10 rmoveto 100 0 rlineto 0 100 rlineto -100 0 rlineto endchar"};
+  CFFSpec byName;
+  byName.Glyphs = {{".notdef", "endchar"}, {"one", lines[0]}, {"two", lines[1]}, {"three", lines[2]}};
+  CFFSpec byCID;
+  byCID.CID = true;
+  byCID.Glyphs = {{"0", "endchar"}, {"1", lines[0]}, {"2", lines[1]}, {"3", lines[2]}};
+  byCID.FDSelect = {0, 0, 0, 0};
+  byCID.FDSubrs = {{}};
+  const std::string map("\x00\x00\x00\x03\x00\x01", 6);  // CID 1 -> glyph 3, CID 2 -> glyph 1
+  struct Case {
+    const char* Name;
+    std::string Program, Map;
+    int Segments1, Segments2;
+  } cases[] = {
+      {"by name, mapped", BuildCFF(byName).Data, map, 3, 1},
+      {"by name, no map", BuildCFF(byName).Data, "", 1, 2},
+      {"CID-keyed, map ignored", BuildCFF(byCID).Data, map, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::map<int, std::pair<std::string, std::string>> streams = {{52, {"/Subtype /Type1C", c.Program}}};
+    std::string cidFont = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Emb /FontDescriptor 51 0 R";
+    if (!c.Map.empty()) cidFont += " /CIDToGIDMap 53 0 R", streams[53] = {"", c.Map};
+    TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [54 0 R] >>",
+                       {{51, "<< /Type /FontDescriptor /FontName /Emb /Flags 4 /FontFile3 52 0 R >>"},
+                        {54, cidFont + " >>"}},
+                       streams);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(dynamic_cast<TType1FontRenderer*>(f->FRasterizer.get()));
+    TGraphicsConfiguration gc;
+    gc.TextSize = 10;
+    for (auto [code, segments] : {std::pair{"<0001>", c.Segments1}, std::pair{"<0002>", c.Segments2}}) {
+      CountingCanvas canvas;
+      f->DrawText(gc, &canvas, IdentityMatrix, Items({code}));
+      EXPECT_EQ(canvas.segments, segments) << code;
+    }
+  }
+}
+
+// An embedded CMap whose code space mixes one-byte and two-byte codes: the one-byte codes are read
+// as whole codes among the two-byte ones, with CIDs and ToUnicode text of their own.
+TEST_F(FontLoad, MixedCodeSpaceReadsOneByteCodesAmongTwoByteOnes) {
+  CFFSpec program;
+  program.Glyphs = {{".notdef", "endchar"},
+                    {"one", "10 10 rmoveto 100 0 rlineto endchar"},
+                    {"two", "10 10 rmoveto 100 0 rlineto 0 100 rlineto endchar"},
+                    {"three", "10 10 rmoveto 100 0 rlineto 0 100 rlineto -100 0 rlineto endchar"}};
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+      "2 begincodespacerange\n<20> <20>\n<0000> <19FF>\nendcodespacerange\n"
+      "4 begincidchar\n<0001> 1\n<0002> 2\n<0020> 2\n<20> 3\nendcidchar\n"
+      "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+  const std::string toUnicode =
+      "2 begincodespacerange\n<20> <20>\n<0000> <19FF>\nendcodespacerange\n"
+      "4 beginbfchar\n<0001> <0041>\n<0002> <0042>\n<0020> <00FE>\n<20> <0020>\nendbfchar\n";
+  TPDFFont* f = Load("<< /Type /Font /Subtype /Type0 /Encoding 53 0 R /DescendantFonts [54 0 R] /ToUnicode 55 0 R >>",
+                     {{51, "<< /Type /FontDescriptor /FontName /Emb /Flags 4 /FontFile3 52 0 R >>"},
+                      {54, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Emb /FontDescriptor 51 0 R "
+                           "/W [1 [500 600 250]] >>"}},
+                     {{52, {"/Subtype /Type1C", BuildCFF(program).Data}},
+                      {53, {"/Type /CMap", cmap}},
+                      {55, {"", toUnicode}}});
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->FUnicode);
+  const struct {
+    std::string Text;
+    int Segments;
+    float Width;
+  } cases[] = {
+      {std::string("\x00\x01\x20\x00\x02", 5), 1 + 3 + 2, 500 + 250 + 600},
+      {std::string("\x00\x01\x20", 3), 1 + 3, 500 + 250},
+      {std::string("\x00\x20", 2), 2, 600},       // the two-byte code of the same value
+      {std::string("\x00\x01\x00", 3), 1, 500},  // a two-byte code cut off
+  };
+  TGraphicsConfiguration gc;
+  gc.TextSize = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Text));
+    CountingCanvas canvas;
+    f->DrawText(gc, &canvas, IdentityMatrix, Items({("<" + vxtest::ToHex(c.Text) + ">").c_str()}));
+    EXPECT_EQ(canvas.segments, c.Segments);
+    EXPECT_FLOAT_EQ(f->TextWidth(gc, c.Text), c.Width / 72.0f);
+  }
+  // The one-byte blank splits the words; the two-byte code of its value is a character.
+  std::vector<std::u16string> runs;
+  f->CaptureText(gc, IdentityMatrix, Items({"<0001200002>", "<0020>"}),
+                 [&](const TCaptureRun& r) { runs.push_back(r.Text); });
+  EXPECT_EQ(runs, (std::vector<std::u16string>{u"A", u"B", u"\u00FE"}));
 }
 
 TEST_F(FontLoad, WidthsArrayIsClampedToTheCodes) {
