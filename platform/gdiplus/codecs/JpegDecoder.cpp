@@ -61,6 +61,13 @@ bool DecodeC(jpeg_decompress_struct* info, JpegErrorManager* err, J_COLOR_SPACE 
   info->scale_num = 1;
   info->scale_denom = static_cast<unsigned>(scale);
   jpeg_start_decompress(info);
+  // A sink was sized by OutputWidth and OutputHeight: rows of any other size are not handed out.
+  const JDIMENSION s = static_cast<JDIMENSION>(scale);
+  if (sink && (info->output_width != (info->image_width + s - 1) / s ||
+               info->output_height != (info->image_height + s - 1) / s)) {
+    jpeg_abort_decompress(info);
+    return false;
+  }
   JSAMPARRAY cmykRow = nullptr;
   if (cmykToBgr)
     cmykRow = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
