@@ -54,6 +54,7 @@ void AddAveragedRow(void* Average, const uint8_t* Row, int32_t) {
 // Decodes into Height rows of Width x Channels samples (already reduced) at Out, Stride apart.
 bool DecodeReduced(codecs::JpegDecoder& Decoder, codecs::JpegOutput Mode, const TJpegReduction& R, int32_t Channels,
                    uint8_t* Out, int64_t Stride) {
+  if (R.Rx == 1 && R.Ry == 1) return Decoder.Decode(Mode, Out, Stride).ok();  // the DCT scale alone
   TSampleBlockAverage average(Decoder.OutputWidth(), Decoder.OutputHeight(), Channels, R.Rx, R.Ry, Out, Stride);
   if (!Decoder.DecodeRows(Mode, &AddAveragedRow, &average).ok()) return false;
   average.Finish();
