@@ -94,14 +94,18 @@ extern "C" VXL_API int32_t VXL_CALL VEXLARION_Rasterize2(VXL_HANDLE h, double Dp
     if (!PrepareHandle(q) || !UsableResolution(Dpi)) return 0;
     // A bitmap that could never be drawn on is not made.
     if (!gdip::IsDrawableSize(Width, Height)) return 0;
-    auto made = std::make_unique<gdip::Bitmap>(Width, Height, gdip::PixelFormat32bppPARGB);
+    // Pages for the screen start white (written once, here); a printer's start transparent.
+    const bool white = q.FRenderingMode != TRasterizerDestDev::rddForPrinter;
+    auto made = white ? std::make_unique<gdip::Bitmap>(Width, Height, gdip::PixelFormat32bppPARGB, 0xFFFFFFFFu)
+                      : std::make_unique<gdip::Bitmap>(Width, Height, gdip::PixelFormat32bppPARGB);
     if (!made->IsValid()) return 0;
     gdip::Bitmap* target = made.get();
     // The host owns the bitmap from here on, whatever the pass does.
     *Bitmap = gdip::RegisterHostBitmap(std::move(made));
     return RenderSelectedPage(q, Dpi, Rotate, LowByte(RenderAnnotations), kBitmapMessages,
-                              [target](TPostScriptRasterizer& r) {
+                              [target, white](TPostScriptRasterizer& r) {
                                 r.FGPFlateImage = target;
+                                r.FTargetWhite = white;
                                 r.FDestination = TRasterizerDestLog::rdlGpFlateImage;
                               });
   });

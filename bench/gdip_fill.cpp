@@ -27,6 +27,24 @@ void BM_FullPageFill(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPageFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A new white page at 150 dpi (1275 x 1650): zeroed then cleared through a graphics (Arg 0), or
+// made filled (Arg 1), as the render exports do.
+void BM_NewWhitePage(benchmark::State& state) {
+  Session session;
+  for (auto _ : state) {
+    if (state.range(0)) {
+      Bitmap page(1275, 1650, PixelFormat32bppPARGB, 0xFFFFFFFFu);
+      benchmark::DoNotOptimize(page.Bits());
+    } else {
+      Bitmap page(1275, 1650, PixelFormat32bppPARGB);
+      Graphics(&page).Clear(Color(0xFFFFFFFFu));
+      benchmark::DoNotOptimize(page.Bits());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1275 * 1650);
+}
+BENCHMARK(BM_NewWhitePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The source bitmap in the formats the image decoder produces; drawn 1:1 over the page.
 void BM_FullPageImage(benchmark::State& state) {
   Session session;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "images/SampleBlockAverage.h"
 #include "platform/gdiplus/BlockAverage.h"
 #include "bench/BenchDrawingLayer.h"
 #include "platform/gdiplus/GdiPlus.h"
@@ -43,6 +44,25 @@ void BM_AverageBlocks1bpp(benchmark::State& state) { Reduce(state, PixelFormat1b
 void BM_AverageBlocks24bpp(benchmark::State& state) { Reduce(state, PixelFormat24bppRGB); }
 BENCHMARK(BM_AverageBlocks1bpp)->Arg(2)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AverageBlocks24bpp)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// Decoded rows averaged as they come: a tall 640 x 63760 RGB JPEG's rows in blocks of 1 x 20 (the
+// width is drawn larger), and a 4000 x 3000 picture's in blocks of 4 x 4.
+void BM_SampleBlockAverage(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1)), r = int(state.range(2));
+  std::vector<uint8_t> row(size_t(w) * 3);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 13);
+  const int rx = w > 1000 ? r : 1;
+  std::vector<uint8_t> out(size_t(vx::TSampleBlockAverage::OutputSize(w, rx)) * 3 *
+                           size_t(vx::TSampleBlockAverage::OutputSize(h, r)));
+  for (auto _ : state) {
+    vx::TSampleBlockAverage avg(w, h, 3, rx, r, out.data(), int64_t(vx::TSampleBlockAverage::OutputSize(w, rx)) * 3);
+    for (int y = 0; y < h; ++y) avg.AddRow(row.data());
+    avg.Finish();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_SampleBlockAverage)->Args({640, 63760, 20})->Args({4000, 3000, 4})->Unit(benchmark::kMillisecond);
 
 // One page of 1275 x 1650 premultiplied pixels (150 dpi letter) into RGB rows.
 void BM_PpmRows(benchmark::State& state) {

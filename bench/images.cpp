@@ -82,10 +82,11 @@ Session& Shared() {
 
 vx::TPDFStream* ImageStream(vx::TPDFDocument& doc) { return vx::AsStream(doc.ResolveReference(5, 0)); }
 
-void Decode(benchmark::State& state, vx::TPDFDocument& doc) {
+void Decode(benchmark::State& state, vx::TPDFDocument& doc, vx::TImageDrawSize drawn = {}) {
   vx::TPDFStream* stream = ImageStream(doc);
   for (auto _ : state) {
     vx::TImageParser parser(&doc);
+    parser.SetDrawSize(drawn);
     parser.LoadFromPDFStream(stream);
     parser.ComposeBitmap();
     benchmark::DoNotOptimize(parser.FComposedBitmap.get());
@@ -94,6 +95,13 @@ void Decode(benchmark::State& state, vx::TPDFDocument& doc) {
 
 void BM_DecodeDctImage(benchmark::State& state) { Decode(state, Shared().dct); }
 BENCHMARK(BM_DecodeDctImage)->Unit(benchmark::kMillisecond);
+
+// Drawn Arg device pixels wide (at the image's aspect): decoded smaller.
+void BM_DecodeDctImageDrawnSmall(benchmark::State& state) {
+  const float w = float(state.range(0));
+  Decode(state, Shared().dct, {w, w * kHeight / kWidth});
+}
+BENCHMARK(BM_DecodeDctImageDrawnSmall)->Arg(150)->Arg(600)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeFlateImage(benchmark::State& state) { Decode(state, Shared().flate); }
 BENCHMARK(BM_DecodeFlateImage)->Unit(benchmark::kMillisecond);

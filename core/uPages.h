@@ -70,11 +70,12 @@ class TPages {
   int32_t ImageCount() { return GetImageCount(); }
   bool ImageExtracted() const { return FImageExtracted; }
   void SetImageExtracted(bool Value) { FImageExtracted = Value; }
+  // Drops the image list (made again when asked for); none of its images may be in use.
+  void ClearPageImages();
 
  private:
   TPDFDictionary* FindPageDict(int32_t PageNo);
   void CachePage(int64_t PageNo, TPDFDictionary* Dict);
-  void ClearPageImages();
   void ClearPageGeometry();
   void LoadPageBoxes();
   void ReadPageBox(TPDFDictionary* Dict, const AnsiString& Key, bool& Has, TPDFBox& Box);

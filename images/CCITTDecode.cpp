@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "images/uPdfCCITTDecode.h"
@@ -70,15 +71,20 @@ AnsiString BuildCCITTTiff(std::string_view Data, const TCCITTDecodeParameters& P
   return s;
 }
 
-bool DecodeCCITTTiff(const AnsiString& Tiff, int32_t Columns, int32_t Rows, AnsiString& Rows1Black) {
+bool DecodeCCITTTiff(const AnsiString& Tiff, int32_t Columns, int32_t Rows, uint8_t* Rows1Black, int64_t Stride) {
   gdip::codecs::TiffDecoder decoder(reinterpret_cast<const uint8_t*>(Tiff.data()), Tiff.size());
   gdip::codecs::TiffHeader header;
-  if (!decoder.ReadHeader(header).ok() || !header.Bilevel() || header.width != Columns || header.height != Rows)
+  if (!decoder.ReadHeader(header).ok() || !header.Bilevel() || header.width != Columns || header.height != Rows ||
+      Stride < (int64_t(Columns) + 7) / 8)
     return false;
-  const int64_t row = (int64_t(Columns) + 7) / 8;
-  Rows1Black.assign(size_t(row * Rows), '\0');
-  decoder.DecodeBilevel(reinterpret_cast<uint8_t*>(Rows1Black.data()), row);
+  decoder.DecodeBilevel(Rows1Black, Stride);
   return true;
+}
+
+bool DecodeCCITTTiff(const AnsiString& Tiff, int32_t Columns, int32_t Rows, AnsiString& Rows1Black) {
+  const int64_t row = (int64_t(Columns) + 7) / 8;
+  Rows1Black.assign(size_t(row * std::max(Rows, 0)), '\0');
+  return DecodeCCITTTiff(Tiff, Columns, Rows, reinterpret_cast<uint8_t*>(Rows1Black.data()), row);
 }
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include "core/uCompression.h"
 #include "images/JpxDecoder.h"
 #include "images/PBMGraphic.h"
+#include "images/SampleBlockAverage.h"
 #include "images/uExtraImageProcessing.h"
 #include "images/uImageParser.h"
 #include "images/uPdfCCITTDecode.h"
@@ -20,6 +21,44 @@ namespace codecs = gdip::codecs;
 void BilevelToSamples(AnsiString& Rows, bool BlackIs1) {
   if (BlackIs1) return;
   for (char& c : Rows) c = char(~uint8_t(c));
+}
+
+// The whole factor by which an image axis of Size pixels drawn over Drawn device pixels may
+// shrink and keep twice the device resolution; 1 when it may not (or the size is unknown).
+int32_t ShrinkFactor(int32_t Size, float Drawn) {
+  if (!(Drawn > 0)) return 1;
+  const double f = double(Size) / (2.0 * std::max(double(Drawn), 1.0));
+  return f >= 2 ? int32_t(std::min(f, 1024.0)) : 1;
+}
+
+// How a JPEG drawn much smaller than its size is decoded: at 1/Scale by the DCT, then averaged
+// in blocks of Rx x Ry of those pixels.
+struct TJpegReduction {
+  int32_t Scale = 1, Rx = 1, Ry = 1;
+  bool Any() const { return Scale > 1 || Rx > 1 || Ry > 1; }
+};
+
+TJpegReduction ChooseReduction(int32_t Width, int32_t Height, const TImageDrawSize& Drawn) {
+  const int32_t fx = ShrinkFactor(Width, Drawn.Width), fy = ShrinkFactor(Height, Drawn.Height);
+  TJpegReduction r;
+  while (r.Scale < 8 && 2 * r.Scale <= std::min(fx, fy)) r.Scale *= 2;
+  r.Rx = std::clamp(fx / r.Scale, 1, 128);
+  r.Ry = std::clamp(fy / r.Scale, 1, 128);
+  return r;
+}
+
+void AddAveragedRow(void* Average, const uint8_t* Row, int32_t) {
+  static_cast<TSampleBlockAverage*>(Average)->AddRow(Row);
+}
+
+// Decodes into Height rows of Width x Channels samples (already reduced) at Out, Stride apart.
+bool DecodeReduced(codecs::JpegDecoder& Decoder, codecs::JpegOutput Mode, const TJpegReduction& R, int32_t Channels,
+                   uint8_t* Out, int64_t Stride) {
+  if (R.Rx == 1 && R.Ry == 1) return Decoder.Decode(Mode, Out, Stride).ok();  // the DCT scale alone
+  TSampleBlockAverage average(Decoder.OutputWidth(), Decoder.OutputHeight(), Channels, R.Rx, R.Ry, Out, Stride);
+  if (!Decoder.DecodeRows(Mode, &AddAveragedRow, &average).ok()) return false;
+  average.Finish();
+  return true;
 }
 
 }  // namespace
@@ -52,8 +91,23 @@ TLumarexStatus TImageParser::DecodeJPEG(int32_t Codec) {
   if (!WithinBudget(header.width, header.height)) return TLumarexStatus::lxOutOfMemory;
   FResX = header.DpiX();
   FResY = header.DpiY();
-  const int32_t w = header.width, h = header.height;
   const bool cmyk = header.color == codecs::JpegColor::CMYK || header.color == codecs::JpegColor::YCCK;
+  // An image drawn much smaller than its size, alone (no mask or colour key to line up with), in
+  // a space whose samples average as colours, is decoded smaller: never below twice the device
+  // resolution.
+  TJpegReduction reduction;
+  if (!FIsMask && FOwnMaskType == TMaskType::mtNone && FMaskColor.empty() &&
+      (family == csDeviceGray || family == csDeviceRGB || family == csDeviceCMYK || family == csUnknown))
+    reduction = ChooseReduction(header.width, header.height, FDrawSize);
+  int32_t w = header.width, h = header.height;
+  if (reduction.Any()) {
+    decoder.SetScale(reduction.Scale);
+    w = TSampleBlockAverage::OutputSize(decoder.OutputWidth(), reduction.Rx);
+    h = TSampleBlockAverage::OutputSize(decoder.OutputHeight(), reduction.Ry);
+    FSourceWidth = header.width;
+    FSourceHeight = header.height;
+    FReduced = true;
+  }
   if (header.components == 3 && !cmyk && FMaskColor.empty() && family != csLab && FOwnMaskType != TMaskType::mtStencil &&
       (family == csDeviceRGB || family == csUnknown || FComponents != 3)) {
     // Colour straight into the bitmap.
@@ -61,7 +115,8 @@ TLumarexStatus TImageParser::DecodeJPEG(int32_t Codec) {
     uint8_t* bits = GetBitmapBits(FGPBitmap.get());
     if (!bits) return TLumarexStatus::lxOutOfMemory;
     const int32_t stride = GetBitmapStride(FGPBitmap.get());
-    if (!decoder.Decode(codecs::JpegOutput::BGR24, bits, stride).ok()) {
+    if (reduction.Any() ? !DecodeReduced(decoder, codecs::JpegOutput::BGR24, reduction, 3, bits, stride)
+                        : !decoder.Decode(codecs::JpegOutput::BGR24, bits, stride).ok()) {
       FGPBitmap.reset();
       ShowError("Error decoding JPEG[2000] image");
       return TLumarexStatus::lxGenericError;
@@ -87,7 +142,8 @@ TLumarexStatus TImageParser::DecodeJPEG(int32_t Codec) {
   const codecs::JpegOutput mode = channels == 4 ? codecs::JpegOutput::CMYK32
                                   : channels == 1 ? codecs::JpegOutput::Gray8
                                                   : codecs::JpegOutput::BGR24;
-  if (!decoder.Decode(mode, out, rowBytes).ok()) {
+  if (reduction.Any() ? !DecodeReduced(decoder, mode, reduction, channels, out, rowBytes)
+                      : !decoder.Decode(mode, out, rowBytes).ok()) {
     ShowError("Error decoding JPEG[2000] image");
     return TLumarexStatus::lxGenericError;
   }
@@ -151,6 +207,28 @@ TLumarexStatus TImageParser::DecodeCCITT(const TFilterParams& Params) {
   if (p.Rows <= 0) p.Rows = FBitmapHeight;
   if (p.Columns <= 0 || !WithinBudget(p.Columns, p.Rows)) return TLumarexStatus::lxGenericError;
   const AnsiString tiff = BuildCCITTTiff(FData, p);
+  if (FOwnMaskType == TMaskType::mtStencil && p.Rows > 0) {
+    // A stencil is decoded straight into its bitmap: its rows are not held twice.
+    auto rows = std::make_unique<gdip::Bitmap>(p.Columns, p.Rows, gdip::PixelFormat1bppIndexed);
+    uint8_t* bits = GetBitmapBits(rows.get());
+    if (!bits) return TLumarexStatus::lxOutOfMemory;
+    const int64_t stride = GetBitmapStride(rows.get());
+    if (!DecodeCCITTTiff(tiff, p.Columns, p.Rows, bits, stride)) {
+      ShowError("Cant decode CCITT image");
+      return TLumarexStatus::lxGenericError;
+    }
+    if (!p.BlackIs1) {
+      const int64_t rowBytes = (int64_t(p.Columns) + 7) / 8;
+      for (int32_t y = 0; y < p.Rows; ++y)
+        for (uint8_t *b = bits + y * stride, *end = b + rowBytes; b < end; ++b) *b = uint8_t(~*b);
+    }
+    FComponents = 1;
+    FBitmapWidth = p.Columns;
+    FBitmapHeight = p.Rows;
+    FBitsPerComponent = 1;
+    if (FColorSpace.ColorSpace == csUnknown) FColorSpace.ColorSpace = csDeviceGray;
+    return AdoptStencilRows(std::move(rows));
+  }
   if (!DecodeCCITTTiff(tiff, p.Columns, p.Rows, FImageData)) {
     ShowError("Cant decode CCITT image");
     return TLumarexStatus::lxGenericError;

@@ -285,11 +285,13 @@ TLumarexStatus TImageParser::DrawImage(TGDIPRendering* GDIPRendering, const TPDF
   const float ulx = e + c, uly = f + d, urx = e + c + a, ury = f + d + b, llx = e, lly = f;
   int32_t interpolation = gdip::InterpolationModeHighQualityBicubic;
   if (!ForceHQ && DPI > 0) {
-    const float sx = std::fabs(a) * DPI / 72 / float(FBitmapWidth), sy = std::fabs(d) * DPI / 72 / float(FBitmapHeight);
+    // An image decoded smaller is drawn with the filter its whole size would have had.
+    const int32_t iw = FReduced ? FSourceWidth : FBitmapWidth, ih = FReduced ? FSourceHeight : FBitmapHeight;
+    const float sx = std::fabs(a) * DPI / 72 / float(iw), sy = std::fabs(d) * DPI / 72 / float(ih);
     // The drawing layer extends edge pixels instead of fading them out as GDI+ does, so the
     // widening that hides the fade (CalcEdgeOverlap) would only grow the image: it is not applied.
     bool widen = false;
-    interpolation = ImageInterpolationMode(sx, sy, FBitmapWidth, FBitmapHeight, FBitsPerComponent, widen);
+    interpolation = ImageInterpolationMode(sx, sy, iw, ih, FBitsPerComponent, widen);
     // An enlarged image that asks for interpolation, or a JPEG 2000 one (continuous tone), is
     // smoothed rather than drawn in blocks.
     const bool smooth = FInterpolate || std::any_of(FFilter.begin(), FFilter.end(), [](const AnsiString& f) {

@@ -183,6 +183,19 @@ void TImageParser::BuildKeyAlpha(const uint8_t* Samples, int64_t RowBytes) {
   }
 }
 
+TLumarexStatus TImageParser::AdoptStencilRows(std::unique_ptr<gdip::Bitmap> Rows) {
+  auto child = std::make_unique<TImageParser>(FPDFDocument);
+  child->FPhotoMetric = FPhotoMetric;
+  child->FBitmapWidth = int32_t(Rows->GetWidth());
+  child->FBitmapHeight = int32_t(Rows->GetHeight());
+  child->FBitsPerComponent = 1;
+  FPhotoMetric = 1;
+  if (child->FPhotoMetric == 0) SetBlackWhitePalette(Rows.get(), false);
+  child->FGPBitmap = std::move(Rows);
+  FMaskImage = std::move(child);
+  return TLumarexStatus::lxOK;
+}
+
 TLumarexStatus TImageParser::BuildImageBitmap() {
   const int32_t w = FBitmapWidth, h = FBitmapHeight;
   if (!WithinBudget(w, h)) return TLumarexStatus::lxOutOfMemory;
@@ -206,17 +219,9 @@ TLumarexStatus TImageParser::BuildImageBitmap() {
     FData = FImageData;
   }
   if (stencil) {
-    auto child = std::make_unique<TImageParser>(FPDFDocument);
-    child->FPhotoMetric = FPhotoMetric;
-    child->FBitmapWidth = w;
-    child->FBitmapHeight = h;
-    child->FBitsPerComponent = 1;
-    FPhotoMetric = 1;
-    child->FGPBitmap = std::make_unique<gdip::Bitmap>(w, h, gdip::PixelFormat1bppIndexed);
-    Build1BppBitmapFromPDFData(FData, int64_t(FData.size()), "", false, child->FGPBitmap.get(), child->FPhotoMetric,
-                               w, h);
-    FMaskImage = std::move(child);
-    return TLumarexStatus::lxOK;
+    auto rows = std::make_unique<gdip::Bitmap>(w, h, gdip::PixelFormat1bppIndexed);
+    Build1BppBitmapFromPDFData(FData, int64_t(FData.size()), "", false, rows.get(), 1, w, h);
+    return AdoptStencilRows(std::move(rows));
   }
   // A direct space whose component count the samples do not have (a bilevel codec's output
   // under a CMYK dictionary, say) is read as the device space of the samples' count.

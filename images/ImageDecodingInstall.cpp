@@ -8,9 +8,11 @@
 namespace vx {
 namespace {
 
-std::unique_ptr<TRenderImage> ImageFromStream(TPDFDocument* Document, TPDFStream* Source, TARGBColorByte FillColor) {
+std::unique_ptr<TRenderImage> ImageFromStream(TPDFDocument* Document, TPDFStream* Source, TARGBColorByte FillColor,
+                                              TImageDrawSize Drawn) {
   auto parser = std::make_unique<TImageParser>(Document);
   parser->SetFillColor(FillColor);
+  parser->SetDrawSize(Drawn);
   try {
     parser->LoadFromPDFStream(Source);
   } catch (const std::exception& e) {

@@ -177,6 +177,8 @@ TLumarexStatus TImageParser::LoadFromPDFStream(TPDFStream* Source) {
   TPDFDictionary* dict = Source ? Source->Dictionary() : nullptr;
   if (!dict) return TLumarexStatus::lxGenericError;
   LoadFromDictionary(dict);
+  // Only an image without masks may be decoded smaller: a mask must meet it at its size.
+  if (dict->FindValueByKeyName("SMask", true) || dict->FindValueByKeyName("Mask", true)) FDrawSize = {};
   FData = Source->StrValue();
   TLumarexStatus status = DecodeImageData();
   if (status != TLumarexStatus::lxOK) return status;

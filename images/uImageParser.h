@@ -49,6 +49,8 @@ class TImageParser : public TRenderImage {
   TImageParser& operator=(const TImageParser&) = delete;
 
   void SetFillColor(TARGBColorByte C) { FFillColor = C; }
+  // The size the image is drawn at: a JPEG much larger may be decoded smaller (see Reduced).
+  void SetDrawSize(TImageDrawSize Drawn) { FDrawSize = Drawn; }
   // An image XObject with its masks.
   TLumarexStatus LoadFromPDFStream(TPDFStream* Source);
   // An inline image whose BI has just been read, through its EI (the tokenizer is left on it).
@@ -77,6 +79,7 @@ class TImageParser : public TRenderImage {
   float ResY() const override { return FResY; }
   bool Loaded() const override { return FGPBitmap || FMaskImage || FComposedBitmap; }
   bool IsStencil() const override { return FOwnMaskType == TMaskType::mtStencil; }
+  bool Reduced() const override { return FReduced; }
 
   // ---- the state ----
   TPDFDocument* FPDFDocument;
@@ -107,6 +110,9 @@ class TImageParser : public TRenderImage {
   std::vector<float> FMatte;
   TARGBColorByte FFillColor{255, 0, 0, 0};
   TMaskType FOwnMaskType = TMaskType::mtNone;
+  TImageDrawSize FDrawSize;
+  bool FReduced = false;
+  int32_t FSourceWidth = 0, FSourceHeight = 0;  // the codestream's size when FReduced
   // The image's own alpha per pixel: colour-key transparency found in sample space (0 keyed
   // out, 255 kept), or a JPEG 2000 alpha channel.
   std::vector<uint8_t> FKeyAlpha;
@@ -126,6 +132,8 @@ class TImageParser : public TRenderImage {
   // After a codec: the size and layout of the samples it produced in FImageData.
   void AdoptSamples(int32_t Width, int32_t Height, int32_t Components, int32_t Bits);
   void BuildKeyAlpha(const uint8_t* Samples, int64_t RowBytes);
+  // A stencil mask's 1 bpp samples (0 paints unless the decode array turns them) as its mask child.
+  TLumarexStatus AdoptStencilRows(std::unique_ptr<gdip::Bitmap> Rows);
   // The matte as RGB bytes, when the image's space is a device space and the matte has its components.
   bool MatteColour(int32_t (&Rgb)[3]) const;
   void PaintStencil(TARGBColorByte FillColor);

@@ -31,5 +31,7 @@ AnsiString BuildCCITTTiff(std::string_view Data, const TCCITTDecodeParameters& P
 // Decodes such a TIFF into rows of ⌈Columns/8⌉ bytes, 1 for black; rows the data does not
 // reach stay white. False when libtiff cannot read it.
 bool DecodeCCITTTiff(const AnsiString& Tiff, int32_t Columns, int32_t Rows, AnsiString& Rows1Black);
+// The same into Rows rows `Stride` bytes apart (at least ⌈Columns/8⌉), zero-filled beforehand.
+bool DecodeCCITTTiff(const AnsiString& Tiff, int32_t Columns, int32_t Rows, uint8_t* Rows1Black, int64_t Stride);
 
 }  // namespace vx

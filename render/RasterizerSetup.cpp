@@ -64,7 +64,13 @@ void TPostScriptRasterizer::ProcessCurrentPage(int32_t /*SilentM*/, bool RenderA
 
   ProcessPDFObject(pages->PageDict(), FInitialXForm, RenderAnnotations, false);
 
-  if (FRasterizerMode != TRasterizerMode::rmTextExtraction) pages->SetImageExtracted(true);
+  // A list without the images decoded smaller is made again when it is asked for.
+  if (FRasterizerMode != TRasterizerMode::rmTextExtraction) {
+    if (FImagesReduced)
+      pages->ClearPageImages();
+    else
+      pages->SetImageExtracted(true);
+  }
 }
 
 void TPostScriptRasterizer::SetUpRendering() {
@@ -84,7 +90,8 @@ void TPostScriptRasterizer::SetUpRendering() {
       break;
   }
   if (!FGPGraphics) throw Exception("Cannot render the page: no drawing surface");
-  if (FDestinationDevice != TRasterizerDestDev::rddForPrinter) FGPGraphics->Clear(gdip::Color(0xFFFFFFFF));
+  if (FDestinationDevice != TRasterizerDestDev::rddForPrinter && !FTargetWhite)
+    FGPGraphics->Clear(gdip::Color(0xFFFFFFFF));
   FGDIPRendering->INITGdipGraphicFromGPGraphics(FGPGraphics.get());
   const TPageGeometry page{FPageLeft, FPageRight, FPageTop, FPageBottom, FPageWidth, FPageHeight};
   TPDFMatrix device = PageDeviceTransformation(page, FDPI, FRenderingRotation, FOffsetX, FOffsetY);

@@ -16,6 +16,13 @@ class TPDFStream;
 class TGDIPRendering;
 class TTokenizer;
 
+// The device pixels an image's unit square covers along its width and its height; 0 when not
+// known (the image is decoded at its full size).
+struct TImageDrawSize {
+  float Width = 0;
+  float Height = 0;
+};
+
 class TRenderImage : public TPageImageObject {
  public:
   // Draws the image onto the unit square of Mat. FillColor paints a stencil mask at this use.
@@ -27,12 +34,14 @@ class TRenderImage : public TPageImageObject {
   virtual bool Loaded() const = 0;
   // A stencil mask: it paints the fill colour (or pattern) where its samples allow.
   virtual bool IsStencil() const { return false; }
+  // Decoded smaller than its size for the drawing it was loaded for: not one to hand out.
+  virtual bool Reduced() const { return false; }
 };
 
 struct TImageLoaders {
-  // An image XObject, painted (when a stencil mask) in FillColor.
-  std::unique_ptr<TRenderImage> (*FromStream)(TPDFDocument* Document, TPDFStream* Source,
-                                              TARGBColorByte FillColor) = nullptr;
+  // An image XObject, painted (when a stencil mask) in FillColor, for a drawing of Drawn size.
+  std::unique_ptr<TRenderImage> (*FromStream)(TPDFDocument* Document, TPDFStream* Source, TARGBColorByte FillColor,
+                                              TImageDrawSize Drawn) = nullptr;
   // An inline image whose BI has just been read; on return the tokenizer stands on its EI.
   std::unique_ptr<TRenderImage> (*FromInline)(TPDFDocument* Document, TTokenizer& Tokenizer,
                                               TPDFDictionary* Resources, TARGBColorByte FillColor) = nullptr;

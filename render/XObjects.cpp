@@ -1,5 +1,6 @@
 // The Do operator: forms drawn through their own content under their matrix and bounding box,
 // image XObjects decoded once per page and drawn or listed; and inline images.
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -174,10 +175,19 @@ void TPostScriptRasterizer::DrawImageXObject(TContentWalk& Walk, TPDFStream* Ima
   std::unique_ptr<TRenderImage> local;
   TRenderImage* parser = pages ? dynamic_cast<TRenderImage*>(pages->GetImage(Key)) : nullptr;
   if (!parser) {
-    local = loaders.FromStream(FPDFDocument, Image, gc.FillColor);
+    // Drawing before the page's image list is made, an image may be decoded at the size drawn.
+    TImageDrawSize drawn;
+    if (FRasterizerMode == TRasterizerMode::rmRendering && pages && !pages->ImageExtracted()) {
+      const double scale = double(FDPI) / 72.0;
+      drawn.Width = float(std::hypot(double(Walk.CTM.a), double(Walk.CTM.b)) * scale);
+      drawn.Height = float(std::hypot(double(Walk.CTM.c), double(Walk.CTM.d)) * scale);
+    }
+    local = loaders.FromStream(FPDFDocument, Image, gc.FillColor, drawn);
     if (!local) return;
     parser = local.get();
-    if (pages) {
+    if (parser->Reduced()) {
+      FImagesReduced = true;
+    } else if (pages) {
       const bool listed = parser->Loaded();
       pages->AddImage(std::move(local), Key, listed);
     }

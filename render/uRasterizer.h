@@ -102,6 +102,7 @@ class TPostScriptRasterizer {
   int32_t FCanvasWidth = 0;
   int32_t FCanvasHeight = 0;
   gdip::Image* FGPFlateImage = nullptr;  // rdlGpFlateImage target; not owned
+  bool FTargetWhite = false;             // the target already holds opaque white: no clear
   gdip::Bitmap* FGPBitmap = nullptr;     // rdlGPBitmap target; not owned
   std::unique_ptr<gdip::Graphics> FGPGraphics;  // the rendering walk's graphics
   TGenericShape* FGenericShape = nullptr;  // what a glyph procedure records into; not owned
@@ -131,6 +132,7 @@ class TPostScriptRasterizer {
   std::vector<TPDFEntry> FMappedNamesForContentGroup;  // the page resources' /Properties entries
   TPDFBox FGlyphBBox;
   bool FGlyphCreated = false;
+  bool FImagesReduced = false;  // an image was decoded smaller for this pass and not listed
   bool FContentCut = false;  // content walked so far stopped at a decoding ceiling
   size_t FContentDecoded = 0;  // bytes of content streams this pass decoded
   // Objects whose walk or scan is in progress, and the nesting of walks.

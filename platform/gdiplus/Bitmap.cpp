@@ -21,6 +21,21 @@ PixelBytes Allocate(uint64_t bytes) {
   return PixelBytes(static_cast<uint8_t*>(std::calloc(size_t(bytes), 1)));
 }
 
+// A buffer of 32-bit pixels all holding `fill`, in one pass over fresh memory.
+PixelBytes AllocateFilled(uint64_t bytes, uint32_t fill) {
+  if (bytes == 0 || bytes > uint64_t(SIZE_MAX)) return nullptr;
+  PixelBytes p(static_cast<uint8_t*>(std::malloc(size_t(bytes))));
+  if (p == nullptr) return nullptr;
+  const uint8_t low = uint8_t(fill);
+  if (fill == low * 0x01010101u) {
+    std::memset(p.get(), low, size_t(bytes));
+  } else {
+    uint32_t* px = reinterpret_cast<uint32_t*>(p.get());
+    std::fill(px, px + bytes / 4, fill);
+  }
+  return p;
+}
+
 // Palettes of new bitmaps: black and white; the 16 basic colours; those, a ramp of grays and a
 // 6 x 6 x 6 colour cube.
 void DefaultPalette(PixelFormat format, ColorPalette& pal) {
@@ -82,13 +97,17 @@ Bitmap::Bitmap(int32_t width, int32_t height, int32_t stride, PixelFormat format
     std::memcpy(bits_.get() + size_t(y) * size_t(stride_), src + int64_t(y) * stride, rowBytes);
 }
 
+Bitmap::Bitmap(int32_t width, int32_t height, PixelFormat format, uint32_t fill) : Image(ImageTypeBitmap) {
+  Create(width, height, format, GetPixelFormatSize(format) == 32 ? &fill : nullptr);
+}
+
 Bitmap::~Bitmap() {
   std::vector<BitmapLink*> links;
   links.swap(links_);
   for (BitmapLink* link : links) link->Detach();
 }
 
-void Bitmap::Create(int32_t width, int32_t height, PixelFormat format) {
+void Bitmap::Create(int32_t width, int32_t height, PixelFormat format, const uint32_t* fill) {
   if (!IsGdiplusStarted()) {
     Report(GdiplusNotInitialized);
     return;
@@ -103,7 +122,7 @@ void Bitmap::Create(int32_t width, int32_t height, PixelFormat format) {
     Report(OutOfMemory);
     return;
   }
-  bits_ = Allocate(bytes);
+  bits_ = fill ? AllocateFilled(bytes, *fill) : Allocate(bytes);
   if (bits_ == nullptr) {
     Report(OutOfMemory);
     return;

@@ -53,6 +53,9 @@ class Bitmap : public Image {
   // A bitmap whose pixels are copied from `scan0` (rows `stride` bytes apart, negative for
   // bottom-up data); the bitmap owns its copy. A null `scan0` gives zero-filled pixels.
   Bitmap(int32_t width, int32_t height, int32_t stride, PixelFormat format, const void* scan0);
+  // A 32 bpp bitmap whose every pixel holds `fill` as stored (B, G, R, A from the low byte): its
+  // memory is written once, not zeroed first. Other formats are zero-filled as above.
+  Bitmap(int32_t width, int32_t height, PixelFormat format, uint32_t fill);
   ~Bitmap() override;
 
   // False when creation failed.
@@ -100,7 +103,7 @@ class Bitmap : public Image {
   std::unique_ptr<SourceCache>& Cache() const { return cache_; }
 
  private:
-  void Create(int32_t width, int32_t height, PixelFormat format);
+  void Create(int32_t width, int32_t height, PixelFormat format, const uint32_t* fill = nullptr);
   Status ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int64_t dstStride) const;
   void WriteBackRect(const Rect& r, PixelFormat format, const uint8_t* src, int64_t srcStride);
 

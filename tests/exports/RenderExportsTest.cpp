@@ -299,6 +299,20 @@ TEST_F(RenderExports, PrinterModeKeepsTheSurfacesGround) {
   EXPECT_EQ(buffer.At(60, 20), ground);
 }
 
+// A bitmap made for a printer starts transparent; one for the screen starts white.
+TEST_F(RenderExports, NewBitmapsStartWhiteExceptForAPrinter) {
+  Handle h(Load(ContentPdf({kRedBox})));
+  ASSERT_TRUE(h);
+  for (const int32_t mode : {0, 1, 2}) {
+    VEXLARION_SetRenderingMode2(h.get(), mode);
+    HostBitmap b;
+    ASSERT_EQ(VEXLARION_Rasterize2(h.get(), 72, 0, &b.p, 100, 50, 0, 0), 1);
+    EXPECT_EQ(PixelAt(b.p, 20, 40), kRed) << mode;
+    EXPECT_EQ(PixelAt(b.p, 60, 20), mode == 2 ? 0u : kWhite) << mode;
+    EXPECT_EQ(PixelAt(b.p, 99, 49), mode == 2 ? 0u : kWhite) << mode;
+  }
+}
+
 TEST_F(RenderExports, DeviceContextFailures) {
   Handle h(Load(UnreadablePagePdf()));
   ASSERT_TRUE(h);

@@ -64,6 +64,19 @@ TEST_F(RenderTool, PageSizesFollowResolutionAndRotation) {
   }
 }
 
+// A PPM larger than one write block: every row lands in its place, the last block partial.
+TEST_F(RenderTool, PpmRowsStayInPlaceAcrossWriteBlocks) {
+  const fs::path pdf = dir.Write("box.pdf", ContentPdf({kRedBox}));
+  ASSERT_EQ(Render({pdf.string(), "-o", Out("big.ppm"), "--dpi", "720"}).status, 0);
+  const PpmImage image = ReadPpm(Out("big.ppm"));
+  ASSERT_EQ(image.width, 1000);
+  ASSERT_EQ(image.height, 500);
+  for (int y = 0; y < image.height; ++y) {
+    ASSERT_EQ(image.At(200, y), y >= 350 && y < 450 ? 0xFF0000u : 0xFFFFFFu) << y;
+    ASSERT_EQ(image.At(999, y), 0xFFFFFFu) << y;
+  }
+}
+
 TEST_F(RenderTool, DrawsThePageOnWhite) {
   const fs::path pdf = dir.Write("box.pdf", ContentPdf({kRedBox}));
   ASSERT_EQ(Render({pdf.string(), "-o", Out("box.ppm")}).status, 0);

@@ -58,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.SetIndirectObjectResolver([mask](int32_t num, int32_t) -> vx::TPDFObject* { return num == 2 ? mask : nullptr; });
   vx::TPDFStream* image = MakeStream(doc, parts[0], parts.size() > 1 ? parts[1] : std::string_view());
   vx::TImageParser parser(&doc);
+  // A drawn size from the input's length (0: decoded whole), so that reduced decodes are reached.
+  parser.SetDrawSize({float(size % 61), float(size % 53)});
   parser.LoadFromPDFStream(image);
   parser.ComposeBitmap();
   parser.GetGpBitmap();

@@ -198,5 +198,36 @@ TEST_F(CodecImages, Jbig2PageOfAnotherSizeIsReadInTheDictionaryRows) {
   }
 }
 
+// A CCITT image mask is decoded straight into its stencil: black runs paint unless BlackIs1 or
+// the decode array turns them, and rows the data does not reach paint nothing.
+TEST_F(CodecImages, CcittStencilPaintsItsBlackRuns) {
+  const std::string data = FaxData(COMPRESSION_CCITTFAX4, 0);
+  ASSERT_FALSE(data.empty());
+  struct Case {
+    const char* extra;  // dictionary and parameter entries
+    bool blackPaints;
+  } cases[] = {
+      {" >>", true},
+      {" /BlackIs1 true >>", false},
+      {" >> /Decode [1 0]", false},
+      {" /BlackIs1 true >> /Decode [1 0]", true},
+  };
+  for (const Case& c : cases) {
+    auto p = Load(std::string("<< /Width 32 /Height 6 /ImageMask true /Filter /CCITTFaxDecode /DecodeParms << /K -1 "
+                              "/Columns 32 /Rows 6") +
+                      c.extra + " >>",
+                  data);
+    ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK) << c.extra;
+    vx::gdip::Bitmap* b = p->FComposedBitmap.get();
+    ASSERT_EQ(b->GetWidth(), 32u);
+    ASSERT_EQ(b->GetHeight(), 6u);
+    auto painted = [&](int x, int y) { return (Pixel(b, x, y) >> 24) == 0xFF; };
+    for (auto [x, y] : {std::pair{0, 0}, {31, 3}, {16, 1}}) EXPECT_EQ(painted(x, y), c.blackPaints) << c.extra << x;
+    for (auto [x, y] : {std::pair{8, 0}, {27, 2}}) EXPECT_EQ(painted(x, y), !c.blackPaints) << c.extra << x;
+    // Beyond the data: white, as a sample that is not black.
+    EXPECT_EQ(painted(0, 5), !c.blackPaints) << c.extra;
+  }
+}
+
 }  // namespace
 }  // namespace vxtest

@@ -74,6 +74,28 @@ TEST_F(GdipBitmap, StrideLayoutAndZeroFillForEveryFormat) {
   }
 }
 
+// A filled 32 bpp bitmap holds the value in every pixel (any byte pattern); other formats are
+// zero-filled as ever, and a size beyond the limit still fails.
+TEST_F(GdipBitmap, FilledCreationWritesEveryPixel) {
+  for (const uint32_t fill : {0xFFFFFFFFu, 0x80402010u, 0u}) {
+    for (const PixelFormat format : {PixelFormat32bppPARGB, PixelFormat32bppARGB, PixelFormat24bppRGB}) {
+      Bitmap b(33, 5, format, fill);
+      ASSERT_EQ(b.GetLastStatus(), Ok);
+      const bool filled = format != PixelFormat24bppRGB;
+      for (int y = 0; y < 5; ++y) {
+        const uint8_t* row = b.Bits() + y * b.Stride();
+        for (int x = 0; x < 33; ++x) {
+          uint32_t px = 0;
+          std::memcpy(&px, row + (filled ? 4 : 3) * x, filled ? 4 : 3);
+          ASSERT_EQ(px, filled ? fill : 0u) << std::hex << fill << " " << x << "," << y;
+        }
+      }
+    }
+  }
+  Bitmap huge(65536, 65536, PixelFormat32bppPARGB, 0xFFFFFFFFu);
+  EXPECT_EQ(huge.GetLastStatus(), OutOfMemory);
+}
+
 TEST_F(GdipBitmap, CreationFailuresAreStatusesNotExceptions) {
   struct Case {
     int32_t w, h;

@@ -1,5 +1,6 @@
 #include "ImageOutput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,8 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
   return true;
 }
 
+constexpr size_t kPpmBlockBytes = size_t(256) << 10;
+
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -39,12 +42,19 @@ bool WritePpm(GpBitmap* bitmap, const std::string& path, std::string& error) {
     error = std::strerror(errno);
   } else {
     std::fprintf(out.get(), "P6\n%u %u\n255\n", data.width, data.height);
-    std::vector<uint8_t> row(size_t(data.width) * 3);
+    // Rows are converted into blocks of about 256 KiB, each written with one call.
+    const size_t rowBytes = size_t(data.width) * 3;
+    const uint32_t blockRows =
+        uint32_t(std::clamp<size_t>(kPpmBlockBytes / std::max<size_t>(rowBytes, 1), 1, std::max(data.height, 1u)));
+    std::vector<uint8_t> block(rowBytes * blockRows);
     const auto* scan0 = static_cast<const uint8_t*>(data.scan0);
     ok = true;
-    for (uint32_t y = 0; y < data.height && ok; ++y) {
-      PremultipliedRowToRgb(scan0 + ptrdiff_t(y) * data.stride, data.width, row.data());
-      ok = std::fwrite(row.data(), 1, row.size(), out.get()) == row.size();
+    for (uint32_t y = 0; y < data.height && ok; y += blockRows) {
+      const uint32_t rows = std::min(blockRows, data.height - y);
+      for (uint32_t r = 0; r < rows; ++r)
+        PremultipliedRowToRgb(scan0 + ptrdiff_t(y + r) * data.stride, data.width, block.data() + r * rowBytes);
+      const size_t bytes = rows * rowBytes;
+      ok = std::fwrite(block.data(), 1, bytes, out.get()) == bytes;
     }
     if (std::fclose(out.release()) != 0) ok = false;
     if (!ok) error = std::strerror(errno);

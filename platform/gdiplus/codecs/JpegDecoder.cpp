@@ -14,6 +14,7 @@ struct JpegDecoder::State {
   bool created = false;
   bool headerRead = false;
   bool failed = false;
+  int scale = 1;  // the output is 1/scale of the image's size
 };
 
 namespace {
@@ -51,18 +52,33 @@ void CmykRowToBgr(const uint8_t* src, uint8_t* dst, JDIMENSION width, bool inver
   }
 }
 
-bool DecodeC(jpeg_decompress_struct* info, JpegErrorManager* err, J_COLOR_SPACE space,
-             bool cmykToBgr, bool inverted, uint8_t* scan0, ptrdiff_t stride) {
+// Rows into scan0, or (with a sink) through a row of the decoder's own to the sink.
+bool DecodeC(jpeg_decompress_struct* info, JpegErrorManager* err, J_COLOR_SPACE space, int scale,
+             bool cmykToBgr, bool inverted, uint8_t* scan0, ptrdiff_t stride,
+             JpegDecoder::RowSink sink, void* context) {
   if (setjmp(err->jump)) return false;
   info->out_color_space = space;
-  info->scale_num = info->scale_denom = 1;
+  info->scale_num = 1;
+  info->scale_denom = static_cast<unsigned>(scale);
   jpeg_start_decompress(info);
+  // A sink was sized by OutputWidth and OutputHeight: rows of any other size are not handed out.
+  const JDIMENSION s = static_cast<JDIMENSION>(scale);
+  if (sink && (info->output_width != (info->image_width + s - 1) / s ||
+               info->output_height != (info->image_height + s - 1) / s)) {
+    jpeg_abort_decompress(info);
+    return false;
+  }
   JSAMPARRAY cmykRow = nullptr;
   if (cmykToBgr)
     cmykRow = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
                                          info->output_width * 4, 1);
+  JSAMPARRAY sinkRow = nullptr;
+  if (sink)
+    sinkRow = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                         info->output_width * static_cast<JDIMENSION>(info->output_components), 1);
   while (info->output_scanline < info->output_height) {
-    uint8_t* dst = scan0 + stride * static_cast<ptrdiff_t>(info->output_scanline);
+    const JDIMENSION y = info->output_scanline;
+    uint8_t* dst = sink ? sinkRow[0] : scan0 + stride * static_cast<ptrdiff_t>(y);
     if (cmykToBgr) {
       if (jpeg_read_scanlines(info, cmykRow, 1) != 1) break;
       CmykRowToBgr(cmykRow[0], dst, info->output_width, inverted);
@@ -70,6 +86,7 @@ bool DecodeC(jpeg_decompress_struct* info, JpegErrorManager* err, J_COLOR_SPACE 
       JSAMPROW row = dst;
       if (jpeg_read_scanlines(info, &row, 1) != 1) break;
     }
+    if (sink) sink(context, dst, static_cast<int32_t>(y));
   }
   jpeg_abort_decompress(info);
   return true;
@@ -135,7 +152,29 @@ CodecResult JpegDecoder::ReadHeader(JpegHeader& header) {
 }
 
 CodecResult JpegDecoder::Decode(JpegOutput output, uint8_t* scan0, ptrdiff_t stride) {
-  if (s_->failed || !s_->headerRead || scan0 == nullptr)
+  if (scan0 == nullptr) return CodecResult::Fail(CodecResult::BadData, "JPEG decoder not ready");
+  return Run(output, scan0, stride, nullptr, nullptr);
+}
+
+CodecResult JpegDecoder::DecodeRows(JpegOutput output, RowSink sink, void* context) {
+  if (sink == nullptr) return CodecResult::Fail(CodecResult::BadData, "JPEG decoder not ready");
+  return Run(output, nullptr, 0, sink, context);
+}
+
+void JpegDecoder::SetScale(int denominator) {
+  s_->scale = denominator == 2 || denominator == 4 || denominator == 8 ? denominator : 1;
+}
+
+int32_t JpegDecoder::OutputWidth() const {
+  return static_cast<int32_t>((s_->info.image_width + static_cast<unsigned>(s_->scale) - 1) / static_cast<unsigned>(s_->scale));
+}
+
+int32_t JpegDecoder::OutputHeight() const {
+  return static_cast<int32_t>((s_->info.image_height + static_cast<unsigned>(s_->scale) - 1) / static_cast<unsigned>(s_->scale));
+}
+
+CodecResult JpegDecoder::Run(JpegOutput output, uint8_t* scan0, ptrdiff_t stride, RowSink sink, void* context) {
+  if (s_->failed || !s_->headerRead)
     return CodecResult::Fail(CodecResult::BadData, "JPEG decoder not ready");
   const JpegColor color = ColorOf(s_->info.jpeg_color_space);
   const bool cmykData = color == JpegColor::CMYK || color == JpegColor::YCCK;
@@ -160,8 +199,8 @@ CodecResult JpegDecoder::Decode(JpegOutput output, uint8_t* scan0, ptrdiff_t str
   if (space == JCS_UNKNOWN)
     return CodecResult::Fail(CodecResult::Unsupported, "unsupported JPEG colour conversion");
   s_->headerRead = false;  // one decode per header
-  if (!DecodeC(&s_->info, &s_->err, space, convert, s_->info.saw_Adobe_marker != 0, scan0,
-               stride)) {
+  if (!DecodeC(&s_->info, &s_->err, space, s_->scale, convert, s_->info.saw_Adobe_marker != 0, scan0, stride, sink,
+               context)) {
     s_->failed = true;
     return CodecResult::Fail(CodecResult::BadData, s_->err.message);
   }

@@ -46,11 +46,20 @@ class JpegDecoder {
   // After ReadHeader: header.height rows of header.width pixels at scan0, stride apart.
   // Truncated or corrupt entropy data still gives rows (gray where data is missing).
   CodecResult Decode(JpegOutput output, uint8_t* scan0, ptrdiff_t stride);
+  // After ReadHeader, before decoding: rows come at 1/denominator (1, 2, 4 or 8) of the image's
+  // size, ceil(width / denominator) x ceil(height / denominator), from the DCT itself.
+  void SetScale(int denominator);
+  int32_t OutputWidth() const;
+  int32_t OutputHeight() const;
+  // Rows handed one by one to `sink` (row pixels, row index) instead of written into a buffer.
+  using RowSink = void (*)(void* context, const uint8_t* row, int32_t y);
+  CodecResult DecodeRows(JpegOutput output, RowSink sink, void* context);
   // Warnings libjpeg raised so far (corrupt or truncated data).
   int Warnings() const;
 
  private:
   struct State;
+  CodecResult Run(JpegOutput output, uint8_t* scan0, ptrdiff_t stride, RowSink sink, void* context);
   std::unique_ptr<State> s_;
 };
 
