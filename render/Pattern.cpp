@@ -147,6 +147,15 @@ std::unique_ptr<TTile> TPostScriptRasterizer::RenderTilingCell(TContentWalk& Wal
 
   PushGraphicsConfiguration(Walk);
   TGraphicsConfiguration& gc = FGraphicsConfiguration;
+  // The cell is content of its own: its text starts from the initial text state, not from the
+  // rendering mode and spacing in force where the pattern paints (Tr 3 would hide its text).
+  const TGraphicsConfiguration initial;
+  gc.CharSpacing = initial.CharSpacing;
+  gc.WordSpacing = initial.WordSpacing;
+  gc.TextScaling = initial.TextScaling;
+  gc.TextLeading = initial.TextLeading;
+  gc.TextRise = initial.TextRise;
+  gc.TextRenderingMode = initial.TextRenderingMode;
   // The cell's spaces are never patterns: an uncoloured cell paints in the base colour, a
   // coloured one starts in black like any content; both with the alpha of the paint. In a
   // coloured cell, a plain colour of the side not painted with the pattern stays as it stands.

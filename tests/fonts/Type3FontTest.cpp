@@ -423,6 +423,41 @@ TEST_F(Type3Rendering, ColouredGlyphsFindPatternsInTheFontsResources) {
   EXPECT_LT(nested.GetR(), 60);
 }
 
+TEST_F(Type3Rendering, PatternCellsStartFromTheInitialTextState) {
+  // A tiling cell shows the square glyph "B"; the pattern is set where text is invisible (Tr 3),
+  // on the page and inside a coloured glyph "A". The cell's text is drawn all the same.
+  const std::string fill = "/Pattern cs /P scn 0 0 750 750 re f";
+  struct Case {
+    const char* name;
+    std::string glyph, page;
+  } cases[] = {
+      {"page", "1000 0 d0", "3 Tr /Pattern cs /P scn 0 0 200 100 re f"},
+      {"glyph", "1000 0 d0 3 Tr " + fill, "BT /T3 80 Tf 10 10 Td (A) Tj ET"},
+  };
+  for (const Case& c : cases) {
+    FontSpec f;
+    f.procs = {c.glyph, kSquare};
+    f.extra = "/Resources << /Pattern << /P 70 0 R >> >>";
+    PageSetup s = Type3Page(f, c.page);
+    s.resources = "<< /Font << /T3 50 0 R >> /Pattern << /P 70 0 R >> >>";
+    s.streams[70] = {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                     "/Resources << /Font << /T3 50 0 R >> >>",
+                     "0 0 1 rg BT /T3 10 Tf (B) Tj ET"};
+    auto b = Draw(s);
+    // Over the glyph, blue squares cover about half of each cell, paper the rest.
+    double red = 0, blue = 0;
+    int n = 0;
+    for (int y = 40; y < 80; ++y)
+      for (int x = 20; x < 60; ++x, ++n) {
+        const gdip::Color p = At(*b, x, y);
+        red += 255 - p.GetA() + p.GetR();
+        blue += 255 - p.GetA() + p.GetB();
+      }
+    EXPECT_LT(red / n, 180) << c.name;
+    EXPECT_GT(blue / n, 230) << c.name;
+  }
+}
+
 TEST_F(Type3Rendering, TextInsideAGlyphIsNotClippedToItsBox) {
   // The outer glyph's box is 0..750; the inner font's square is shown at 1000 units, beyond it.
   FontSpec f;
