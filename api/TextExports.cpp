@@ -1,6 +1,7 @@
-// The page text, the text of a rectangle and search, over the per-page word cache.
+// The page text, the text of a rectangle and search, over the selected page's word cache.
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,11 @@ const TTextRecordArray* PageWords(TQORVA& q, float& PageHeight) {
   q.EnsurePageSelected();
   TPages* pages = q.Pages();
   if (!pages || pages->PageNo() <= 0) return nullptr;
-  TTextRecordStruct& entry = q.FPageText[pages->PageNo()];
+  const int32_t pageNo = pages->PageNo();
+  // Only the selected page's words are kept: a document read page by page holds one page's.
+  for (auto it = q.FPageText.begin(); it != q.FPageText.end();)
+    it = it->first == pageNo ? std::next(it) : q.FPageText.erase(it);
+  TTextRecordStruct& entry = q.FPageText[pageNo];
   float left = 0, top = 0, right = 0, bottom = 0;
   pages->GetPageRect(left, top, right, bottom);
   PageHeight = std::abs(bottom - top);

@@ -57,8 +57,8 @@ class TQORVA {
   TRasterizerDestDev FRenderingMode = TRasterizerDestDev::rddForScreen;
   int32_t FOffsetX = 0;
   int32_t FOffsetY = 0;
-  // The words of each page by page number, extracted once by the text exports. A map, not an
-  // array of the page count: the count comes from the file.
+  // The words of the selected page by its number, extracted once by the text exports; the
+  // entries of other pages are dropped when another page's words are asked for.
   std::unordered_map<int32_t, TTextRecordStruct> FPageText;
 };
 

@@ -87,6 +87,22 @@ TEST_F(HandleState, OffsetsAndDelimiter) {
   EXPECT_EQ(q_->FFieldDelimiter, u"");
 }
 
+// Reading a document page by page holds the words of one page at a time; a page asked for
+// again is extracted again, with the same text.
+TEST_F(HandleState, TextCacheHoldsOnlyTheSelectedPage) {
+  std::u16string first;
+  for (int32_t page : {1, 2, 3, 1}) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(VEXLARION_SelectPage2(h_, page), 1);
+    const std::u16string text = VEXLARION_GetTextW2(h_);
+    ASSERT_EQ(q_->FPageText.size(), 1u);
+    EXPECT_EQ(q_->FPageText.begin()->first, page);
+    if (first.empty()) first = text;
+    else if (page == 1) EXPECT_EQ(text, first);
+  }
+  EXPECT_FALSE(first.empty());
+}
+
 // A closed handle's document stays alive for a caller that still holds it.
 TEST_F(HandleState, CloseWhileHeld) {
   TPDFDocument* doc = q_->FPDF.get();

@@ -114,7 +114,6 @@ int RunText(const CommandLine& args) {
   const int count = VEXLARION_PageCount2(h);
   last = LastPage(last, count);
   int status = kExitOk;
-  std::string out;
   for (int page = first; page <= last; ++page) {
     if (!VEXLARION_SelectPage2(h, page)) {
       // A page tree that claims more pages than it holds: the pages after it are not tried.
@@ -124,17 +123,13 @@ int RunText(const CommandLine& args) {
     }
     const char16_t* text = areaText ? VEXLARION_GetTextAreaW(h, area[0], area[1], area[2], area[3])
                                     : VEXLARION_GetTextW2(h);
-    if (page > first) out += "\f\n";
+    // Each page is written as it is made: only one page's text is held at a time.
+    if (page > first) std::fputs("\f\n", stdout);
     std::string page_text = WithLineFeeds(Utf16ToUtf8(text));
     if (format == 0 && !areaText) page_text = JoinHyphenated(std::move(page_text));
     if (!page_text.empty() && page_text.back() != '\n') page_text.push_back('\n');
-    out += page_text;
-    if (out.size() > (1 << 20)) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
-    }
+    std::fwrite(page_text.data(), 1, page_text.size(), stdout);
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
   if (first > count && count > 0) {
     ReportFailure(doc.path(), "page " + std::to_string(first) + " cannot be read");
     status = kExitNotLoaded;
