@@ -119,16 +119,7 @@ void TraceRaster(TGDIPRendering& BE, gdip::Bitmap& Raster, int32_t X, int32_t Y)
   gdip::BitmapData data;
   if (Raster.LockBits(nullptr, gdip::ImageLockModeRead, gdip::PixelFormat32bppPARGB, &data) != gdip::Ok) return;
   auto add = [&](int32_t x0, int32_t x1, int32_t y) {
-    const TPointF p[] = {{float(X + x0), float(Y + y)}, {float(X + x1), float(Y + y)},
-                         {float(X + x1), float(Y + y + 1)}, {float(X + x0), float(Y + y + 1)}};
-    for (int32_t i = 0; i < 4; ++i) {
-      const TPointF w = TransformPoint(toWorld, p[i]);
-      if (i == 0)
-        BE.BeginSubPath(w.X, w.Y);
-      else
-        BE.AddLineToPath(w.X, w.Y);
-    }
-    BE.ClosePath();
+    AddDeviceArea(BE, gdip::Rect(X + x0, Y + y, x1 - x0, 1), toWorld);
   };
   for (uint32_t y = 0; y < data.Height; ++y) {
     const auto* row = static_cast<const uint8_t*>(data.Scan0) + int64_t(y) * data.Stride;
