@@ -1,4 +1,5 @@
-// AES decryption: tables, key schedule, block cipher and CBC with ciphertext stealing.
+// AES: tables, key schedule, block ciphers, CBC decryption with ciphertext stealing and plain
+// CBC encryption.
 #include "core/AES.h"
 
 #include <array>
@@ -188,6 +189,51 @@ void AESDecryptBlock(const TAESContext& ctx, const uint8_t in[16], uint8_t out[1
   Store32(out + 4, last(s1, s0, s3, s2, rk[1]));
   Store32(out + 8, last(s2, s1, s0, s3, rk[2]));
   Store32(out + 12, last(s3, s2, s1, s0, rk[3]));
+}
+
+void AESEncryptBlock(const TAESContext& ctx, const uint8_t in[16], uint8_t out[16]) {
+  const uint32_t* rk = ctx.RoundKeys;
+  auto addKey = [&](uint8_t* s, const uint32_t* k) {
+    for (int i = 0; i < 16; ++i) s[i] ^= uint8_t(k[i / 4] >> (24 - 8 * (i % 4)));
+  };
+  uint8_t s[16], t[16];
+  std::memcpy(s, in, 16);
+  addKey(s, rk);
+  for (int r = 1; r <= ctx.Rounds; ++r) {
+    // SubBytes and ShiftRows: row j of column c comes from column c + j.
+    for (int c = 0; c < 4; ++c)
+      for (int j = 0; j < 4; ++j) t[4 * c + j] = kT.Sbox[s[4 * ((c + j) % 4) + j]];
+    if (r < ctx.Rounds)
+      for (int c = 0; c < 4; ++c) {
+        const uint8_t a0 = t[4 * c], a1 = t[4 * c + 1], a2 = t[4 * c + 2], a3 = t[4 * c + 3];
+        const uint8_t all = uint8_t(a0 ^ a1 ^ a2 ^ a3);
+        t[4 * c] = uint8_t(a0 ^ all ^ XTime(uint8_t(a0 ^ a1)));
+        t[4 * c + 1] = uint8_t(a1 ^ all ^ XTime(uint8_t(a1 ^ a2)));
+        t[4 * c + 2] = uint8_t(a2 ^ all ^ XTime(uint8_t(a2 ^ a3)));
+        t[4 * c + 3] = uint8_t(a3 ^ all ^ XTime(uint8_t(a3 ^ a0)));
+      }
+    std::memcpy(s, t, 16);
+    addKey(s, rk + 4 * r);
+  }
+  std::memcpy(out, s, 16);
+  SecureWipe(s, sizeof s);
+  SecureWipe(t, sizeof t);
+}
+
+int AESCBCEncrypt(const uint8_t* key, int keyBits, const uint8_t iv[16], const uint8_t* in, uint8_t* out,
+                  size_t length) {
+  if (length % 16 != 0 || (length > 0 && (in == nullptr || out == nullptr))) return -3;
+  TAESContext ctx;
+  if (AESExpandKey(key, keyBits, ctx) != 0) return -1;
+  uint8_t chain[16];
+  std::memcpy(chain, iv, 16);
+  for (size_t off = 0; off < length; off += 16) {
+    AESXorBlock(in + off, chain, chain);
+    AESEncryptBlock(ctx, chain, chain);
+    std::memcpy(out + off, chain, 16);
+  }
+  SecureWipe(chain, sizeof chain);
+  return 0;
 }
 
 void AESXorBlock(const uint8_t a[16], const uint8_t b[16], uint8_t out[16]) {

@@ -1,4 +1,5 @@
-// AES block decryption (FIPS-197 equivalent inverse cipher), its key schedule and CBC mode.
+// AES block decryption (FIPS-197 equivalent inverse cipher) and encryption, the key schedule
+// and CBC mode.
 // Every context belongs to one decryption; nothing is shared between calls.
 #pragma once
 
@@ -39,6 +40,12 @@ int AESCBCDecrypt(const uint8_t* InBuffer, uint8_t* OutBuffer, size_t Length, TA
 
 // One 16-byte block with the decryption schedule. In and Out may be the same.
 void AESDecryptBlock(const TAESContext& Context, const uint8_t In[16], uint8_t Out[16]);
+// One 16-byte block with the encryption schedule of AESExpandKey. In and Out may be the same.
+void AESEncryptBlock(const TAESContext& Context, const uint8_t In[16], uint8_t Out[16]);
+// CBC encryption without padding of Length bytes (a multiple of 16); In and Out may be the same.
+// 0 success; -1 a bad key size; -3 a length that is not whole blocks or a missing buffer.
+int AESCBCEncrypt(const uint8_t* Key, int KeyBits, const uint8_t IV[16], const uint8_t* In, uint8_t* Out,
+                  size_t Length);
 // Out = A XOR B, 16 bytes; the buffers may overlap exactly.
 void AESXorBlock(const uint8_t A[16], const uint8_t B[16], uint8_t Out[16]);
 

@@ -1,4 +1,4 @@
-// Decryption of a PDF AES string or stream: IV, then AES-128-CBC ciphertext with padding.
+// Decryption of a PDF AES string or stream: IV, then AES-128- or AES-256-CBC ciphertext with padding.
 #include "core/AES.h"
 #include "core/uEncryption.h"
 
@@ -11,7 +11,7 @@ AnsiString AESDecryptString(std::string_view key, std::string_view data) {
   TAESContext ctx;
   const auto* k = reinterpret_cast<const uint8_t*>(key.data());
   const auto* iv = reinterpret_cast<const uint8_t*>(data.data());
-  if (AESCBCInitDecrypt(k, 128, iv, ctx) != 0) return {};
+  if (AESCBCInitDecrypt(k, key.size() >= 32 ? 256 : 128, iv, ctx) != 0) return {};
   AnsiString out(cipher);
   auto* buf = reinterpret_cast<uint8_t*>(out.data());
   if (AESCBCDecrypt(buf, buf, out.size(), ctx) != 0) return {};

@@ -34,7 +34,7 @@ TPDFCryptFilter::TPDFCryptFilter(TPDFEncryption* owner, AnsiString name, TPDFDic
     FKeyType = TEncryptionType::etNone;
   else if (SameTextAscii(cfm, "V2"))
     FKeyType = TEncryptionType::etRC4;
-  else if (SameTextAscii(cfm, "AESV2"))
+  else if (SameTextAscii(cfm, "AESV2") || (SameTextAscii(cfm, "AESV3") && owner->Version() >= 5))
     FKeyType = TEncryptionType::etAES;
   else
     FKeyType = TEncryptionType::etUnknown;
@@ -65,6 +65,8 @@ TSecretString TPDFCryptFilter::SwapCryptKey(TSecretString key) {
 TSecretString TPDFCryptFilter::ComputeObjectKey(int32_t objNum, int32_t objGenNum) {
   // Without a file key there is no object key: decryption then gives "".
   if (FMasterKey.Empty()) return SwapCryptKey(TSecretString());
+  // 256-bit keys (/V 5) decrypt every object with the file key itself.
+  if (FOwner->Version() >= 5) return SwapCryptKey(FMasterKey);
   std::string buf;
   buf.reserve(FMasterKey.Size() + 9);
   buf.append(FMasterKey.View());

@@ -78,7 +78,10 @@ void TPDFEncryption::Load(TPDFDictionary* dict, std::string_view docId, std::str
         FStrF = FStmF = FEFF = AddFilter(TPDFCryptFilter::CreateStandardFilter(this, "V3-RC4", len), false);
         break;
       }
-      case 4: {
+      case 4:
+      case 5: {
+        // /V 5 is the 256-bit AES layout of revisions 5 and 6; other revisions get no filters.
+        if (FVersion == 5 && dict->FindValueByKeyNameInt("R", true, 0) < 5) break;
         // Identity needs no /CF entry: without /CF only Identity filters are found.
         AddFilter(TPDFCryptFilter::CreateIdentityFilter(this, "Identity"), false);
         if (TPDFDictionary* cf = AsDictionary(dict->FindValueByKeyName("CF", true))) {
@@ -94,7 +97,7 @@ void TPDFEncryption::Load(TPDFDictionary* dict, std::string_view docId, std::str
                    FEFF);
         break;
       }
-      default:  // /V 3 and 5 (AES-256) and others are not supported: no filters
+      default:  // /V 3 and others are not supported: no filters
         break;
     }
     FHandler->Load(dict);

@@ -35,6 +35,8 @@ void TPDFStandardSecurityHandler::Clear() {
   FRevision = 0;
   FUserKey.clear();
   FOwnerKey.clear();
+  FUserEncKey.clear();
+  FOwnerEncKey.clear();
   FPermission = 0;
   FCryptMTDT = true;
   FStdCF = nullptr;
@@ -55,6 +57,8 @@ void TPDFStandardSecurityHandler::Load(TPDFDictionary* dict) {
   if (!IsString(u)) throw Exception("Invalid security descriptor: user key is missing");
   FOwnerKey = o->StrValue();
   FUserKey = u->StrValue();
+  if (TPDFObject* ue = dict->FindValueByKeyName("UE", true); IsString(ue)) FUserEncKey = ue->StrValue();
+  if (TPDFObject* oe = dict->FindValueByKeyName("OE", true); IsString(oe)) FOwnerEncKey = oe->StrValue();
   TPDFObject* p = dict->FindValueByKeyName("P", true);
   if (!IsNumeric(p)) throw Exception("Invalid security descriptor: permission key is missing");
   FPermission = ReadPermission(p, FOwner->SourceText());

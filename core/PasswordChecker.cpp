@@ -81,6 +81,8 @@ TPasswordChecker::TPasswordChecker(TPDFStandardSecurityHandler* handler) {
   FUserKey = handler->UserKey();
   FOwnerKey = handler->OwnerKey();
   FPermission = handler->PermissionKey();
+  FUserEncKey = handler->UserEncKey();
+  FOwnerEncKey = handler->OwnerEncKey();
   FCryptMTDT = handler->EncryptMetadata();
   TPDFEncryption* enc = handler->Owner();
   FDocId = enc->DocId();
@@ -119,8 +121,21 @@ AnsiString TPasswordChecker::ComputeUserKey(std::string_view key) const {
   return u;
 }
 
+void TPasswordChecker::SetWrappedKeys(AnsiString userEncKey, AnsiString ownerEncKey) {
+  FUserEncKey = std::move(userEncKey);
+  FOwnerEncKey = std::move(ownerEncKey);
+}
+
 bool TPasswordChecker::AuthenticateUserPassword(std::string_view password) {
   if (FRevision < 2) return false;
+  if (FRevision >= 5) {
+    TSecretString key = AES256UserFileKey(FRevision, password, FUserKey, FUserEncKey);
+    if (key.Empty()) return false;
+    FMasterKey = std::move(key);
+    FUserPassword.Assign(password);
+    FOwnerPassword.Clear();
+    return true;
+  }
   TSecretString key = ComputeEncryptionKey(password);
   const AnsiString u = ComputeUserKey(key.View());
   if (FUserKey.size() < 16 || u.compare(0, 16, FUserKey, 0, 16) != 0) return false;
@@ -132,6 +147,14 @@ bool TPasswordChecker::AuthenticateUserPassword(std::string_view password) {
 
 bool TPasswordChecker::AuthenticateOwnerPassword(std::string_view password) {
   if (FRevision < 2) return false;
+  if (FRevision >= 5) {
+    TSecretString key = AES256OwnerFileKey(FRevision, password, FOwnerKey, FUserKey, FOwnerEncKey);
+    if (key.Empty()) return false;
+    FMasterKey = std::move(key);
+    FUserPassword.Clear();
+    FOwnerPassword.Assign(password);
+    return true;
+  }
   TSecretString k = Md5(PadPassword(password).View());
   if (FRevision >= 3)
     for (int i = 0; i < 50; ++i) k = Md5(k.View());

@@ -1,4 +1,4 @@
-// Ciphers for PDF decryption: RC4, AES-CBC string decryption and MD5 (RFC 1321).
+// Ciphers for PDF decryption: RC4, AES-CBC string decryption, MD5 (RFC 1321) and SHA-2.
 // Pure functions of their arguments; no state is kept between calls.
 #pragma once
 
@@ -15,11 +15,16 @@ namespace vx {
 // The result has Data's length. An empty key raises vx::Exception.
 AnsiString RC4Crypt(std::string_view Key, std::string_view Data);
 
-// Decrypts a PDF AES string or stream: the first 16 bytes of Data are the IV, the rest
-// AES-128-CBC ciphertext under the first 16 bytes of Key. Padding of 1 to 16 bytes (the value
-// of the last byte) is cut off; any other final byte leaves the text whole. The result is empty
+// Decrypts a PDF AES string or stream: the first 16 bytes of Data are the IV, the rest AES-CBC
+// ciphertext, AES-256 under a key of 32 bytes or more, else AES-128 under the first 16 bytes of
+// Key. Padding of 1 to 16 bytes (the value of the last byte) is cut off; any other final byte leaves the text whole. The result is empty
 // when Key or Data is shorter than 16 bytes or there is no full block of ciphertext.
 AnsiString AESDecryptString(std::string_view Key, std::string_view Data);
+
+// SHA-256, SHA-384 and SHA-512 digests (32, 48 and 64 bytes).
+AnsiString SHA256OfString(std::string_view S);
+AnsiString SHA384OfString(std::string_view S);
+AnsiString SHA512OfString(std::string_view S);
 
 // MD5 as in RFC 1321.
 using TMD5Digest = std::array<uint8_t, 16>;

@@ -1,4 +1,5 @@
-// The password-based standard security handler (revisions 2 to 4: RC4 40 to 128 bits, AES 128).
+// The password-based standard security handler (revisions 2 to 4: RC4 40 to 128 bits, AES 128;
+// revisions 5 and 6: AES 256).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,9 @@ class TPDFStandardSecurityHandler : public TPDFSecurityHandler {
   int32_t Revision() const { return FRevision; }
   const AnsiString& UserKey() const { return FUserKey; }
   const AnsiString& OwnerKey() const { return FOwnerKey; }
+  // /UE and /OE: the file key wrapped by the user and owner passwords (revisions 5 and 6).
+  const AnsiString& UserEncKey() const { return FUserEncKey; }
+  const AnsiString& OwnerEncKey() const { return FOwnerEncKey; }
   int32_t PermissionKey() const { return FPermission; }
   TPDFCryptFilter* StdFilter() const { return FStdCF; }
 
@@ -39,6 +43,8 @@ class TPDFStandardSecurityHandler : public TPDFSecurityHandler {
   int32_t FRevision = 0;
   AnsiString FUserKey;
   AnsiString FOwnerKey;
+  AnsiString FUserEncKey;
+  AnsiString FOwnerEncKey;
   int32_t FPermission = 0;
   bool FCryptMTDT = true;
   TPDFCryptFilter* FStdCF = nullptr;
@@ -71,12 +77,16 @@ class TPasswordChecker {
   const std::string& OwnerPassword() const { return FOwnerPassword.Str(); }
   const std::string& UserPassword() const { return FUserPassword.Str(); }
   bool AcceptedAsOwner() const { return FAcceptedAsOwner; }
+  // /UE and /OE for revisions 5 and 6.
+  void SetWrappedKeys(AnsiString UserEncKey, AnsiString OwnerEncKey);
   int32_t KeyLen() const { return FKeyLen; }
 
  private:
   int32_t FRevision = 0;
   AnsiString FUserKey;
   AnsiString FOwnerKey;
+  AnsiString FUserEncKey;
+  AnsiString FOwnerEncKey;
   int32_t FPermission = 0;
   bool FCryptMTDT = true;
   AnsiString FDocId;
@@ -97,5 +107,18 @@ void RemovePasswordPadding(std::string& Value, std::string_view Padding);
 // The file-key length in bytes of a /V 4 crypt filter: an absent /Length is 128 bits, 40 or
 // more counts in bits, less in bytes; the result lies in 5..16.
 int32_t CryptFilterKeyBytes(int32_t Length, bool Given);
+
+
+// The 32-byte hash of a password with an 8-byte salt and the 48 bytes of /U for owner checks
+// (empty for user checks): SHA-256 for revision 5, the iterated SHA-2 hash for revision 6.
+// The password counts up to its first 127 bytes.
+TSecretString AES256PasswordHash(int32_t Revision, std::string_view Password, std::string_view Salt,
+                                 std::string_view UserData);
+// The 32-byte file key when Password is the user (against /U, unwrapping /UE) or the owner
+// password (against /O and /U, unwrapping /OE); empty otherwise.
+TSecretString AES256UserFileKey(int32_t Revision, std::string_view Password, std::string_view U,
+                                std::string_view UE);
+TSecretString AES256OwnerFileKey(int32_t Revision, std::string_view Password, std::string_view O,
+                                 std::string_view U, std::string_view OE);
 
 }  // namespace vx

@@ -119,7 +119,7 @@ TEST(RC4, TextVectorsRoundTripAndEdges) {
   EXPECT_EQ(RC4Crypt(longKey, "abc"), RC4Crypt(longKey.substr(0, 256), "abc"));
 }
 
-TEST(AES, Fips197BlockDecryptionForAllKeySizes) {
+TEST(AES, Fips197BlocksForAllKeySizes) {
   struct Case { int bits; const char* cipher; };
   const Case cases[] = {
       {128, "69c4e0d86a7b0430d8cdb78070b4c55a"},
@@ -136,6 +136,10 @@ TEST(AES, Fips197BlockDecryptionForAllKeySizes) {
     AESDecryptBlock(ctx, U8(block), out);
     EXPECT_EQ(ToHex(std::string(reinterpret_cast<char*>(out), 16)),
               "00112233445566778899aabbccddeeff") << c.bits;
+    TAESContext enc;
+    ASSERT_EQ(AESExpandKey(U8(key), c.bits, enc), 0);
+    AESEncryptBlock(enc, out, out);
+    EXPECT_EQ(ToHex(std::string(reinterpret_cast<char*>(out), 16)), c.cipher) << c.bits;
   }
 }
 
@@ -324,4 +328,64 @@ TEST(SecureWipe, SecretStringWipesAndMoves) {
   std::string s = "password";
   SecureWipe(s);
   EXPECT_TRUE(s.empty());
+}
+
+// Lengths around the padding boundaries of both block sizes (55/56 and 111/112 bytes).
+TEST(SHA2, DigestsOfPaddingBoundaryLengths) {
+  struct Case { size_t length; const char* sha256; const char* sha384; const char* sha512; };
+  const Case cases[] = {
+      {0, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+       "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b",
+       "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+      {3, "9834876dcfb05cb167a5c24953eba58c4ac89b1adf57f28f2f9d09af107ee8f0",
+       "8e07e5bdd64aa37536c1f257a6b44963cc327b7d7dcb2cb47a22073d33414462bfa184487cf372ce0a19dfc83f8336d8",
+       "d6f644b19812e97b5d871658d6d3400ecd4787faeb9b8990c1e7608288664be77257104a58d033bcf1a0e0945ff06468ebe53e2dff36e248424c7273117dac09"},
+      {55, "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318",
+       "5d91ac7e74e62b5c728904b40f10784d66b7af9cb6302123e48c92f0432ceb8d2a92c02de77dcb29ed75c4b42bde46f4",
+       "b0220c772cbf6c1822e2cb38a437d0e1d58772417a4bbb21c961364f8b6143e05aa6316dca8d1d7b19e16448419076395f6086cb55101fbd6d5497b148e1745f"},
+      {56, "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a",
+       "8a8d9649ea04e993a6ca7135af7e3392cc5fca84f8531cac7aa3feed4eb98f55dcbe0f3284b61c6f35f98b02cc644b4c",
+       "962b64aae357d2a4fee3ded8b539bdc9d325081822b0bfc55583133aab44f18bafe11d72a7ae16c79ce2ba620ae2242d5144809161945f1367f41b3972e26e04"},
+      {64, "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb",
+       "2e404b9339da795776e510d96930b3be2904c500395b8cb7413334b82d4dec413b4b8113045a05bbbcff846f027423f6",
+       "01d35c10c6c38c2dcf48f7eebb3235fb5ad74a65ec4cd016e2354c637a8fb49b695ef3c1d6f7ae4cd74d78cc9c9bcac9d4f23a73019998a7f73038a5c9b2dbde"},
+      {111, "6374f73208854473827f6f6a3f43b1f53eaa3b82c21c1a6d69a2110b2a79baad",
+       "3c37955051cb5c3026f94d551d5b5e2ac38d572ae4e07172085fed81f8466b8f90dc23a8ffcdea0b8d8e58e8fdacc80a",
+       "fa9121c7b32b9e01733d034cfc78cbf67f926c7ed83e82200ef86818196921760b4beff48404df811b953828274461673c68d04e297b0eb7b2b4d60fc6b566a2"},
+      {112, "f54353008a2553262ecdc4a34749563ba0950e8b0fc8652780b0a614b99683c1",
+       "187d4e07cb306103c69967bf544d0dfbe9042577599c73c330abc0cb64c61236d5ed565ee19119d8c31779a38f791fcd",
+       "c01d080efd492776a1c43bd23dd99d0a2e626d481e16782e75d54c2503b5dc32bd05f0f1ba33e568b88fd2d970929b719ecbb152f58f130a407c8830604b70ca"},
+      {128, "6836cf13bac400e9105071cd6af47084dfacad4e5e302c94bfed24e013afb73e",
+       "edb12730a366098b3b2beac75a3bef1b0969b15c48e2163c23d96994f8d1bef760c7e27f3c464d3829f56c0d53808b0b",
+       "b73d1929aa615934e61a871596b3f3b33359f42b8175602e89f7e06e5f658a243667807ed300314b95cacdd579f3e33abdfbe351909519a846d465c59582f321"},
+      {1000, "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3",
+       "f54480689c6b0b11d0303285d9a81b21a93bca6ba5a1b4472765dca4da45ee328082d469c650cd3b61b16d3266ab8ced",
+       "67ba5535a46e3f86dbfbed8cbbaf0125c76ed549ff8b0b9e03e0c88cf90fa634fa7b12b47d77b694de488ace8d9a65967dc96df599727d3292a8d9d447709c97"},
+  };
+  for (const Case& c : cases) {
+    const std::string m(c.length, 'a');
+    EXPECT_EQ(ToHex(SHA256OfString(m)), c.sha256) << c.length;
+    EXPECT_EQ(ToHex(SHA384OfString(m)), c.sha384) << c.length;
+    EXPECT_EQ(ToHex(SHA512OfString(m)), c.sha512) << c.length;
+  }
+  EXPECT_EQ(ToHex(SHA256OfString("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+// SP 800-38A CBC encryption, and a round trip through the decryption of the same key.
+TEST(AES, CbcEncryption) {
+  const std::string k = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
+  const std::string iv = FromHex("000102030405060708090a0b0c0d0e0f");
+  std::string data = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+  auto* p = reinterpret_cast<uint8_t*>(data.data());
+  const uint8_t* ku = U8(k);
+  const uint8_t* ivu = U8(iv);
+  ASSERT_EQ(AESCBCEncrypt(ku, 128, ivu, p, p, data.size()), 0);
+  EXPECT_EQ(ToHex(data), "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2");
+  TAESContext dec;
+  ASSERT_EQ(AESCBCInitDecrypt(ku, 128, ivu, dec), 0);
+  ASSERT_EQ(AESCBCDecrypt(p, p, data.size(), dec), 0);
+  EXPECT_EQ(ToHex(data), "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51");
+  EXPECT_EQ(AESCBCEncrypt(ku, 128, ivu, p, p, 15), -3);
+  EXPECT_EQ(AESCBCEncrypt(ku, 100, ivu, p, p, 16), -1);
 }

@@ -90,6 +90,10 @@ const Variant kOpenable[] = {
     {"AES-128 object streams", "--object-streams=generate --encrypt user owner 128 --use-aes=y",
      "user", "owner"},
     {"empty user password", "--encrypt \"\" owner 128 --use-aes=y", "", "owner"},
+    {"AES-256", "--encrypt user owner 256", "user", "owner"},
+    {"AES-256 revision 5", "--encrypt user owner 256 --force-R5", "user", "owner"},
+    {"AES-256 object streams", "--object-streams=generate --encrypt user owner 256", "user", "owner"},
+    {"AES-256 empty user password", "--encrypt \"\" owner 256", "", "owner"},
 };
 
 class EncryptedDocuments : public ::testing::Test {
@@ -177,16 +181,6 @@ TEST_F(EncryptedDocuments, LoadClosedRefuseWrongPasswordsAndOpenWithEither) {
       EXPECT_TRUE(doc.Unencrypt("anything")) << v.name;  // open already
     }
   }
-}
-
-TEST_F(EncryptedDocuments, Aes256IsRefusedCleanly) {
-  const std::string pdf = Encrypt({"AES-256", "--encrypt user owner 256", "user", "owner"});
-  TPDFDocument doc;
-  ASSERT_EQ(doc.LoadPDF(pdf), TLumarexStatus::lxOK);
-  ExpectClosed(doc, "AES-256");
-  EXPECT_FALSE(doc.Unencrypt("user"));
-  EXPECT_FALSE(doc.Unencrypt("owner"));
-  ExpectClosed(doc, "AES-256");
 }
 
 // The RC4 key of object Num generation 0 under a 5-byte file key.

@@ -162,6 +162,10 @@ TEST_F(EncryptedFiles, OpenAndDecryptWithUserAndOwnerPasswords) {
       {"user owner 128 --use-aes=y", "user", TEncryptionScheme::esAES_128, -4, false},
       {"user owner 128 --use-aes=y --cleartext-metadata", "user", TEncryptionScheme::esAES_128, -4, true},
       {"'' owner 128 --use-aes=y", "", TEncryptionScheme::esAES_128, -4, false},
+      {"user owner 256", "user", TEncryptionScheme::esAES_256, -4, false},
+      {"user owner 256 --force-R5", "user", TEncryptionScheme::esAES_256, -4, false},
+      {"user owner 256 --print=none --cleartext-metadata", "user", TEncryptionScheme::esAES_256, -2056, true},
+      {"'' owner 256", "", TEncryptionScheme::esAES_256, -4, false},
   };
   MessageCapture cap;
   for (const auto& c : cases) {
@@ -194,7 +198,8 @@ TEST_F(EncryptedFiles, OpenAndDecryptWithUserAndOwnerPasswords) {
 }
 
 TEST_F(EncryptedFiles, FileKeysMatchQpdf) {
-  for (const char* args : {"user owner 40", "user owner 128 --use-aes=n", "user owner 128 --use-aes=y"}) {
+  for (const char* args : {"user owner 40", "user owner 128 --use-aes=n", "user owner 128 --use-aes=y",
+                           "user owner 256", "user owner 256 --force-R5"}) {
     SCOPED_TRACE(args);
     ASSERT_TRUE(Encrypt(args));
     ASSERT_NO_FATAL_FAILURE(LoadEncryption());
@@ -211,14 +216,3 @@ TEST_F(EncryptedFiles, FileKeysMatchQpdf) {
   }
 }
 
-TEST_F(EncryptedFiles, Aes256IsRefusedCleanly) {
-  for (const char* args : {"user owner 256", "user owner 256 --force-R5"}) {
-    SCOPED_TRACE(args);
-    ASSERT_TRUE(Encrypt(args));
-    ASSERT_NO_FATAL_FAILURE(LoadEncryption());
-    EXPECT_EQ(enc_.Version(), 5);
-    EXPECT_FALSE(enc_.SetPassword("user"));
-    EXPECT_FALSE(enc_.SetPassword("owner"));
-    EXPECT_EQ(enc_.Scheme(), TEncryptionScheme::esUnknown);
-  }
-}
