@@ -136,6 +136,19 @@ void TPostScriptRasterizer::ShowText(TContentWalk& Walk, const TAnsiStringStack&
     return;
   }
   const bool draw = CanDraw(Walk);
+  // A path begun before the text is not part of it: it is set aside and painted by the
+  // operator that ends it after the text.
+  struct KeptPath {
+    TGDIPRendering* Be = nullptr;
+    std::unique_ptr<gdip::GraphicsPath> Path;
+    ~KeptPath() {
+      if (Path) Be->SetCurrentPath(*Path);
+    }
+  } kept;
+  if (draw && FGDIPRendering->CurrentPath().GetPointCount() > 0) {
+    kept.Be = FGDIPRendering.get();
+    kept.Path = FGDIPRendering->CurrentPath().Clone();
+  }
   if (draw && TransparencyInForce(Walk)) {
     PaintTransparent(Walk, ClipArea(), [&] { ShowText(Walk, Items); });
     FGDIPRendering->ResetPath();

@@ -307,3 +307,14 @@ TEST_F(TextRendering, InvisibleTextPaintsNothing) {
 }
 
 }  // namespace
+
+TEST_F(TextRendering, PathBegunBeforeTheTextIsPaintedAfterIt) {
+  // The square is built before BT and filled after ET, whichever way the glyphs are painted.
+  for (const int mode : {0, 2, 3}) {
+    auto doc = vxtest::MakePageDocument(HelveticaPage(
+        "150 10 40 40 re BT /F1 80 Tf " + std::to_string(mode) + " Tr 20 20 Td (I) Tj (I) Tj ET f"));
+    auto b = Render(*doc, {});
+    EXPECT_LT(Grey(*b, 170, 70), 60) << "mode " << mode;
+    EXPECT_GT(Grey(*b, 140, 70), 200) << "mode " << mode;
+  }
+}
