@@ -60,7 +60,9 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
 
   TPDFDictionary* dict = AsDictionary(pattern);
   if (!dict) return false;
-  TPDFDictionary* shading = AsDictionary(dict->FindValueByKeyName("Shading", true));
+  TPDFObject* entry = dict->FindValueByKeyName("Shading", true);
+  TPDFStream* mesh = AsStream(entry);  // types 4 to 7
+  TPDFDictionary* shading = mesh ? mesh->Dictionary() : AsDictionary(entry);
   if (!shading) return false;
   if (FRasterizerMode != TRasterizerMode::rmRendering) return true;
   record.FXForm = ReadMatrixEntry(dict);
@@ -70,7 +72,7 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
   gc.CTM = Walk.CTM;
   if (Stroke) {
     gc.FillColor.Alpha = gc.StrokeColor.Alpha;  // the shading's colours take the paint's alpha
-    StrokeWithShading(Walk, shading, penMatrix);
+    StrokeWithShading(Walk, shading, penMatrix, mesh);
     return true;
   }
   const TGPRegion region(&be.CurrentPath());
@@ -79,7 +81,7 @@ bool TPostScriptRasterizer::ApplyPattern(TContentWalk& Walk, const AnsiString& N
   gdip::FillMode rule;
   const bool clipPending = be.ClipPending(rule);
   be.CancelPendingClip();
-  DrawShading(Walk, shading);
+  DrawShading(Walk, shading, mesh);
   if (clipPending) be.SetClippingPath(rule);
   return true;
 }
@@ -95,7 +97,8 @@ double TPostScriptRasterizer::StrokeReach(const TPDFMatrix& PenMatrix) const {
   return std::isfinite(reach) ? std::min(reach, 1e6) : 1e6;
 }
 
-void TPostScriptRasterizer::StrokeWithShading(TContentWalk& Walk, TPDFDictionary* Shading, const TPDFMatrix& PenMatrix) {
+void TPostScriptRasterizer::StrokeWithShading(TContentWalk& Walk, TPDFDictionary* Shading, const TPDFMatrix& PenMatrix,
+                                              TPDFStream* Mesh) {
   // The shading is drawn into the device pixels the stroke can reach, which then paint the stroke.
   TGDIPRendering& be = *FGDIPRendering;
   const gdip::Rect area = PaintedArea(be, be.CurrentPath(), StrokeReach(PenMatrix));
@@ -117,7 +120,7 @@ void TPostScriptRasterizer::StrokeWithShading(TContentWalk& Walk, TPDFDictionary
     areaBackEnd->SetClippingRegion(clip, gdip::CombineModeReplace);
     areaBackEnd->ResetPath();
     TBackEndSwap swap(FGDIPRendering, areaBackEnd);
-    DrawShading(Walk, Shading);
+    DrawShading(Walk, Shading, Mesh);
   }
   StrokeWithDeviceImage(be, pixels, area, PenMatrix);
 }

@@ -1,5 +1,5 @@
 // `sh` and the shading dictionary drawn under the walk's CTM and the current clip: colour space,
-// function, clip bounds, Background, Extend and Domain, then the axial or radial method.
+// function, clip bounds, Background, Extend and Domain, then the axial, radial or mesh method.
 #include <cmath>
 #include <string>
 
@@ -36,16 +36,14 @@ void TPostScriptRasterizer::PaintShading(TContentWalk& Walk, const AnsiString& N
   TPDFDictionary* shadings = AsDictionary(Walk.ResourcesDict->FindValueByKeyName("Shading", true));
   TPDFObject* shading = shadings ? Dereference(shadings->FindValueByKeyName(std::string_view(Name).substr(1), true))
                                  : nullptr;
-  if (TPDFDictionary* dict = AsDictionary(shading)) {
-    if (TransparencyInForce(Walk))
-      PaintTransparent(Walk, ClipArea(), [&] { DrawShading(Walk, dict); });
-    else
-      DrawShading(Walk, dict);
-  } else if (TPDFStream* mesh = AsStream(shading); mesh && mesh->Dictionary()) {
-    // Mesh shadings (types 4 to 7) are streams: not drawn.
-    const int32_t type = mesh->Dictionary()->FindValueByKeyNameInt("ShadingType", true, 0);
-    if (type >= 4 && type <= 7) ShowError("DrawShading Error: Type of shading not implemented.");
-  }
+  // Mesh shadings (types 4 to 7) are streams.
+  TPDFStream* mesh = AsStream(shading);
+  TPDFDictionary* dict = mesh ? mesh->Dictionary() : AsDictionary(shading);
+  if (!dict) return;
+  if (TransparencyInForce(Walk))
+    PaintTransparent(Walk, ClipArea(), [&] { DrawShading(Walk, dict, mesh); });
+  else
+    DrawShading(Walk, dict, mesh);
 }
 
 TGPRect TPostScriptRasterizer::ShadingClipBounds() {
@@ -75,7 +73,7 @@ TGPRect TPostScriptRasterizer::ShadingClipBounds() {
   return OutwardRect(l, t, r, b);
 }
 
-void TPostScriptRasterizer::DrawShading(TContentWalk& Walk, TPDFDictionary* Shading) {
+void TPostScriptRasterizer::DrawShading(TContentWalk& Walk, TPDFDictionary* Shading, TPDFStream* Mesh) {
   TGDIPRendering& be = *FGDIPRendering;
   struct TRestore {
     TGDIPRendering& BE;
@@ -98,6 +96,14 @@ void TPostScriptRasterizer::DrawShading(TContentWalk& Walk, TPDFDictionary* Shad
   }
 
   const TGPRect bounds = ShadingClipBounds();
+  if (type >= 4 && type <= 7 && Mesh) {
+    const uint8_t alpha = FGraphicsConfiguration.FillColor.Alpha;
+    TShadingColor colors(TShadingColor::MakeFunctions(Shading->FindValueByKeyName("Function", true)), space, 0, 1,
+                         alpha);
+    TShadingDraw draw{be, Shading, Walk.CTM, colors, bounds};
+    DrawMeshShading(draw, type, Mesh->Unfilter(), space, alpha, be.GetTransformationMatrix());
+    return;
+  }
   if (type != 2 && type != 3) {
     if (type == 0 || type == 1 || (type >= 4 && type <= 7))
       ShowError("DrawShading Error: Type of shading not implemented.");

@@ -1,6 +1,8 @@
 // What the axial and radial shading routines share while one shading is drawn.
 #pragma once
 
+#include <string_view>
+
 #include "core/uPDFMatrix.h"
 #include "render/GDIPTypes.h"
 #include "render/ShadingColor.h"
@@ -24,5 +26,9 @@ struct TShadingDraw {
 void DrawAxialShading(TShadingDraw& Draw);
 // Radial (type 3): rings stroked from the start circle to the end circle.
 void DrawRadialShading(TShadingDraw& Draw);
+// Meshes (types 4 to 7) from the stream's decoded Data, in Space (or through the shading's
+// function) with Alpha; Device maps page space to device pixels.
+void DrawMeshShading(TShadingDraw& Draw, int32_t Type, std::string_view Data, const TGenericColorSpace& Space,
+                     uint8_t Alpha, const TPDFMatrix& Device);
 
 }  // namespace vx

@@ -87,9 +87,10 @@ class TPostScriptRasterizer {
   bool ObjectHasTransparencyGroup(TPDFObject* Obj);
   bool ContentHasTransparencyGroup(std::string_view Content);
 
-  // Paints a shading dictionary (axial and radial; the other types are reported) under the
-  // walk's CTM and the current clip. With an infinite clip the current path becomes the clip.
-  void DrawShading(TContentWalk& Walk, TPDFDictionary* Shading);
+  // Paints a shading dictionary (axial and radial, or a mesh with the stream Mesh of which
+  // Shading is the dictionary; the other types are reported) under the walk's CTM and the
+  // current clip. With an infinite clip the current path becomes the clip.
+  void DrawShading(TContentWalk& Walk, TPDFDictionary* Shading, TPDFStream* Mesh = nullptr);
 
   // ---- fields the callers set between construction and the walk, and the walk's state ----
   float FPageWidth = 0;
@@ -245,7 +246,8 @@ class TPostScriptRasterizer {
   TPDFMatrix TransformPatternPoint(const TPattern& Pattern) const;
   // A shading pattern painted through the stroke of the current path; how far (device pixels)
   // a stroke with the pen of PenMatrix reaches beyond its path.
-  void StrokeWithShading(TContentWalk& Walk, TPDFDictionary* Shading, const TPDFMatrix& PenMatrix);
+  void StrokeWithShading(TContentWalk& Walk, TPDFDictionary* Shading, const TPDFMatrix& PenMatrix,
+                         TPDFStream* Mesh = nullptr);
   double StrokeReach(const TPDFMatrix& PenMatrix) const;
   // The clip bounds a shading is drawn in (page space); see DrawShading.
   gdip::Rect ShadingClipBounds();

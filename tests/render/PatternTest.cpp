@@ -236,15 +236,20 @@ TEST_F(Patterns, ShadingPatternsFillThePath) {
   EXPECT_TRUE(Near(At(*stroked, 25.5, 30), 0xFF800080, 8));
   EXPECT_EQ(At(*stroked, 25.5, 40), kWhite);
   EXPECT_EQ(At(*stroked, 25.5, 20), kWhite);
-  // A mesh shading is a stream: the path takes the plain fill colour.
+  // A mesh shading (a stream) paints its triangle inside the path, not the plain fill colour.
   PageSetup setup;
-  setup.contents = {"/Pattern cs /P scn 0 0 100 100 re f"};
+  setup.contents = {"/Pattern cs /P scn 0 0 50 100 re f"};
   setup.resources = "<< /Pattern << /P 50 0 R >> >>";
   setup.objects[50] = "<< /PatternType 2 /Shading 51 0 R >>";
-  setup.streams[51] = {"/ShadingType 4 /ColorSpace /DeviceRGB", ""};
+  setup.streams[51] = {"/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerFlag 8 /BitsPerCoordinate 8 "
+                       "/BitsPerComponent 8 /Decode [0 255 0 255 0 1 0 1 0 1]",
+                       // Flag, x, y, red, green, blue of three green vertices.
+                       std::string{0, 0, 0, 0, char(255), 0, 0, 100, 0, 0, char(255), 0, 0, 0, 100, 0, char(255), 0}};
   auto doc = MakePageDocument(setup);
   auto mesh = Render(*doc, {});
-  EXPECT_EQ(Probe(*mesh, 50, 50), kBlack);
+  EXPECT_EQ(Probe(*mesh, 10, 80), kGreen);  // inside the triangle and the path
+  EXPECT_EQ(Probe(*mesh, 60, 80), kWhite);  // inside the triangle, outside the path
+  EXPECT_EQ(Probe(*mesh, 40, 10), kWhite);  // inside the path, outside the triangle
 }
 
 TEST_F(Patterns, ShadingPatternsFollowTheSpaceOfTheirContent) {

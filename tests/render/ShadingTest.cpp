@@ -1,4 +1,4 @@
-// Axial and radial shadings through `sh`: bands, extensions, domains, colour spaces, the
+// Axial, radial and mesh shadings through `sh`: bands, extensions, domains, colour spaces, the
 // unsupported types, and the bounds on extensions, line style and clips.
 #include <gtest/gtest.h>
 
@@ -184,13 +184,14 @@ TEST_F(Shadings, BackgroundFillsThePathAndStaysTheFillColour) {
 }
 
 TEST_F(Shadings, UnsupportedTypesAreReportedAndSkipped) {
+  // A mesh type needs its stream: as a dictionary it has no data.
   for (const std::string type : {"1", "0", "4"}) {
     MessageCapture messages;
     auto bmp = RenderShading(*this, "<< /ShadingType " + type + " /ColorSpace /DeviceRGB " + kRedToBlue + " >>");
     EXPECT_TRUE(messages.Contains("DrawShading Error: Type of shading not implemented.")) << type;
     EXPECT_EQ(Probe(*bmp, 50, 50), kWhite);
   }
-  // A mesh is a stream.
+  // Two vertices make no triangle.
   PageSetup setup;
   setup.contents = {"/Sh sh"};
   setup.resources = "<< /Shading << /Sh 50 0 R >> >>";
@@ -200,7 +201,7 @@ TEST_F(Shadings, UnsupportedTypesAreReportedAndSkipped) {
   auto doc = MakePageDocument(setup);
   MessageCapture messages;
   auto bmp = Render(*doc, {});
-  EXPECT_TRUE(messages.Contains("DrawShading Error: Type of shading not implemented."));
+  EXPECT_TRUE(messages.Texts().empty());
   EXPECT_EQ(Probe(*bmp, 50, 50), kWhite);
   // Coincident axis ends.
   MessageCapture coords;
@@ -226,6 +227,107 @@ TEST_F(Shadings, WithoutAClipAnEmptyPathPaintsTheSurfaceAndLeavesNoClip) {
   EXPECT_TRUE(Near(Probe(bmp, 1, 1), kRed, 8));
   EXPECT_TRUE(Near(Probe(bmp, 50, 5), kMid, 6));
   EXPECT_EQ(Probe(bmp, 95, 95), kGreen);
+}
+
+// The bytes of a mesh: each entry of Values is one value of Bits bits (8 or 16), big-endian.
+std::string MeshBytes(std::initializer_list<int> values, int bits = 8) {
+  std::string out;
+  for (int v : values) {
+    if (bits == 16) out.push_back(char(v >> 8));
+    out.push_back(char(v));
+  }
+  return out;
+}
+
+// A page of 100 x 100 points painting the mesh stream of Dict and Data with `sh`.
+std::unique_ptr<gdip::Bitmap> RenderMesh(RasterizerTest& t, const std::string& dict, const std::string& data) {
+  PageSetup setup;
+  setup.contents = {"/Sh sh"};
+  setup.resources = "<< /Shading << /Sh 50 0 R >> >>";
+  setup.streams[50] = {dict, data};
+  auto doc = MakePageDocument(setup);
+  return t.Render(*doc, {});
+}
+
+TEST_F(Shadings, MeshesOfEveryTypeCoverTheirAreaWithTheirColours) {
+  // Every mesh covers the page with the same gradient: red at x = 0 to blue at x = 100 (raw
+  // coordinates are page points).
+  const std::string rgb = "/ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 ";
+  const std::string decode = "/Decode [0 255 0 255 0 1 0 1 0 1]";
+  const int R[] = {255, 0, 0}, B[] = {0, 0, 255}, M[] = {128, 0, 128};
+  auto v = [](int x, int y, const int* c) { return std::vector<int>{x, y, c[0], c[1], c[2]}; };
+  auto join = [](std::initializer_list<std::vector<int>> parts) {
+    std::string out;
+    for (const auto& p : parts)
+      for (int b : p) out.push_back(char(b));
+    return out;
+  };
+  auto f = [](int flag) { return std::vector<int>{flag}; };
+  auto pts = [](std::initializer_list<int> xy) { return std::vector<int>(xy); };
+  auto col = [](const int* c) { return std::vector<int>{c[0], c[1], c[2]}; };
+  const std::vector<int> boundary = {0, 0, 0, 33, 0, 67, 0, 100, 33, 100, 67, 100, 100, 100, 100, 67, 100, 33, 100, 0, 67, 0, 33, 0};
+  const struct Case {
+    const char* name;
+    std::string dict, data;
+  } cases[] = {
+      {"free-form, flag 1", "/ShadingType 4 /BitsPerFlag 8 " + rgb + decode,
+       join({f(0), v(0, 0, R), f(0), v(100, 0, B), f(0), v(0, 100, R), f(1), v(100, 100, B)})},
+      {"free-form, flag 2", "/ShadingType 4 /BitsPerFlag 8 " + rgb + decode,
+       join({f(0), v(0, 0, R), f(0), v(100, 0, B), f(0), v(100, 100, B), f(2), v(0, 100, R)})},
+      {"lattice", "/ShadingType 5 /VerticesPerRow 2 " + rgb + decode,
+       join({v(0, 0, R), v(100, 0, B), v(0, 100, R), v(100, 100, B)})},
+      {"lattice through a function",
+       "/ShadingType 5 /VerticesPerRow 2 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+       "/Decode [0 255 0 255 0 1] " + kRedToBlue,
+       join({{0, 0, 0}, {100, 0, 255}, {0, 100, 0}, {100, 100, 255}})},
+      {"Coons patch", "/ShadingType 6 /BitsPerFlag 8 " + rgb + decode,
+       join({f(0), boundary, col(R), col(R), col(B), col(B)})},
+      {"Coons patches sharing an edge", "/ShadingType 6 /BitsPerFlag 8 " + rgb + decode,
+       join({f(0), pts({0, 0, 0, 33, 0, 67, 0, 100, 17, 100, 33, 100, 50, 100, 50, 67, 50, 33, 50, 0, 33, 0, 17, 0}),
+             col(R), col(R), col(M), col(M), f(2),
+             pts({67, 0, 83, 0, 100, 0, 100, 33, 100, 67, 100, 100, 83, 100, 67, 100}), col(B), col(B)})},
+      {"tensor patch", "/ShadingType 7 /BitsPerFlag 8 " + rgb + decode,
+       join({f(0), boundary, pts({33, 33, 33, 67, 67, 67, 67, 33}), col(R), col(R), col(B), col(B)})},
+  };
+  for (const Case& c : cases) {
+    MessageCapture messages;
+    auto bmp = RenderMesh(*this, c.dict, c.data);
+    EXPECT_TRUE(messages.Texts().empty()) << c.name;
+    for (const int x : {5, 30, 50, 70, 95})
+      for (const int y : {5, 50, 95}) {
+        const int b = (255 * x + 50) / 100;
+        const gdip::ARGB want = 0xFF000000u | uint32_t(255 - b) << 16 | uint32_t(b);
+        EXPECT_TRUE(Near(Probe(*bmp, x, y), want, 12)) << c.name << " at " << x << "," << y << ": " << std::hex
+                                                        << Probe(*bmp, x, y);
+      }
+  }
+}
+
+TEST_F(Shadings, MalformedMeshesStopWhereTheirDataEnds) {
+  // Short data, a bad flag, or bad entries: what was read is drawn, the rest is skipped.
+  const std::string rgb = "/ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /Decode [0 255 0 255 0 1 0 1 0 1] ";
+  const std::string tri = MeshBytes({0, 0, 0, 255, 0, 0, 0, 100, 0, 255, 0, 0, 0, 0, 100, 255, 0, 0});
+  const struct Case {
+    const char* name;
+    std::string dict, data;
+    bool painted, reported;
+  } cases[] = {
+      {"a triangle and a cut vertex", "/ShadingType 4 /BitsPerFlag 8 " + rgb, tri + MeshBytes({1, 100, 100, 255}), true, false},
+      {"a bad flag", "/ShadingType 4 /BitsPerFlag 8 " + rgb, tri + MeshBytes({7, 100, 100, 255, 0, 0}), true, false},
+      {"a patch with its flag first", "/ShadingType 6 /BitsPerFlag 8 " + rgb, MeshBytes({1}) + std::string(60, '\x40'), false, false},
+      {"odd coordinate bits", "/ShadingType 4 /BitsPerFlag 8 /BitsPerCoordinate 7 /BitsPerComponent 8 "
+       "/ColorSpace /DeviceRGB /Decode [0 255 0 255 0 1 0 1 0 1]", tri, false, true},
+      {"a short decode array", "/ShadingType 4 /BitsPerFlag 8 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 "
+       "/BitsPerComponent 8 /Decode [0 255 0 255]", tri, false, true},
+      {"one vertex per row", "/ShadingType 5 /VerticesPerRow 1 " + rgb, tri, false, true},
+  };
+  for (const Case& c : cases) {
+    MessageCapture messages;
+    auto bmp = RenderMesh(*this, c.dict, c.data);
+    EXPECT_EQ(messages.Contains("DrawShading Error: bad mesh entries"), c.reported) << c.name;
+    EXPECT_EQ(Probe(*bmp, 10, 80) == kRed, c.painted) << c.name;
+    EXPECT_EQ(Probe(*bmp, 90, 10), kWhite) << c.name;
+  }
 }
 
 }  // namespace
