@@ -140,14 +140,14 @@ void TPostScriptRasterizer::ShowText(TContentWalk& Walk, const TAnsiStringStack&
   // operator that ends it after the text.
   struct KeptPath {
     TGDIPRendering* Be = nullptr;
-    std::unique_ptr<gdip::GraphicsPath> Path;
+    std::shared_ptr<const TGPGraphicsPath> Path;  // shared with the back end, not copied
     ~KeptPath() {
-      if (Path) Be->SetCurrentPath(*Path);
+      if (Path) Be->SetCurrentPath(std::move(Path));
     }
   } kept;
   if (draw && FGDIPRendering->CurrentPath().GetPointCount() > 0) {
     kept.Be = FGDIPRendering.get();
-    kept.Path = FGDIPRendering->CurrentPath().Clone();
+    kept.Path = FGDIPRendering->CopyCurrentPath();
   }
   if (draw && TransparencyInForce(Walk)) {
     PaintTransparent(Walk, ClipArea(), [&] { ShowText(Walk, Items); });
