@@ -16,8 +16,10 @@ namespace vx {
 namespace {
 
 constexpr int32_t kMaxComponents = 32;
-// Pieces filled for one shading at most; large meshes get coarser pieces.
-constexpr int64_t kMaxPieces = 1 << 17;
+// Pieces filled for one shading: meshes of many shapes get coarser pieces to stay near the
+// target, and nothing is filled past the limit.
+constexpr int64_t kTargetPieces = 1 << 16;
+constexpr int64_t kMaxPieces = 1 << 18;
 constexpr int32_t kMaxCut = 64;
 constexpr double kPieceSize = 2.0;  // device pixels
 constexpr double kColorSteps = 64;
@@ -81,6 +83,9 @@ class TMeshPainter {
   int32_t FCoordBits = 0, FCompBits = 0, FFlagBits = 0, FPerRow = 0, FComps = 0;
   float FDecode[4 + 2 * kMaxComponents] = {};
   int64_t FPieces = 0;
+  bool FCounting = false;  // the first pass only counts the shapes in view
+  int64_t FShapes = 0;
+  int32_t FCutLimit = kMaxCut;
   TPolygon FPolygon;
 };
 
@@ -115,7 +120,8 @@ bool TMeshPainter::ReadColor(TBitReader& R, TComponents& C) {
   const double top = std::ldexp(1.0, FCompBits) - 1;
   for (int32_t i = 0; i < FComps; ++i) {
     const float lo = FDecode[4 + 2 * i], hi = FDecode[5 + 2 * i];
-    C[size_t(i)] = float(lo + R.Read(FCompBits) * (double(hi) - lo) / top);
+    const double c = lo + R.Read(FCompBits) * (double(hi) - lo) / top;
+    C[size_t(i)] = std::isfinite(c) ? float(c) : 0.0f;
   }
   return true;
 }
@@ -151,9 +157,7 @@ void TMeshPainter::FreeForm(TBitReader& R) {
 }
 
 void TMeshPainter::Lattice(TBitReader& R) {
-  std::vector<TVertex> previous, row;
-  previous.reserve(size_t(FPerRow));
-  row.reserve(size_t(FPerRow));
+  std::vector<TVertex> previous, row;  // rows grow with the data, whatever VerticesPerRow says
   while (FPieces < kMaxPieces) {
     row.clear();
     TVertex v{};
@@ -280,8 +284,12 @@ void TMeshPainter::Fill(std::initializer_list<TPointF> Points, const TComponents
 }
 
 void TMeshPainter::Triangle(const TVertex& A, const TVertex& B, const TVertex& C) {
-  const int32_t size = Cuts({A.P, B.P, C.P});
+  const int32_t size = std::min(Cuts({A.P, B.P, C.P}), FCutLimit);
   if (size == 0) return;
+  if (FCounting) {
+    ++FShapes;
+    return;
+  }
   const int32_t n = std::min(size, ColorCuts({&A.C, &B.C, &C.C}));
   // Barycentric grid: point (i, j) is A + i/n (B - A) + j/n (C - A).
   auto at = [&](int32_t i, int32_t j) {
@@ -303,9 +311,13 @@ void TMeshPainter::Triangle(const TVertex& A, const TVertex& B, const TVertex& C
 }
 
 void TMeshPainter::Patch(const TPointF (&P)[4][4], const TComponents (&C)[4]) {
-  const int32_t size = Cuts({P[0][0], P[0][1], P[0][2], P[0][3], P[1][0], P[1][3], P[2][0], P[2][3], P[3][0],
-                          P[3][1], P[3][2], P[3][3], P[1][1], P[1][2], P[2][1], P[2][2]});
+  const int32_t size = std::min(FCutLimit, Cuts({P[0][0], P[0][1], P[0][2], P[0][3], P[1][0], P[1][3], P[2][0], P[2][3], P[3][0],
+                          P[3][1], P[3][2], P[3][3], P[1][1], P[1][2], P[2][1], P[2][2]}));
   if (size == 0) return;
+  if (FCounting) {
+    ++FShapes;
+    return;
+  }
   // Curved sides need pieces of a few pixels, colours steps of a few levels.
   const int32_t n = std::min(size, std::max((size + 3) / 4, ColorCuts({&C[0], &C[1], &C[2], &C[3]})));
   auto bernstein = [](float t, float (&b)[4]) {
@@ -346,13 +358,22 @@ void TMeshPainter::Patch(const TPointF (&P)[4][4], const TComponents (&C)[4]) {
 }
 
 void TMeshPainter::Run(int32_t Type, std::string_view Data) {
-  TBitReader reader(Data);
-  if (Type == 4)
-    FreeForm(reader);
-  else if (Type == 5)
-    Lattice(reader);
-  else
-    Patches(reader, Type == 7);
+  auto pass = [&] {
+    TBitReader reader(Data);
+    if (Type == 4)
+      FreeForm(reader);
+    else if (Type == 5)
+      Lattice(reader);
+    else
+      Patches(reader, Type == 7);
+  };
+  FCounting = true;
+  pass();
+  FCounting = false;
+  if (FShapes == 0) return;
+  // n cuts a side into n, a shape into about n * n pieces.
+  FCutLimit = int32_t(std::clamp(std::floor(std::sqrt(double(kTargetPieces) / double(FShapes))), 1.0, double(kMaxCut)));
+  pass();
 }
 
 }  // namespace
