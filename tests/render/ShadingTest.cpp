@@ -330,4 +330,19 @@ TEST_F(Shadings, MalformedMeshesStopWhereTheirDataEnds) {
   }
 }
 
+TEST_F(Shadings, MeshesOfManyShapesAreDrawnWhole) {
+  // 200 triangles, each from red to blue: cut as finely as few triangles would be, they would
+  // run out of pieces long before the top of the page.
+  std::string data;
+  for (int y = 0; y <= 100; ++y) data += MeshBytes({0, y, 255, 0, 0, 100, y, 0, 0, 255});
+  auto bmp = RenderMesh(*this,
+                        "/ShadingType 5 /VerticesPerRow 2 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 "
+                        "/BitsPerComponent 8 /Decode [0 255 0 255 0 1 0 1 0 1]",
+                        data);
+  for (const int y : {2, 50, 98}) {
+    EXPECT_TRUE(Near(Probe(*bmp, 10, y), 0xFFE6001A, 24)) << y;
+    EXPECT_TRUE(Near(Probe(*bmp, 90, y), 0xFF1A00E6, 24)) << y;
+  }
+}
+
 }  // namespace
