@@ -143,6 +143,7 @@ AnsiString TextMarkup(TPDFDictionary* Annot, const AnsiString& Kind, const AnsiS
   if (Stroke.empty()) return "";
   const std::vector<TPointF> q = PointsOf(Annot->FindValueByKeyName("QuadPoints", true));
   AnsiString s = Stroke;
+  size_t budget = kMaxShapePoints;  // squiggle corners over all the quadrilaterals
   for (size_t i = 0; i + 3 < q.size(); i += 4) {
     const TPointF lo0 = q[i + 2], lo1 = q[i + 3];
     const double ux = q[i].X - lo0.X, uy = q[i].Y - lo0.Y;  // from the lower edge up
@@ -154,9 +155,10 @@ AnsiString TextMarkup(TPDFDictionary* Annot, const AnsiString& Kind, const AnsiS
     if (Kind == "Squiggly") {
       const double len = std::hypot(double(lo1.X) - lo0.X, double(lo1.Y) - lo0.Y);
       const double step = h / 8, amp = h / 16;
-      if (!(len > 0) || len / step > double(kMaxShapePoints)) continue;
+      if (!(len > 0) || len / step >= double(budget)) continue;
       const double dx = (lo1.X - lo0.X) / len, dy = (lo1.Y - lo0.Y) / len;
       const int32_t n = int32_t(len / step);
+      budget -= size_t(n) + 1;
       for (int32_t k = 0; k <= n; ++k) {
         const double off = (k % 2 ? 2 : 0) * amp + amp / 2;
         const double x = lo0.X + dx * k * step + nx * off, y = lo0.Y + dy * k * step + ny * off;

@@ -376,6 +376,9 @@ TEST_F(Annotations, MarkupWithoutAppearanceIsDrawnFromItsEntries) {
        {}, {{150, 130}, {150, 150}}},
       {"note icon", "<< /Subtype /Text /Rect [100 100 120 120] >>", {{101.5, 110}, {110, 113.85}, {110, 118.5}},
        {{110, 105}, {103.5, 113.85}, {125, 110}}},
+      // A squiggle of billions of corners is left out, not built.
+      {"squiggly too fine", "<< /Subtype /Squiggly /Rect [0 0 300 300] /QuadPoints [0 100.001 1e6 100.001 0 100 1e6 100] /C [0] >>",
+       {}, {{150, 100}}},
       {"icon of another name", "<< /Subtype /Text /Name /Key /Rect [100 100 120 120] >>", {}, {{101.5, 110}}},
       // Nothing to paint with, or hidden.
       {"no colours", "<< /Subtype /Square /Rect [100 100 200 160] /BS << /W 4 >> >>", {}, {{101, 130}, {150, 130}}},
