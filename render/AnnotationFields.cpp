@@ -1,11 +1,14 @@
 // The value of a form field without an appearance, drawn as one line of text from its default
 // appearance (DA) and quadding (Q), and the text of a free-text annotation without one.
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "core/CodePage.h"
 #include "core/Numbers.h"
 #include "fonts/uFont.h"
+#include "render/Annotations.h"
 #include "render/uRasterizer.h"
 
 namespace vx {
@@ -24,6 +27,16 @@ AnsiString FieldBytes(const AnsiString& S) {
   for (char16_t c : PDFTextStringToUnicode(S))
     if (Utf16ToAnsi(std::u16string_view(&c, 1), one)) out += one;
   return out;
+}
+
+AnsiString Number(float V) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof(buf), std::clamp(V, -1e7f, 1e7f), std::chars_format::fixed, 3);
+  return AnsiString(buf, r.ptr);
+}
+
+AnsiString Frame(const TRectF& R) {
+  return Number(R.Left) + " " + Number(R.Bottom) + " " + Number(R.Right - R.Left) + " " + Number(R.Top - R.Bottom) + " re ";
 }
 
 AnsiString Clip(const TRectF& R) {
@@ -102,15 +115,22 @@ void TPostScriptRasterizer::DrawFreeText(TContentWalk& Walk, TPDFDictionary* Ann
   if (text.empty() || !(Rect.Right > Rect.Left) || !(Rect.Top > Rect.Bottom)) return;
   AnsiString da;
   if (!SelectDefaultAppearance(Walk, Annot, da)) return;
-  // Lines from the upper-left corner, the first baseline 0.78 of the size below the top.
+  // A frame of the border width in the text's colour, then lines from the upper-left corner
+  // inside it, the first baseline 0.78 of the size below.
   const float size = FGraphicsConfiguration.TextSize, lead = 1.15f * size;
-  AnsiString content = "q " + Clip(Rect) + "BT " + da + " ";
-  float y = Rect.Top - 0.78f * size;
+  const float bw = std::min(float(AnnotationBorderWidth(Annot)), std::min(Rect.Right - Rect.Left, Rect.Top - Rect.Bottom) / 2);
+  AnsiString content = "q " + Clip(Rect);
+  if (bw > 0) {
+    const TRectF inner{Rect.Left + bw, Rect.Top - bw, Rect.Right - bw, Rect.Bottom + bw};
+    content += "BT " + da + " ET " + Frame(Rect) + Frame(inner) + "f* ";
+  }
+  content += "BT " + da + " ";
+  float y = Rect.Top - bw - 0.78f * size;
   size_t start = 0;
   for (int32_t line = 0; line < kMaxFreeTextLines && start <= text.size(); ++line) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == AnsiString::npos) end = text.size();
-    content += "1 0 0 1 " + std::to_string(RoundToInt(Rect.Left)) + " " + std::to_string(RoundToInt(y)) + " Tm (" +
+    content += "1 0 0 1 " + Number(Rect.Left + bw) + " " + Number(y) + " Tm (" +
                EscapePDFString(std::string_view(text).substr(start, end - start)) + ") Tj ";
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
     start = end + 1;

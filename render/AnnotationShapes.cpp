@@ -260,6 +260,8 @@ AnsiString MarkupContent(TPDFDictionary* Annot, const TRectF& Rect) {
   return s + PaintOp(stroking, !fill.empty(), subtype == "Polygon") + "Q\n";
 }
 
+double AnnotationBorderWidth(TPDFDictionary* Annot) { return BorderOf(Annot).Width; }
+
 AnsiString WidgetFrameContent(TPDFDictionary* Annot, const TRectF& Rect) {
   TPDFDictionary* mk = AsDictionary(Annot->FindValueByKeyName("MK", true));
   if (!mk) return "";

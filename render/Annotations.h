@@ -37,6 +37,9 @@ TPDFMatrix NoRotatePlacement(const TRectF& Rect, int32_t PageRotation);
 // and Squiggly, and the note icon of Text. Empty for other types or when nothing would show.
 AnsiString MarkupContent(TPDFDictionary* Annot, const TRectF& Rect);
 
+// The border width of the border style (W), else of the Border array; 1 without either.
+double AnnotationBorderWidth(TPDFDictionary* Annot);
+
 // Content that draws a widget's background (MK BG) and border (MK BC, BS width) in Rect.
 AnsiString WidgetFrameContent(TPDFDictionary* Annot, const TRectF& Rect);
 

@@ -473,19 +473,25 @@ TEST_F(Annotations, TextStringsAndFreeTextAreDrawnInTheGenericFont) {
   }
   EXPECT_NEAR(wide.Left, plain.Left, 0.5);
   EXPECT_NEAR(wide.Right, plain.Right, 0.5);
-  // Free text: its Contents from the upper-left corner, one line below another, cut to the rect.
+  // Free text: a frame of its border width in the text's colour (one point by default), its
+  // Contents from the upper-left corner inside it, one line below another, cut to the rect.
   AnnotPage p;
-  p.annots = {"<< /Subtype /FreeText /Rect [100 100 200 200] /DA (/Helv 10 Tf 0 g) /Contents (Top line\rNext line) >>",
-              "<< /Subtype /FreeText /Rect [100 300 130 320] /DA (/Helv 10 Tf 0 g) /Contents (A line far too long) >>"};
+  p.annots = {"<< /Subtype /FreeText /Rect [100 100 200 200] /DA (/Helv 10 Tf 0 g) /Contents (Top line\\rNext line) >>",
+              "<< /Subtype /FreeText /Rect [100 300 130 320] /Border [0 0 0] /DA (/Helv 10 Tf 0 g) "
+              "/Contents (A line far too long) >>"};
   AnnotRender r(*this, p);
   TRectF first, second, cut;
-  ASSERT_TRUE(r.InkBounds(90, 188, 210, 210, first));
-  ASSERT_TRUE(r.InkBounds(90, 170, 210, 188, second));
-  EXPECT_NEAR(first.Left, 100.5, 1.5);
-  EXPECT_NEAR(first.Top, 199.4, 1.5);
-  EXPECT_NEAR(second.Left, 100.5, 1.5);
+  EXPECT_TRUE(r.InkAt(150, 100.5));
+  EXPECT_TRUE(r.InkAt(199.5, 150));
+  EXPECT_FALSE(r.InkAt(150, 101.5));
+  ASSERT_TRUE(r.InkBounds(101, 188, 199, 199, first));
+  ASSERT_TRUE(r.InkBounds(101, 170, 199, 188, second));
+  EXPECT_NEAR(first.Left, 101.5, 1.5);
+  EXPECT_NEAR(first.Top, 198.4, 1.5);
+  EXPECT_NEAR(second.Left, 101.5, 1.5);
   ASSERT_TRUE(r.InkBounds(90, 290, 210, 330, cut));
   EXPECT_LE(cut.Right, 130);
+  EXPECT_FALSE(r.InkAt(115, 300.5));
 }
 
 }  // namespace
