@@ -59,6 +59,16 @@ bool AppearancePlacement(const TRectF& Rect, const TRectF& Box, TPDFMatrix& Plac
   return true;
 }
 
+TPDFMatrix NoRotatePlacement(const TRectF& Rect, int32_t PageRotation) {
+  const int32_t r = AddRotation(PageRotation, 0);
+  if (r == 0) return IdentityMatrix;
+  // Quarter turns counter-clockwise in user space undo the page's clockwise turn on screen.
+  const float c = r == 180 ? -1.0f : 0.0f, s = r == 90 ? 1.0f : r == 270 ? -1.0f : 0.0f;
+  const float x = Rect.Left, y = Rect.Top;
+  return MultiplyMatrix(MultiplyMatrix(MakeMatrix(1, 0, 0, 1, -x, -y), MakeMatrix(c, s, -s, c, 0, 0)),
+                        MakeMatrix(1, 0, 0, 1, x, y));
+}
+
 void TPostScriptRasterizer::RenderAnnotationList(TContentWalk& Walk, const TPDFMatrix& CanvasMat,
                                                  const std::shared_ptr<const TGPRegion>& PageClip) {
   TPDFArray* annots = Walk.Annots;
@@ -73,7 +83,8 @@ void TPostScriptRasterizer::RenderAnnotationList(TContentWalk& Walk, const TPDFM
     TPDFDictionary* annot = IsReference(entry) ? AsDictionary(Dereference(entry)) : nullptr;
     if (!annot) continue;
     TPDFObject* flags = annot->FindValueByKeyName("F", true);
-    if (!AnnotationShown(IsNumeric(flags) ? RoundToInt(flags->NumValue()) : 0, FDestinationDevice)) continue;
+    const int32_t f = IsNumeric(flags) ? RoundToInt(flags->NumValue()) : 0;
+    if (!AnnotationShown(f, FDestinationDevice)) continue;
     TRectF rect;
     if (!ArrayToRect(annot->FindValueByKeyName("Rect", true), rect)) {
       ShowError("Invalid Rect entry for Annotation rendering: " + annot->AsAnsiString());
@@ -81,14 +92,23 @@ void TPostScriptRasterizer::RenderAnnotationList(TContentWalk& Walk, const TPDFM
     }
     rect = Upright(rect);
     // Each annotation starts from the page's matrix and clip, whatever the content left in force.
-    Walk.CTM = CanvasMat;
+    Walk.CTM = (f & kAnnotNoRotate) ? MultiplyMatrix(NoRotatePlacement(rect, FPageRotation), CanvasMat) : CanvasMat;
     if (PageClip) be->SetClippingRegion(*PageClip, gdip::CombineModeReplace);
     if (TPDFDictionary* ap = AsDictionary(annot->FindValueByKeyName("AP", true)))
       DrawAppearance(Walk, annot, ap, rect);
     else
-      DrawFieldValue(Walk, annot, rect);
+      DrawWithoutAppearance(Walk, annot, rect);
   }
   Walk.CTM = CanvasMat;
+}
+
+void TPostScriptRasterizer::DrawWithoutAppearance(TContentWalk& Walk, TPDFDictionary* Annot, const TRectF& Rect) {
+  TPDFObject* subtype = Annot->FindValueByKeyName("Subtype", true);
+  const bool widget = IsName(subtype) && subtype->StrValue() == "Widget";
+  // The shape or frame starts from the initial state and leaves it as it was.
+  const AnsiString shape = widget ? WidgetFrameContent(Annot, Rect) : MarkupContent(Annot, Rect);
+  if (!shape.empty()) ProcessData(shape, false, nullptr, Walk.CTM, nullptr, Walk.Type3CharProcsStream);
+  DrawFieldValue(Walk, Annot, Rect);
 }
 
 void TPostScriptRasterizer::DrawAppearance(TContentWalk& Walk, TPDFDictionary* Annot, TPDFDictionary* AP,

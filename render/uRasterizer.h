@@ -257,6 +257,12 @@ class TPostScriptRasterizer {
                             const std::shared_ptr<const gdip::Region>& PageClip);
   void DrawAppearance(TContentWalk& Walk, TPDFDictionary* Annot, TPDFDictionary* AP, const TRectF& Rect);
   void DrawFieldValue(TContentWalk& Walk, TPDFDictionary* Annot, const TRectF& Rect);
+  void DrawFreeText(TContentWalk& Walk, TPDFDictionary* Annot, const TRectF& Rect);
+  // Sets the text state and colours from the annotation's DA (or the generic font) and selects
+  // the current font; DA is the text to repeat in the drawing. False without a font.
+  bool SelectDefaultAppearance(TContentWalk& Walk, TPDFDictionary* Annot, AnsiString& DA);
+  // A shape from a markup annotation's entries or a widget's frame, then its field value.
+  void DrawWithoutAppearance(TContentWalk& Walk, TPDFDictionary* Annot, const TRectF& Rect);
   // A Type 3 glyph through GlyphMatrix (glyph space to the walk's world space), drawn from the
   // font's raster cache (Type3Glyphs.cpp).
   void DrawType3Glyph(TContentWalk& Walk, TFontType3Rasterizer& Font, const TFontCharInfo& FontChar,

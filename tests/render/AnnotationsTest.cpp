@@ -29,6 +29,7 @@ struct AnnotPage {
   std::string annotsArray;          // when set, the /Annots array as written
   std::map<int, std::string> objects;
   std::map<int, std::pair<std::string, std::string>> streams;
+  std::string pageExtra;  // more page entries, such as "/Rotate 90"
 };
 
 class AnnotRender {
@@ -43,7 +44,7 @@ class AnnotRender {
       list += std::to_string(60 + i) + " 0 R ";
     }
     list += "]";
-    s.pageExtra = "/Annots " + (p.annotsArray.empty() ? list : p.annotsArray);
+    s.pageExtra = "/Annots " + (p.annotsArray.empty() ? list : p.annotsArray) + " " + p.pageExtra;
     for (const auto& [n, body] : p.objects) s.objects[n] = body;
     for (const auto& [n, st] : p.streams) s.streams[n] = st;
     doc_ = MakePageDocument(s);
@@ -54,6 +55,10 @@ class AnnotRender {
   }
   // Ink at the point (x, y) of the page.
   bool InkAt(double x, double y) { return Dark(Probe(*bitmap_, int(x), int(800 - y))); }
+  // The colour at the point (x, y) of an upright page.
+  gdip::ARGB ColourAt(double x, double y) { return Probe(*bitmap_, int(x), int(800 - y)); }
+  // Ink at the device pixel (x, y), whatever the page's rotation.
+  bool InkAtPixel(int x, int y) { return Dark(Probe(*bitmap_, x, y)); }
   // The page-space bounds of the ink inside [x0, x1) x [y0, y1); false when there is none.
   bool InkBounds(int x0, int y0, int x1, int y1, TRectF& r) {
     bool any = false;
@@ -169,11 +174,12 @@ TEST_F(Annotations, AppearanceStateSelectsTheStream) {
 }
 
 TEST_F(Annotations, FieldValueFollowsItsQuadding) {
-  // "Hello" at 12 points in a 160 x 20 field: baseline (20 - 12) / 2 = 4 above the bottom.
+  // "Hello" at 12 points in a 160 x 20 field: two points in from its sides, baseline at the
+  // middle less 0.3 of the size (50 - 3.6, rounded to 46).
   struct Case {
     int q;
     float left, right;  // the expected edge, or -1
-  } cases[] = {{0, 20, -1}, {1, -1, -1}, {2, -1, 180}};
+  } cases[] = {{0, 22.5, -1}, {1, -1, -1}, {2, -1, 178}};
   float widths[3] = {};
   for (const Case& c : cases) {
     AnnotPage p;
@@ -193,13 +199,30 @@ TEST_F(Annotations, FieldValueFollowsItsQuadding) {
     if (c.q == 1) {
       EXPECT_NEAR((ink.Left + ink.Right) / 2, 100, 2);
     }
-    EXPECT_NEAR(ink.Bottom, 44, 1) << c.q;
+    EXPECT_NEAR(ink.Bottom, 46, 1) << c.q;
+  }
+}
+
+TEST_F(Annotations, FieldValueStaysInsideItsField) {
+  // A value longer than its field, and one at a negative size (drawn turned over, leftwards from
+  // the start): neither reaches past the field less its border.
+  for (const char* da : {"/Helv 12 Tf 0 g", "/Helv -12 Tf 0 g"}) {
+    AnnotPage p;
+    p.annots = {std::string("<< /Subtype /Widget /FT /Tx /Rect [100 100 160 130] /V (A long value that overflows) /DA (") +
+                da + ") >>"};
+    AnnotRender r(*this, p);
+    TRectF ink;
+    ASSERT_TRUE(r.InkBounds(0, 0, 300, 300, ink)) << da;
+    EXPECT_GE(ink.Left, 101) << da;
+    EXPECT_LE(ink.Right, 159) << da;
+    EXPECT_GE(ink.Bottom, 101) << da;
+    EXPECT_LE(ink.Top, 129) << da;
   }
 }
 
 TEST_F(Annotations, FieldRectGivenByAnyTwoCornersHoldsItsValue) {
-  // The field of the quadding test with its corners swapped: left-aligned at x 20, baseline 4
-  // above the bottom.
+  // The field of the quadding test with its corners swapped: left-aligned two points in from
+  // x 20, baseline at 46.
   for (const char* rect : {"[180 60 20 40]", "[20 60 180 40]", "[180 40 20 60]"}) {
     AnnotPage p;
     p.annots = {std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /Rect ") + rect +
@@ -207,9 +230,9 @@ TEST_F(Annotations, FieldRectGivenByAnyTwoCornersHoldsItsValue) {
     AnnotRender r(*this, p);
     TRectF ink;
     ASSERT_TRUE(r.InkBounds(0, 0, 300, 100, ink)) << rect;
-    EXPECT_NEAR(ink.Left, 20, 2) << rect;
+    EXPECT_NEAR(ink.Left, 22.5, 2) << rect;
     EXPECT_LT(ink.Right, 100) << rect;
-    EXPECT_NEAR(ink.Bottom, 44, 1) << rect;
+    EXPECT_NEAR(ink.Bottom, 46, 1) << rect;
   }
 }
 
@@ -317,6 +340,158 @@ TEST_F(Annotations, SelfDrawingAppearanceEndsWithAReport) {
   AnnotRender r(*this, p);
   EXPECT_TRUE(r.InkAt(15, 15));
   EXPECT_TRUE(messages.Contains("Content drawn from within itself: drawing skipped"));
+}
+
+// Markup annotations without an appearance, drawn from their own entries. Each case lists
+// points of the page that must be inked and points that must stay blank.
+TEST_F(Annotations, MarkupWithoutAppearanceIsDrawnFromItsEntries) {
+  struct Case {
+    const char* what;
+    std::string annot;
+    std::vector<std::pair<double, double>> inked, blank;
+  } cases[] = {
+      {"square outline", "<< /Subtype /Square /Rect [100 100 200 160] /C [0 0 0] /BS << /W 4 >> >>",
+       {{101, 130}, {199, 130}, {150, 101}, {150, 159}}, {{150, 130}, {96, 130}, {204, 130}}},
+      {"square with the Border width", "<< /Subtype /Square /Rect [100 100 200 160] /C [0] /Border [0 0 6] >>",
+       {{105, 130}}, {{108, 130}, {150, 130}}},
+      {"filled square", "<< /Subtype /Square /Rect [100 100 200 160] /C [0 0 0] /IC [0 0 0] >>",
+       {{150, 130}, {101, 130}}, {{96, 130}}},
+      {"square inside its differences", "<< /Subtype /Square /Rect [100 100 200 160] /IC [0] /RD [10 10 10 10] >>",
+       {{112, 112}, {150, 130}}, {{105, 105}, {195, 155}}},
+      {"circle", "<< /Subtype /Circle /Rect [100 100 200 200] /C [0 0 0] /BS << /W 3 >> >>",
+       {{101.5, 150}, {150, 198.5}}, {{150, 150}, {103, 103}, {197, 197}}},
+      {"line", "<< /Subtype /Line /Rect [0 0 300 300] /L [50 50 250 50] /C [0 0 0] /BS << /W 2 >> >>",
+       {{60, 50}, {240, 50}}, {{150, 55}, {40, 60}}},
+      {"ink", "<< /Subtype /Ink /Rect [0 0 300 300] /InkList [[20 20 80 20] [20 200 20 260]] /C [0 0 0] /BS << /W 3 >> >>",
+       {{50, 20}, {20, 230}}, {{50, 230}}},
+      {"polygon filled", "<< /Subtype /Polygon /Rect [0 0 300 300] /Vertices [100 100 200 100 150 200] /IC [0] >>",
+       {{150, 130}}, {{110, 180}}},
+      {"polyline", "<< /Subtype /PolyLine /Rect [0 0 300 300] /Vertices [100 100 200 100 200 200] /C [0] /BS << /W 2 >> >>",
+       {{150, 100}, {200, 150}}, {{150, 150}, {120, 130}}},
+      {"underline", "<< /Subtype /Underline /Rect [0 0 300 300] /QuadPoints [100 132 200 132 100 100 200 100] /C [0 0 0] >>",
+       {{150, 102.5}}, {{150, 116}, {150, 130}}},
+      {"strike-out", "<< /Subtype /StrikeOut /Rect [0 0 300 300] /QuadPoints [100 132 200 132 100 100 200 100] /C [0 0 0] >>",
+       {{150, 112}}, {{150, 102.5}, {150, 128}}},
+      {"squiggly", "<< /Subtype /Squiggly /Rect [0 0 300 300] /QuadPoints [100 164 200 164 100 100 200 100] /C [0 0 0] >>",
+       {}, {{150, 130}, {150, 150}}},
+      {"note icon", "<< /Subtype /Text /Rect [100 100 120 120] >>", {{101.5, 110}, {110, 113.85}, {110, 118.5}},
+       {{110, 105}, {103.5, 113.85}, {125, 110}}},
+      // A squiggle of billions of corners is left out, not built.
+      {"squiggly too fine", "<< /Subtype /Squiggly /Rect [0 0 300 300] /QuadPoints [0 100.001 1e6 100.001 0 100 1e6 100] /C [0] >>",
+       {}, {{150, 100}}},
+      {"icon of another name", "<< /Subtype /Text /Name /Key /Rect [100 100 120 120] >>", {}, {{101.5, 110}}},
+      // Nothing to paint with, or hidden.
+      {"no colours", "<< /Subtype /Square /Rect [100 100 200 160] /BS << /W 4 >> >>", {}, {{101, 130}, {150, 130}}},
+      {"no border width", "<< /Subtype /Square /Rect [100 100 200 160] /C [0] /BS << /W 0 >> >>", {}, {{100.5, 130}}},
+      {"hidden", "<< /Subtype /Square /Rect [100 100 200 160] /C [0] /IC [0] /F 2 >>", {}, {{150, 130}}},
+      {"link", "<< /Subtype /Link /Rect [100 100 200 160] /C [0] /IC [0] >>", {}, {{100.5, 130}, {150, 130}}},
+  };
+  for (const Case& c : cases) {
+    AnnotPage p;
+    p.annots = {c.annot};
+    AnnotRender r(*this, p);
+    for (auto [x, y] : c.inked) EXPECT_TRUE(r.InkAt(x, y)) << c.what << " at " << x << "," << y;
+    for (auto [x, y] : c.blank) EXPECT_FALSE(r.InkAt(x, y)) << c.what << " at " << x << "," << y;
+    if (std::string(c.what) == "squiggly") {
+      TRectF ink;
+      ASSERT_TRUE(r.InkBounds(90, 90, 210, 130, ink)) << c.what;
+      EXPECT_NEAR(ink.Left, 100, 2);
+      EXPECT_NEAR(ink.Right, 200, 9);
+      EXPECT_LT(ink.Top, 120);
+    }
+  }
+}
+
+TEST_F(Annotations, ShapeColoursAndStateStayWithTheirAnnotation) {
+  // A grey-filled red square, then a field value: the value keeps its own black, and the shape's
+  // colours do not leak into it.
+  AnnotPage p;
+  p.annots = {"<< /Subtype /Square /Rect [20 100 120 160] /C [1 0 0] /IC [0.5] /BS << /W 4 >> >>",
+              "<< /Subtype /Widget /FT /Tx /Rect [20 40 180 60] /V (Hello) /DA (/Helv 12 Tf) >>"};
+  AnnotRender r(*this, p);
+  EXPECT_TRUE(Near(r.ColourAt(70, 130), 0xFF808080, 2));
+  EXPECT_TRUE(Near(r.ColourAt(21, 130), 0xFFFF0000, 2));
+  TRectF ink;
+  EXPECT_TRUE(r.InkBounds(0, 30, 300, 70, ink));
+}
+
+TEST_F(Annotations, WidgetFrameComesFromItsAppearanceCharacteristics) {
+  // Background and border from MK under the field value; a widget without MK draws no frame.
+  AnnotPage p;
+  p.annots = {"<< /Subtype /Widget /FT /Tx /Rect [20 100 180 130] /MK << /BG [0 0 1] /BC [1 0 0] >> "
+              "/BS << /W 2 >> /V (Hi) /DA (/Helv 12 Tf 0 g) >>",
+              "<< /Subtype /Widget /FT /Tx /Rect [20 200 180 230] /V () /DA (/Helv 12 Tf 0 g) >>",
+              "<< /Subtype /Widget /FT /Tx /Rect [20 300 180 330] /MK << /BC [0] >> /BS << /W 1 /S /D >> /V () >>"};
+  AnnotRender r(*this, p);
+  EXPECT_TRUE(Near(r.ColourAt(150, 115), 0xFF0000FF, 2));
+  EXPECT_TRUE(Near(r.ColourAt(21, 103), 0xFFFF0000, 2));
+  EXPECT_TRUE(Near(r.ColourAt(150, 129), 0xFFFF0000, 2));
+  EXPECT_TRUE(Near(r.ColourAt(150, 215), 0xFFFFFFFF, 2));
+  EXPECT_TRUE(Near(r.ColourAt(20.5, 215), 0xFFFFFFFF, 2));
+  // A dashed border leaves gaps along its edge.
+  int inked = 0;
+  for (int x = 30; x < 170; ++x) inked += r.InkAt(x + 0.5, 300.5);
+  EXPECT_GT(inked, 30);
+  EXPECT_LT(inked, 110);
+}
+
+TEST_F(Annotations, NoRotateKeepsTheAppearanceUpright) {
+  // A bar along the bottom of a 40 x 40 appearance on a page turned by 90 degrees: turned with
+  // the page it stands upright on screen; with NoRotate it lies flat, turned about the rect's
+  // upper-left corner (device x = user y, device y = user x on this page).
+  struct Case {
+    int flags;
+    int x0, y0, x1, y1;  // the bar's device pixels
+  } cases[] = {{0, 100, 100, 104, 140}, {16, 140, 136, 180, 140}};
+  for (const Case& c : cases) {
+    AnnotPage p;
+    p.pageExtra = "/Rotate 90";
+    p.annots = {SquareAnnot("[100 100 140 140]", "/F " + std::to_string(c.flags))};
+    p.streams[70] = {"/BBox [0 0 40 40]", "0 g 0 0 40 4 re f"};
+    AnnotRender r(*this, p);
+    EXPECT_TRUE(r.InkAtPixel((c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2)) << c.flags;
+    EXPECT_TRUE(r.InkAtPixel(c.x0 + 1, c.y0 + 1)) << c.flags;
+    EXPECT_TRUE(r.InkAtPixel(c.x1 - 1, c.y1 - 1)) << c.flags;
+    EXPECT_FALSE(r.InkAtPixel(c.x1 + 2, c.y1 + 2)) << c.flags;
+    // The other's bar stays blank.
+    const Case& o = cases[c.flags ? 0 : 1];
+    EXPECT_FALSE(r.InkAtPixel((o.x0 + o.x1) / 2, (o.y0 + o.y1) / 2)) << c.flags;
+  }
+  // Upright pages are untouched.
+  EXPECT_EQ(NoRotatePlacement(TRectF{100, 140, 140, 100}, 0), IdentityMatrix);
+  EXPECT_EQ(NoRotatePlacement(TRectF{100, 140, 140, 100}, 360), IdentityMatrix);
+}
+
+TEST_F(Annotations, TextStringsAndFreeTextAreDrawnInTheGenericFont) {
+  // A UTF-16 value reads as the same characters as its one-byte form.
+  TRectF plain, wide;
+  for (const char* v : {"(Hello)", "<FEFF00480065006C006C006F>"}) {
+    AnnotPage p;
+    p.annots = {std::string("<< /Subtype /Widget /FT /Tx /Rect [20 40 180 60] /DA (/Helv 12 Tf 0 g) /V ") + v + " >>"};
+    AnnotRender r(*this, p);
+    ASSERT_TRUE(r.InkBounds(0, 30, 300, 70, v[0] == '(' ? plain : wide)) << v;
+  }
+  EXPECT_NEAR(wide.Left, plain.Left, 0.5);
+  EXPECT_NEAR(wide.Right, plain.Right, 0.5);
+  // Free text: a frame of its border width in the text's colour (one point by default), its
+  // Contents from the upper-left corner inside it, one line below another, cut to the rect.
+  AnnotPage p;
+  p.annots = {"<< /Subtype /FreeText /Rect [100 100 200 200] /DA (/Helv 10 Tf 0 g) /Contents (Top line\\rNext line) >>",
+              "<< /Subtype /FreeText /Rect [100 300 130 320] /Border [0 0 0] /DA (/Helv 10 Tf 0 g) "
+              "/Contents (A line far too long) >>"};
+  AnnotRender r(*this, p);
+  TRectF first, second, cut;
+  EXPECT_TRUE(r.InkAt(150, 100.5));
+  EXPECT_TRUE(r.InkAt(199.5, 150));
+  EXPECT_FALSE(r.InkAt(150, 101.5));
+  ASSERT_TRUE(r.InkBounds(101, 188, 199, 199, first));
+  ASSERT_TRUE(r.InkBounds(101, 170, 199, 188, second));
+  EXPECT_NEAR(first.Left, 101.5, 1.5);
+  EXPECT_NEAR(first.Top, 198.4, 1.5);
+  EXPECT_NEAR(second.Left, 101.5, 1.5);
+  ASSERT_TRUE(r.InkBounds(90, 290, 210, 330, cut));
+  EXPECT_LE(cut.Right, 130);
+  EXPECT_FALSE(r.InkAt(115, 300.5));
 }
 
 }  // namespace
