@@ -131,6 +131,19 @@ void LoadStandardFont(int32_t Index, TFontInfo& Info, bool Generic, bool ByGlyph
   Info.Rasterizer = std::move(r);
 }
 
+// A code whose name is no glyph of standard font 1..13 shows that font's .notdef, which is as
+// wide as its space.
+void ApplyStandardNotdefWidth(int32_t Standard, const TFontCharsetNames& Names, TFontCharsetWidths& Widths) {
+  if (Standard < 1 || Standard > 13) return;
+  TFontCharsetNames space;
+  space.fill("space");
+  const float notdef = GetStandardWidths(Standard, space)[0];
+  for (size_t c = 0; c < 256; ++c) {
+    const bool known = Standard == 13 ? FindSymbolGlyph(Names[c]) >= 0 : FindLatinGlyph(Names[c]) >= 0;
+    if (!known) Widths[c] = notdef;
+  }
+}
+
 // Glyph names "0".."255": a symbolic font is drawn by code.
 void ApplySymbolicRule(TFontInfo& Info, bool& CIDFlag) {
   CIDFlag = true;
@@ -424,6 +437,7 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     };
     if (standard > 0) {
       info.Widths = GetStandardWidths(standard, widthNames);
+      ApplyStandardNotdefWidth(standard, widthNames, info.Widths);
       if (standard == 14) programWidths();
     } else {
       programWidths();
@@ -453,6 +467,12 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
           scale = IsNumeric(a) ? a->NumValue() * 1000 : 1000;
         }
         if (TPDFArray* widths = AsArray(dict->FindValueByKeyName("Widths", true))) {
+          // Codes that the array does not cover advance by the descriptor's missing width.
+          if (subtype != "Type3") {
+            TPDFDictionary* desc = AsDictionary(dict->FindValueByKeyName("FontDescriptor", true));
+            TPDFObject* mw = desc ? desc->FindValueByKeyName("MissingWidth", true) : nullptr;
+            info.Widths.fill(IsNumeric(mw) ? mw->NumValue() : 0.0f);
+          }
           for (int64_t i = 0; int64_t(info.FirstChar) + i <= info.LastChar && i < widths->ItemCount(); ++i) {
             const int64_t code = info.FirstChar + i;
             if (code < 0 || code > 255) continue;

@@ -283,7 +283,7 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
   explicit TFontTrueTypeRasterizer(AnsiString FontName) : TFontRasterizer(std::move(FontName)) {}
 
   // An embedded program; True when it has glyphs.
-  bool LoadFromString(std::string Source) { return FParser.LoadFromString(std::move(Source)); }
+  bool LoadFromString(std::string Source) { return FEmbedded = FParser.LoadFromString(std::move(Source)); }
   // A program over bytes that Keep keeps alive (shared with other renderers).
   bool LoadFromView(std::string_view Source, std::shared_ptr<const void> Keep) {
     return FParser.LoadFromView(Source, std::move(Keep));
@@ -312,6 +312,8 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
   // Glyph key -> outline (nil: the key has no glyph).
   std::unordered_map<AnsiString, std::unique_ptr<TGenericShape>> FCharShapes;
   bool FSymbolic = false;
+  // Loaded from the document's own program.
+  bool FEmbedded = false;
   bool FHasCodeMap = false;
   std::array<uint8_t, 256> FCodeMap{};
 };

@@ -372,6 +372,47 @@ TEST_F(FontLoad, WidthsMayBeIndirectNumbers) {
   EXPECT_EQ(f->FWidths['l'], 229);
 }
 
+// Codes that /Widths does not cover advance by the descriptor's /MissingWidth (0 without one);
+// a code that names no glyph of a standard font advances by its .notdef, as wide as its space.
+TEST_F(FontLoad, WidthsOfCodesWithoutAWidthOrAGlyph) {
+  const std::map<int, std::string> plainDesc = {{51, "<< /Type /FontDescriptor /FontName /Emb /Flags 32 >>"}};
+  const std::map<int, std::string> missingDesc = {
+      {51, "<< /Type /FontDescriptor /FontName /Emb /Flags 32 /MissingWidth 333 >>"}};
+  const struct {
+    const char* Name;
+    std::string Font;
+    std::map<int, std::string> More;
+    unsigned char Code;
+    float Width;
+  } cases[] = {
+      {"outside the array", "<< /Type /Font /Subtype /TrueType /BaseFont /Emb /Encoding /WinAnsiEncoding "
+                            "/FirstChar 88 /LastChar 88 /Widths [750] /FontDescriptor 51 0 R >>",
+       plainDesc, 32, 0},
+      {"inside the array", "<< /Type /Font /Subtype /TrueType /BaseFont /Emb /Encoding /WinAnsiEncoding "
+                           "/FirstChar 88 /LastChar 88 /Widths [750] /FontDescriptor 51 0 R >>",
+       plainDesc, 88, 750},
+      {"missing width", "<< /Type /Font /Subtype /Type1 /BaseFont /Emb /FirstChar 65 /LastChar 65 /Widths [500] "
+                        "/FontDescriptor 51 0 R >>",
+       missingDesc, 66, 333},
+      {"standard font outside the array",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 65 /Widths [600] >>", {}, 66, 0},
+      {"standard font space renamed .notdef",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [32 /.notdef] >> >>", {},
+       32, 250},
+      {"standard font control code", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+       {}, 10, 278},
+      {"standard font named code", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+       {}, 'A', 667},
+      {"Symbol unnamed code", "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>", {}, 1, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFFont* f = Load(c.Font, c.More);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->FWidths[c.Code], c.Width);
+  }
+}
+
 TEST_F(FontLoad, DescriptorAscentRules) {
   const struct {
     const char* entries;
@@ -475,6 +516,44 @@ TEST(TrueTypeRasterizer, GlyphsWithoutKnownNamesAreFoundByCode) {
   ch.CID = 65;
   r.Render(canvas, 0, 0, IdentityMatrix, ch);
   EXPECT_EQ(canvas.figures, 1);
+}
+
+// An embedded program draws its glyph 0 where no other glyph is found (subset programs keep real
+// glyphs there); an installed substitute draws nothing there.
+TEST(TrueTypeRasterizer, EmbeddedProgramsDrawGlyphZero) {
+  using namespace vxtest;
+  // Glyph 0 a triangle, glyph 1 a square; the (3,0) subtable maps only 0xF041 to glyph 1.
+  Be cmap;
+  cmap.u16(0).u16(1).u16(3).u16(0).u32(12);
+  cmap.u16(4).u16(32).u16(0).u16(4).u16(4).u16(1).u16(0);  // format 4, two segments
+  cmap.u16(0xF041).u16(0xFFFF).u16(0).u16(0xF041).u16(0xFFFF).u16(uint16_t(1 - 0xF041)).u16(1).u16(0).u16(0);
+  auto tables = GlyphFontTables({SimpleGlyph({{{0, 0, true}, {500, 700, true}, {900, 0, true}}}),
+                                 SimpleGlyph({{{0, 0, true}, {0, 500, true}, {500, 500, true}, {500, 0, true}}})});
+  tables["cmap"] = cmap.s;
+  const std::string program = BuildSfnt(tables);
+  const struct {
+    const char* Name;
+    bool Composite;
+    int Glyph;  // composite glyph index, or the byte code
+  } chars[] = {{"code without a cmap entry", false, 0x42}, {"code with one", false, 0x41}, {"glyph index 0", true, 0}};
+  for (bool embedded : {true, false}) {
+    TFontTrueTypeRasterizer r("Sub");
+    ASSERT_TRUE(embedded ? r.LoadFromString(program) : r.LoadFromView(program, nullptr));
+    r.SetFlags(4);
+    for (const auto& c : chars) {
+      SCOPED_TRACE(std::string(c.Name) + (embedded ? " embedded" : " installed"));
+      TFontCharInfo ch;
+      ch.Name = std::to_string(c.Glyph) + (c.Composite ? "g" : "c");
+      ch.Composite = c.Composite;
+      ch.CompositeID = c.Composite ? c.Glyph : 0;
+      ch.HasCID = !c.Composite;
+      ch.CID = c.Composite ? 0 : c.Glyph;
+      CountingCanvas canvas;
+      r.Render(canvas, 0, 0, IdentityMatrix, ch);
+      const bool square = !c.Composite && c.Glyph == 0x41;
+      EXPECT_EQ(canvas.segments, square ? 3 : embedded ? 2 : 0);  // lines besides the closing one
+    }
+  }
 }
 
 TEST(FindStandardFont, NamesAndCommaStyles) {
