@@ -155,6 +155,11 @@ TInstalledCFFRasterizer* InstalledCFFOf(const TFontInfo& Info) {
   return dynamic_cast<TInstalledCFFRasterizer*>(Info.Rasterizer.get());
 }
 
+bool IsInstalledSubstitute(const TFontInfo& Info) {
+  const TFontTrueTypeRasterizer* tt = TrueTypeOf(Info);
+  return InstalledCFFOf(Info) || (tt && !tt->Embedded());
+}
+
 bool IsSymbolic(const TFontInfo& Info) {
   const TFontTrueTypeRasterizer* tt = TrueTypeOf(Info);
   const TInstalledCFFRasterizer* cff = InstalledCFFOf(Info);
@@ -325,7 +330,7 @@ int32_t FindStandardFont(std::string_view BaseFont) {
 
 void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
   TFontInfo info;
-  int32_t standard = 0;
+  int32_t standard = 0, stdIndex = 0;  // the standard font loaded; the one the name stands for
   bool cidFlag = false;
   TPDFArray* differences = nullptr;
   AnsiString subtype;
@@ -372,7 +377,7 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     if (IsName(st)) subtype = st->StrValue();
     TPDFDictionary* desc = AsDictionary(dict->FindValueByKeyName("FontDescriptor", true));
     TPDFObject* baseObj = dict->FindValueByKeyName("BaseFont", true);
-    const int32_t stdIndex = IsName(baseObj) ? FindStandardFont(baseObj->StrValue()) : 0;
+    stdIndex = IsName(baseObj) ? FindStandardFont(baseObj->StrValue()) : 0;
     if (subtype != "Type3") DecodeFontPrograms(desc, FProgramBytes, info.FontName);
     if (subtype == "Type1" || subtype == "MMType1" || subtype == "CIDFontType0") {
       if (desc) {
@@ -410,6 +415,8 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
 
   // The names the widths are looked up by: before a symbolic font renames them by code.
   TFontCharsetNames widthNames;
+  // The codes that /Widths gives a width above 0.
+  std::bitset<256> arrayWidths;
   if (!Generic && dict && subtype != "Type0") {
     if (!info.Rasterizer && subtype != "Type3") {
       if (subtype == "CIDFontType0" || subtype == "CIDFontType2") {
@@ -479,11 +486,17 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
             // A width may be an indirect number.
             TPDFObject* item = Dereference(widths->GetArrayItem(static_cast<int32_t>(i)));
             info.Widths[static_cast<size_t>(code)] = IsNumeric(item) ? item->NumValue() * scale : 0;
+            arrayWidths[size_t(code)] = info.Widths[size_t(code)] > 0;
           }
         }
       }
     }
   }
+
+  // An installed face drawn for a font that no standard font stands for takes the widths the
+  // document gives its glyphs.
+  if (arrayWidths.any() && !cidFlag && stdIndex == 0 && IsInstalledSubstitute(info))
+    info.Rasterizer->StretchTo(info.Widths, arrayWidths);
 
   TPDFFont* font = nullptr;
   if (subtype != "Type0" || Generic) {

@@ -94,7 +94,13 @@ void TFontTrueTypeRasterizer::Render(TShapeCanvas& Canvas, float RX, float RY, c
     it = FCharShapes.emplace(FontChar.Name, std::move(shape)).first;
   }
   if (!it->second) return;
-  it->second->Draw(Canvas, MultiplyMatrix(MakeMatrix(1, 0, 0, 1, RX, RY), Mat));
+  float stretch = 1;
+  if (Stretches() && !FontChar.Composite && FontChar.CID >= 0 && FontChar.CID < 256) {
+    float& s = FCodeStretch[size_t(FontChar.CID)];
+    if (s == 0) s = StretchOf(FontChar.CID, float(FParser.GetWidth(GlyphIndex(FontChar))));
+    stretch = s;
+  }
+  it->second->Draw(Canvas, MultiplyMatrix(MakeMatrix(stretch, 0, 0, 1, RX, RY), Mat));
 }
 
 }  // namespace vx

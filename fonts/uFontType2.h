@@ -293,6 +293,7 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
   bool LoadDingbats() { return vx::LoadDingbats(FParser); }
   void SetFlags(int32_t Flags) { FSymbolic = (Flags & 4) == 4; }
   bool Symbolic() const { return FSymbolic; }
+  bool Embedded() const { return FEmbedded; }
   // A symbolic font draws code c as the glyph of code Map[c] (a /Differences name moved to the
   // code that the program's own encoding gives it).
   void SetCodeMap(const std::array<uint8_t, 256>& Map) {
@@ -316,6 +317,8 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
   bool FEmbedded = false;
   bool FHasCodeMap = false;
   std::array<uint8_t, 256> FCodeMap{};
+  // Per code of a stretched substitute: the glyph's horizontal scale, 0 until first drawn.
+  std::array<float, 256> FCodeStretch{};
 };
 
 // The built-in encoding of TrueType programs: the StandardEncoding names.

@@ -413,6 +413,63 @@ TEST_F(FontLoad, WidthsOfCodesWithoutAWidthOrAGlyph) {
   }
 }
 
+// The horizontal reach of the outline a font draws for one code at size 1000, from its origin.
+struct ReachCanvas : TShapeCanvas {
+  float right = 0;
+  void BeginSubPath(float x, float) override { right = std::max(right, x); }
+  void AddLineToPath(float x, float) override { right = std::max(right, x); }
+  void AddQBezierToPath(float x1, float, float x2, float) override { right = std::max({right, x1, x2}); }
+  void AddBezierToPath(float x1, float, float x2, float, float x3, float) override {
+    right = std::max({right, x1, x2, x3});
+  }
+  void ClosePath() override {}
+  void ResetPath() override {}
+  void FillPath() override {}
+  void StrokePath(float, float) override {}
+};
+
+float Reach(TPDFFont& Font, const char* Text) {
+  ReachCanvas canvas;
+  TGraphicsConfiguration gc;
+  gc.TextSize = 1000;
+  Font.DrawText(gc, &canvas, IdentityMatrix, Items({Text}));
+  return canvas.right;
+}
+
+// An installed face standing in for a font that no standard font stands for is stretched to the
+// document's widths, glyph by glyph; standard fonts and embedded programs keep their own shapes.
+TEST_F(FontLoad, SubstitutesAreStretchedToTheDocumentWidths) {
+  TPDFFont* own = Load("<< /Type /Font /Subtype /TrueType /BaseFont /BookAntiqua /Encoding /WinAnsiEncoding "
+                       "/FontDescriptor 51 0 R >>",
+                       {{51, "<< /Type /FontDescriptor /FontName /BookAntiqua /Flags 34 >>"}});
+  ASSERT_TRUE(own);
+  const float advance = own->FWidths['M'], natural = Reach(*own, "(M)");
+  if (natural <= 0) GTEST_SKIP() << "no installed face draws M";
+  ASSERT_GT(advance, 0);
+  const std::string doubled = std::to_string(2 * advance);
+  const struct {
+    const char* Name;
+    std::string Font;
+    float Scale;
+  } cases[] = {
+      {"substitute", "<< /Type /Font /Subtype /TrueType /BaseFont /BookAntiqua /Encoding /WinAnsiEncoding "
+                     "/FirstChar 77 /LastChar 77 /Widths [" + doubled + "] /FontDescriptor 51 0 R >>", 2},
+      {"zero width", "<< /Type /Font /Subtype /TrueType /BaseFont /BookAntiqua /Encoding /WinAnsiEncoding "
+                     "/FirstChar 77 /LastChar 77 /Widths [0] /FontDescriptor 51 0 R >>", 1},
+      {"code outside the array", "<< /Type /Font /Subtype /TrueType /BaseFont /BookAntiqua /Encoding "
+                                 "/WinAnsiEncoding /FirstChar 78 /LastChar 78 /Widths [" + doubled +
+                                     "] /FontDescriptor 51 0 R >>", 1},
+      {"standard name", "<< /Type /Font /Subtype /TrueType /BaseFont /TimesNewRoman /Encoding /WinAnsiEncoding "
+                        "/FirstChar 77 /LastChar 77 /Widths [" + doubled + "] /FontDescriptor 51 0 R >>", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFFont* f = Load(c.Font, {{51, "<< /Type /FontDescriptor /FontName /BookAntiqua /Flags 34 >>"}});
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(Reach(*f, "(M)"), c.Scale * natural, 0.01f * natural);
+  }
+}
+
 TEST_F(FontLoad, DescriptorAscentRules) {
   const struct {
     const char* entries;
