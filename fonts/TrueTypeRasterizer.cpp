@@ -88,9 +88,11 @@ void TFontTrueTypeRasterizer::Render(TShapeCanvas& Canvas, float RX, float RY, c
     const int g = GlyphIndex(FontChar);
     std::unique_ptr<TGenericShape> shape;
     if (g == 0) ShowError("TFontTrueTypeRasterizer: can not create Glyph for char " + FontChar.Name + ".");
-    // An embedded program draws its own glyph 0 (.notdef, or a subset's real glyph) for a
-    // character it has no other glyph for; an installed substitute draws nothing.
-    if (g != 0 || FEmbedded) shape = FParser.CreateGliphShape(g);
+    // An embedded program draws its own glyph 0 (.notdef, or a subset's real glyph) for a code
+    // or glyph index it has no other glyph for; a name without a glyph, or an installed
+    // substitute, draws nothing.
+    const bool byCode = FontChar.Composite || (FSymbolic && FontChar.HasCID);
+    if (g != 0 || (FEmbedded && byCode)) shape = FParser.CreateGliphShape(g);
     it = FCharShapes.emplace(FontChar.Name, std::move(shape)).first;
   }
   if (!it->second) return;

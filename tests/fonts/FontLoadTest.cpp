@@ -575,8 +575,9 @@ TEST(TrueTypeRasterizer, GlyphsWithoutKnownNamesAreFoundByCode) {
   EXPECT_EQ(canvas.figures, 1);
 }
 
-// An embedded program draws its glyph 0 where no other glyph is found (subset programs keep real
-// glyphs there); an installed substitute draws nothing there.
+// An embedded program draws its glyph 0 for a code or glyph index without another glyph (subset
+// programs keep real glyphs there); a name without a glyph, or an installed substitute, draws
+// nothing there.
 TEST(TrueTypeRasterizer, EmbeddedProgramsDrawGlyphZero) {
   using namespace vxtest;
   // Glyph 0 a triangle, glyph 1 a square; the (3,0) subtable maps only 0xF041 to glyph 1.
@@ -590,25 +591,28 @@ TEST(TrueTypeRasterizer, EmbeddedProgramsDrawGlyphZero) {
   const std::string program = BuildSfnt(tables);
   const struct {
     const char* Name;
-    bool Composite;
+    bool Composite, ByName;
     int Glyph;  // composite glyph index, or the byte code
-  } chars[] = {{"code without a cmap entry", false, 0x42}, {"code with one", false, 0x41}, {"glyph index 0", true, 0}};
+  } chars[] = {{"code without a cmap entry", false, false, 0x42},
+               {"code with one", false, false, 0x41},
+               {"glyph index 0", true, false, 0},
+               {"name without a glyph", false, true, 0x42}};
   for (bool embedded : {true, false}) {
     TFontTrueTypeRasterizer r("Sub");
     ASSERT_TRUE(embedded ? r.LoadFromString(program) : r.LoadFromView(program, nullptr));
-    r.SetFlags(4);
     for (const auto& c : chars) {
       SCOPED_TRACE(std::string(c.Name) + (embedded ? " embedded" : " installed"));
+      r.SetFlags(c.ByName ? 32 : 4);
       TFontCharInfo ch;
-      ch.Name = std::to_string(c.Glyph) + (c.Composite ? "g" : "c");
+      ch.Name = c.ByName ? "zz" : std::to_string(c.Glyph) + (c.Composite ? "g" : "c");
       ch.Composite = c.Composite;
       ch.CompositeID = c.Composite ? c.Glyph : 0;
-      ch.HasCID = !c.Composite;
+      ch.HasCID = !c.Composite && !c.ByName;
       ch.CID = c.Composite ? 0 : c.Glyph;
       CountingCanvas canvas;
       r.Render(canvas, 0, 0, IdentityMatrix, ch);
       const bool square = !c.Composite && c.Glyph == 0x41;
-      EXPECT_EQ(canvas.segments, square ? 3 : embedded ? 2 : 0);  // lines besides the closing one
+      EXPECT_EQ(canvas.segments, square ? 3 : embedded && !c.ByName ? 2 : 0);  // lines besides the closing one
     }
   }
 }
