@@ -131,6 +131,19 @@ void LoadStandardFont(int32_t Index, TFontInfo& Info, bool Generic, bool ByGlyph
   Info.Rasterizer = std::move(r);
 }
 
+// A code whose name is no glyph of standard font 1..13 shows that font's .notdef, which is as
+// wide as its space.
+void ApplyStandardNotdefWidth(int32_t Standard, const TFontCharsetNames& Names, TFontCharsetWidths& Widths) {
+  if (Standard < 1 || Standard > 13) return;
+  TFontCharsetNames space;
+  space.fill("space");
+  const float notdef = GetStandardWidths(Standard, space)[0];
+  for (size_t c = 0; c < 256; ++c) {
+    const bool known = Standard == 13 ? FindSymbolGlyph(Names[c]) >= 0 : FindLatinGlyph(Names[c]) >= 0;
+    if (!known) Widths[c] = notdef;
+  }
+}
+
 // Glyph names "0".."255": a symbolic font is drawn by code.
 void ApplySymbolicRule(TFontInfo& Info, bool& CIDFlag) {
   CIDFlag = true;
@@ -140,6 +153,11 @@ void ApplySymbolicRule(TFontInfo& Info, bool& CIDFlag) {
 
 TInstalledCFFRasterizer* InstalledCFFOf(const TFontInfo& Info) {
   return dynamic_cast<TInstalledCFFRasterizer*>(Info.Rasterizer.get());
+}
+
+bool IsInstalledSubstitute(const TFontInfo& Info) {
+  const TFontTrueTypeRasterizer* tt = TrueTypeOf(Info);
+  return InstalledCFFOf(Info) || (tt && !tt->Embedded());
 }
 
 bool IsSymbolic(const TFontInfo& Info) {
@@ -312,7 +330,7 @@ int32_t FindStandardFont(std::string_view BaseFont) {
 
 void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
   TFontInfo info;
-  int32_t standard = 0;
+  int32_t standard = 0, stdIndex = 0;  // the standard font loaded; the one the name stands for
   bool cidFlag = false;
   TPDFArray* differences = nullptr;
   AnsiString subtype;
@@ -359,7 +377,7 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     if (IsName(st)) subtype = st->StrValue();
     TPDFDictionary* desc = AsDictionary(dict->FindValueByKeyName("FontDescriptor", true));
     TPDFObject* baseObj = dict->FindValueByKeyName("BaseFont", true);
-    const int32_t stdIndex = IsName(baseObj) ? FindStandardFont(baseObj->StrValue()) : 0;
+    stdIndex = IsName(baseObj) ? FindStandardFont(baseObj->StrValue()) : 0;
     if (subtype != "Type3") DecodeFontPrograms(desc, FProgramBytes, info.FontName);
     if (subtype == "Type1" || subtype == "MMType1" || subtype == "CIDFontType0") {
       if (desc) {
@@ -397,6 +415,8 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
 
   // The names the widths are looked up by: before a symbolic font renames them by code.
   TFontCharsetNames widthNames;
+  // The codes that /Widths gives a width above 0.
+  std::bitset<256> arrayWidths;
   if (!Generic && dict && subtype != "Type0") {
     if (!info.Rasterizer && subtype != "Type3") {
       if (subtype == "CIDFontType0" || subtype == "CIDFontType2") {
@@ -424,6 +444,7 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     };
     if (standard > 0) {
       info.Widths = GetStandardWidths(standard, widthNames);
+      ApplyStandardNotdefWidth(standard, widthNames, info.Widths);
       if (standard == 14) programWidths();
     } else {
       programWidths();
@@ -453,17 +474,29 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
           scale = IsNumeric(a) ? a->NumValue() * 1000 : 1000;
         }
         if (TPDFArray* widths = AsArray(dict->FindValueByKeyName("Widths", true))) {
+          // Codes that the array does not cover advance by the descriptor's missing width.
+          if (subtype != "Type3") {
+            TPDFDictionary* desc = AsDictionary(dict->FindValueByKeyName("FontDescriptor", true));
+            TPDFObject* mw = desc ? desc->FindValueByKeyName("MissingWidth", true) : nullptr;
+            info.Widths.fill(IsNumeric(mw) ? mw->NumValue() : 0.0f);
+          }
           for (int64_t i = 0; int64_t(info.FirstChar) + i <= info.LastChar && i < widths->ItemCount(); ++i) {
             const int64_t code = info.FirstChar + i;
             if (code < 0 || code > 255) continue;
             // A width may be an indirect number.
             TPDFObject* item = Dereference(widths->GetArrayItem(static_cast<int32_t>(i)));
             info.Widths[static_cast<size_t>(code)] = IsNumeric(item) ? item->NumValue() * scale : 0;
+            arrayWidths[size_t(code)] = info.Widths[size_t(code)] > 0;
           }
         }
       }
     }
   }
+
+  // An installed face drawn for a font that no standard font stands for takes the widths the
+  // document gives its glyphs.
+  if (arrayWidths.any() && !cidFlag && stdIndex == 0 && IsInstalledSubstitute(info))
+    info.Rasterizer->StretchTo(info.Widths, arrayWidths);
 
   TPDFFont* font = nullptr;
   if (subtype != "Type0" || Generic) {

@@ -115,16 +115,24 @@ void TInstalledCFFRasterizer::Render(TShapeCanvas& Canvas, float RX, float RY, c
                                      const TFontCharInfo& FontChar) {
   if (!FProgram.Parser()) return;
   const TGenericShape* shape = nullptr;
+  float stretch = 1;
   // The name drawn for a code is worked out once while the code keeps its name.
   if (!FontChar.Composite && FontChar.CID >= 0 && FontChar.CID < 256) {
     TCodeShape& c = FCodeShapes[size_t(FontChar.CID)];
-    if (c.Shape == nullptr || c.HasCID != FontChar.HasCID || c.Name != FontChar.Name)
-      c = {FontChar.Name, FontChar.HasCID, &FProgram.GetShape(DrawnName(FontChar))};
+    if (c.Shape == nullptr || c.HasCID != FontChar.HasCID || c.Name != FontChar.Name) {
+      const std::string_view name = DrawnName(FontChar);
+      c = {FontChar.Name, FontChar.HasCID, &FProgram.GetShape(name)};
+      if (Stretches() && !FAdvances.empty())
+        if (const int g = FProgram.Parser()->FindFontCharIndex(name); g >= 0)
+          c.Stretch = StretchOf(FontChar.CID, FAdvances[std::min(size_t(g), FAdvances.size() - 1)]);
+    }
     shape = c.Shape;
+    stretch = c.Stretch;
   } else {
     shape = &FProgram.GetShape(DrawnName(FontChar));
   }
-  shape->Draw(Canvas, FProgram.GlyphMatrix(RX, RY, Mat));
+  const TPDFMatrix m = FProgram.GlyphMatrix(RX, RY, Mat);
+  shape->Draw(Canvas, stretch == 1 ? m : MultiplyMatrix(MakeMatrix(stretch, 0, 0, 1, 0, 0), m));
 }
 
 }  // namespace vx

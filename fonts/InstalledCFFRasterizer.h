@@ -56,6 +56,7 @@ class TInstalledCFFRasterizer final : public TFontRasterizer {
     AnsiString Name;
     bool HasCID = false;
     const TGenericShape* Shape = nullptr;
+    float Stretch = 1;
   };
   std::array<TCodeShape, 256> FCodeShapes{};
 };

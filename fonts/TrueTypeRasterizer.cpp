@@ -87,12 +87,22 @@ void TFontTrueTypeRasterizer::Render(TShapeCanvas& Canvas, float RX, float RY, c
   if (it == FCharShapes.end()) {
     const int g = GlyphIndex(FontChar);
     std::unique_ptr<TGenericShape> shape;
-    if (g != 0) shape = FParser.CreateGliphShape(g);
-    else ShowError("TFontTrueTypeRasterizer: can not create Glyph for char " + FontChar.Name + ".");
+    if (g == 0) ShowError("TFontTrueTypeRasterizer: can not create Glyph for char " + FontChar.Name + ".");
+    // An embedded program draws its own glyph 0 (.notdef, or a subset's real glyph) for a code
+    // or glyph index it has no other glyph for; a name without a glyph, or an installed
+    // substitute, draws nothing.
+    const bool byCode = FontChar.Composite || (FSymbolic && FontChar.HasCID);
+    if (g != 0 || (FEmbedded && byCode)) shape = FParser.CreateGliphShape(g);
     it = FCharShapes.emplace(FontChar.Name, std::move(shape)).first;
   }
   if (!it->second) return;
-  it->second->Draw(Canvas, MultiplyMatrix(MakeMatrix(1, 0, 0, 1, RX, RY), Mat));
+  float stretch = 1;
+  if (Stretches() && !FontChar.Composite && FontChar.CID >= 0 && FontChar.CID < 256) {
+    float& s = FCodeStretch[size_t(FontChar.CID)];
+    if (s == 0) s = StretchOf(FontChar.CID, float(FParser.GetWidth(GlyphIndex(FontChar))));
+    stretch = s;
+  }
+  it->second->Draw(Canvas, MultiplyMatrix(MakeMatrix(stretch, 0, 0, 1, RX, RY), Mat));
 }
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 // The font cache of a document, the PDF fonts it holds, and the glyph renderer base class.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -45,8 +46,27 @@ class TFontRasterizer {
   virtual void Render(TShapeCanvas& Canvas, float RX, float RY, const TPDFMatrix& Mat,
                       const TFontCharInfo& FontChar) = 0;
 
+  // A substitute drawn for a simple font: the glyph of each code in Codes is stretched
+  // horizontally to that code's width (glyph units).
+  void StretchTo(const TFontCharsetWidths& Widths, const std::bitset<256>& Codes) {
+    FStretchWidths = Widths;
+    FStretchCodes = Codes;
+  }
+  bool Stretches() const { return FStretchCodes.any(); }
+
   AnsiString FFontName;
   int32_t FRenderingMode = 0;
+
+ protected:
+  // The horizontal scale of the glyph of Code, whose own advance is Advance; 1 when unstretched.
+  float StretchOf(int32_t Code, float Advance) const {
+    if (Code < 0 || Code > 255 || !FStretchCodes[size_t(Code)] || !(Advance > 0)) return 1;
+    return std::min(FStretchWidths[size_t(Code)] / Advance, 16.0f);
+  }
+
+ private:
+  TFontCharsetWidths FStretchWidths{};
+  std::bitset<256> FStretchCodes;
 };
 
 // One run of captured text: Mat maps its glyph space to the walk's coordinates; X, Y, Width and

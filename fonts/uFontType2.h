@@ -283,7 +283,7 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
   explicit TFontTrueTypeRasterizer(AnsiString FontName) : TFontRasterizer(std::move(FontName)) {}
 
   // An embedded program; True when it has glyphs.
-  bool LoadFromString(std::string Source) { return FParser.LoadFromString(std::move(Source)); }
+  bool LoadFromString(std::string Source) { return FEmbedded = FParser.LoadFromString(std::move(Source)); }
   // A program over bytes that Keep keeps alive (shared with other renderers).
   bool LoadFromView(std::string_view Source, std::shared_ptr<const void> Keep) {
     return FParser.LoadFromView(Source, std::move(Keep));
@@ -293,6 +293,7 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
   bool LoadDingbats() { return vx::LoadDingbats(FParser); }
   void SetFlags(int32_t Flags) { FSymbolic = (Flags & 4) == 4; }
   bool Symbolic() const { return FSymbolic; }
+  bool Embedded() const { return FEmbedded; }
   // A symbolic font draws code c as the glyph of code Map[c] (a /Differences name moved to the
   // code that the program's own encoding gives it).
   void SetCodeMap(const std::array<uint8_t, 256>& Map) {
@@ -312,8 +313,12 @@ class TFontTrueTypeRasterizer : public TFontRasterizer {
   // Glyph key -> outline (nil: the key has no glyph).
   std::unordered_map<AnsiString, std::unique_ptr<TGenericShape>> FCharShapes;
   bool FSymbolic = false;
+  // Loaded from the document's own program.
+  bool FEmbedded = false;
   bool FHasCodeMap = false;
   std::array<uint8_t, 256> FCodeMap{};
+  // Per code of a stretched substitute: the glyph's horizontal scale, 0 until first drawn.
+  std::array<float, 256> FCodeStretch{};
 };
 
 // The built-in encoding of TrueType programs: the StandardEncoding names.

@@ -372,6 +372,104 @@ TEST_F(FontLoad, WidthsMayBeIndirectNumbers) {
   EXPECT_EQ(f->FWidths['l'], 229);
 }
 
+// Codes that /Widths does not cover advance by the descriptor's /MissingWidth (0 without one);
+// a code that names no glyph of a standard font advances by its .notdef, as wide as its space.
+TEST_F(FontLoad, WidthsOfCodesWithoutAWidthOrAGlyph) {
+  const std::map<int, std::string> plainDesc = {{51, "<< /Type /FontDescriptor /FontName /Emb /Flags 32 >>"}};
+  const std::map<int, std::string> missingDesc = {
+      {51, "<< /Type /FontDescriptor /FontName /Emb /Flags 32 /MissingWidth 333 >>"}};
+  const struct {
+    const char* Name;
+    std::string Font;
+    std::map<int, std::string> More;
+    unsigned char Code;
+    float Width;
+  } cases[] = {
+      {"outside the array", "<< /Type /Font /Subtype /TrueType /BaseFont /Emb /Encoding /WinAnsiEncoding "
+                            "/FirstChar 88 /LastChar 88 /Widths [750] /FontDescriptor 51 0 R >>",
+       plainDesc, 32, 0},
+      {"inside the array", "<< /Type /Font /Subtype /TrueType /BaseFont /Emb /Encoding /WinAnsiEncoding "
+                           "/FirstChar 88 /LastChar 88 /Widths [750] /FontDescriptor 51 0 R >>",
+       plainDesc, 88, 750},
+      {"missing width", "<< /Type /Font /Subtype /Type1 /BaseFont /Emb /FirstChar 65 /LastChar 65 /Widths [500] "
+                        "/FontDescriptor 51 0 R >>",
+       missingDesc, 66, 333},
+      {"standard font outside the array",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 65 /Widths [600] >>", {}, 66, 0},
+      {"standard font space renamed .notdef",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [32 /.notdef] >> >>", {},
+       32, 250},
+      {"standard font control code", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+       {}, 10, 278},
+      {"standard font named code", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+       {}, 'A', 667},
+      {"Symbol unnamed code", "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>", {}, 1, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFFont* f = Load(c.Font, c.More);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->FWidths[c.Code], c.Width);
+  }
+}
+
+// The horizontal reach of the outline a font draws for one code at size 1000, from its origin.
+struct ReachCanvas : TShapeCanvas {
+  float right = 0;
+  void BeginSubPath(float x, float) override { right = std::max(right, x); }
+  void AddLineToPath(float x, float) override { right = std::max(right, x); }
+  void AddQBezierToPath(float x1, float, float x2, float) override { right = std::max({right, x1, x2}); }
+  void AddBezierToPath(float x1, float, float x2, float, float x3, float) override {
+    right = std::max({right, x1, x2, x3});
+  }
+  void ClosePath() override {}
+  void ResetPath() override {}
+  void FillPath() override {}
+  void StrokePath(float, float) override {}
+};
+
+float Reach(TPDFFont& Font, const char* Text) {
+  ReachCanvas canvas;
+  TGraphicsConfiguration gc;
+  gc.TextSize = 1000;
+  Font.DrawText(gc, &canvas, IdentityMatrix, Items({Text}));
+  return canvas.right;
+}
+
+// An installed face standing in for a font that no standard font stands for is stretched to the
+// document's widths, glyph by glyph; standard fonts and embedded programs keep their own shapes.
+TEST_F(FontLoad, SubstitutesAreStretchedToTheDocumentWidths) {
+  TPDFFont* own = Load("<< /Type /Font /Subtype /TrueType /BaseFont /BookAntiqua /Encoding /WinAnsiEncoding "
+                       "/FontDescriptor 51 0 R >>",
+                       {{51, "<< /Type /FontDescriptor /FontName /BookAntiqua /Flags 34 >>"}});
+  ASSERT_TRUE(own);
+  const float advance = own->FWidths['M'], natural = Reach(*own, "(M)");
+  if (natural <= 0) GTEST_SKIP() << "no installed face draws M";
+  ASSERT_GT(advance, 0);
+  const std::string doubled = std::to_string(2 * advance);
+  const struct {
+    const char* Name;
+    std::string Font;
+    float Scale;
+  } cases[] = {
+      {"substitute", "<< /Type /Font /Subtype /TrueType /BaseFont /BookAntiqua /Encoding /WinAnsiEncoding "
+                     "/FirstChar 77 /LastChar 77 /Widths [" + doubled + "] /FontDescriptor 51 0 R >>", 2},
+      {"zero width", "<< /Type /Font /Subtype /TrueType /BaseFont /BookAntiqua /Encoding /WinAnsiEncoding "
+                     "/FirstChar 77 /LastChar 77 /Widths [0] /FontDescriptor 51 0 R >>", 1},
+      {"code outside the array", "<< /Type /Font /Subtype /TrueType /BaseFont /BookAntiqua /Encoding "
+                                 "/WinAnsiEncoding /FirstChar 78 /LastChar 78 /Widths [" + doubled +
+                                     "] /FontDescriptor 51 0 R >>", 1},
+      {"standard name", "<< /Type /Font /Subtype /TrueType /BaseFont /TimesNewRoman /Encoding /WinAnsiEncoding "
+                        "/FirstChar 77 /LastChar 77 /Widths [" + doubled + "] /FontDescriptor 51 0 R >>", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFFont* f = Load(c.Font, {{51, "<< /Type /FontDescriptor /FontName /BookAntiqua /Flags 34 >>"}});
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(Reach(*f, "(M)"), c.Scale * natural, 0.01f * natural);
+  }
+}
+
 TEST_F(FontLoad, DescriptorAscentRules) {
   const struct {
     const char* entries;
@@ -475,6 +573,48 @@ TEST(TrueTypeRasterizer, GlyphsWithoutKnownNamesAreFoundByCode) {
   ch.CID = 65;
   r.Render(canvas, 0, 0, IdentityMatrix, ch);
   EXPECT_EQ(canvas.figures, 1);
+}
+
+// An embedded program draws its glyph 0 for a code or glyph index without another glyph (subset
+// programs keep real glyphs there); a name without a glyph, or an installed substitute, draws
+// nothing there.
+TEST(TrueTypeRasterizer, EmbeddedProgramsDrawGlyphZero) {
+  using namespace vxtest;
+  // Glyph 0 a triangle, glyph 1 a square; the (3,0) subtable maps only 0xF041 to glyph 1.
+  Be cmap;
+  cmap.u16(0).u16(1).u16(3).u16(0).u32(12);
+  cmap.u16(4).u16(32).u16(0).u16(4).u16(4).u16(1).u16(0);  // format 4, two segments
+  cmap.u16(0xF041).u16(0xFFFF).u16(0).u16(0xF041).u16(0xFFFF).u16(uint16_t(1 - 0xF041)).u16(1).u16(0).u16(0);
+  auto tables = GlyphFontTables({SimpleGlyph({{{0, 0, true}, {500, 700, true}, {900, 0, true}}}),
+                                 SimpleGlyph({{{0, 0, true}, {0, 500, true}, {500, 500, true}, {500, 0, true}}})});
+  tables["cmap"] = cmap.s;
+  const std::string program = BuildSfnt(tables);
+  const struct {
+    const char* Name;
+    bool Composite, ByName;
+    int Glyph;  // composite glyph index, or the byte code
+  } chars[] = {{"code without a cmap entry", false, false, 0x42},
+               {"code with one", false, false, 0x41},
+               {"glyph index 0", true, false, 0},
+               {"name without a glyph", false, true, 0x42}};
+  for (bool embedded : {true, false}) {
+    TFontTrueTypeRasterizer r("Sub");
+    ASSERT_TRUE(embedded ? r.LoadFromString(program) : r.LoadFromView(program, nullptr));
+    for (const auto& c : chars) {
+      SCOPED_TRACE(std::string(c.Name) + (embedded ? " embedded" : " installed"));
+      r.SetFlags(c.ByName ? 32 : 4);
+      TFontCharInfo ch;
+      ch.Name = c.ByName ? "zz" : std::to_string(c.Glyph) + (c.Composite ? "g" : "c");
+      ch.Composite = c.Composite;
+      ch.CompositeID = c.Composite ? c.Glyph : 0;
+      ch.HasCID = !c.Composite && !c.ByName;
+      ch.CID = c.Composite ? 0 : c.Glyph;
+      CountingCanvas canvas;
+      r.Render(canvas, 0, 0, IdentityMatrix, ch);
+      const bool square = !c.Composite && c.Glyph == 0x41;
+      EXPECT_EQ(canvas.segments, square ? 3 : embedded && !c.ByName ? 2 : 0);  // lines besides the closing one
+    }
+  }
 }
 
 TEST(FindStandardFont, NamesAndCommaStyles) {
