@@ -343,27 +343,29 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     box = {box.Left - w, box.Top - h, box.Right + w, box.Bottom + h};
   }
 
-  // Whole pixels and a phase of the glyph origin: a quarter pixel for small text, half a pixel
-  // from 24 pixels, whole pixels from 48 (the text size on the device, without the font matrix).
+  // Whole pixels and a phase of the glyph origin: across, a quarter pixel for small text, half a
+  // pixel from 24 pixels, whole pixels from 48 (the text size on the device, without the font
+  // matrix); down, the same steps from 4 and 8 pixels.
   const TPDFMatrix& fm = Font.Parser().FFontMatrix;
   const double fontDet = std::abs(double(fm.a) * fm.d - double(fm.b) * fm.c);
   const double textPixels = fontDet > 0 ? std::sqrt(std::abs(det) / fontDet) : 0;
   const int32_t phases = textPixels >= 48 ? 1 : textPixels >= 24 ? 2 : kPhases;
-  auto split = [phases](float v, int64_t& whole, int32_t& phase) {
+  const int32_t phasesDown = textPixels >= 8 ? 1 : textPixels >= 4 ? 2 : kPhases;
+  auto split = [](float v, int32_t steps, int64_t& whole, int32_t& phase) {
     const double f = std::floor(double(v));
     whole = int64_t(f);
-    phase = int32_t(std::lround((double(v) - f) * phases));
-    if (phase == phases) {
+    phase = int32_t(std::lround((double(v) - f) * steps));
+    if (phase == steps) {
       ++whole;
       phase = 0;
     }
   };
   int64_t ox = 0, oy = 0;
   int32_t px = 0, py = 0;
-  split(device.e, ox, px);
-  split(device.f, oy, py);
-  const TPDFMatrix local =
-      MakeMatrix(device.a, device.b, device.c, device.d, float(px) / float(phases), float(py) / float(phases));
+  split(device.e, phases, ox, px);
+  split(device.f, phasesDown, oy, py);
+  const TPDFMatrix local = MakeMatrix(device.a, device.b, device.c, device.d, float(px) / float(phases),
+                                      float(py) / float(phasesDown));
   double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
   for (const TPointF& c : {TPointF{box.Left, box.Top}, TPointF{box.Right, box.Top}, TPointF{box.Left, box.Bottom},
                            TPointF{box.Right, box.Bottom}}) {

@@ -373,6 +373,38 @@ TEST_F(Type3Rendering, LargeGlyphsArePlacedOnWholePixels) {
   EXPECT_EQ(Font()->FGlyphCache.size(), 2u);
 }
 
+TEST_F(Type3Rendering, GlyphOriginsStepDownInWholePixelsFromEightPixels) {
+  InstallImageDecoding();
+  // The square (or a painted 2 x 2 mask over it) shown with its origin 0.3 pixels below row 50's
+  // top: down, whole pixels from text of 8 pixels, halves from 4, quarters below; across,
+  // quarters up to 24 pixels. Row 50 holds the share of ink the origin's step leaves in it.
+  const std::string mask = "1000 0 0 0 750 750 d1 750 0 0 750 0 0 cm BI /IM true /W 2 /H 2 /BPC 1 ID " +
+                           std::string(2, '\0') + " EI";
+  struct Case {
+    std::string proc;
+    float size;
+    int minGrey, maxGrey;  // of pixel (10, 50)
+  } cases[] = {
+      {kSquare, 20, 240, 255},  // origin at 50: row 50 is paper
+      {mask, 20, 240, 255},     // the mask does not reach row 50 either
+      {kSquare, 6, 90, 165},    // origin at 50.5
+      {kSquare, 2, 165, 225},   // origin at 50.25
+  };
+  for (const Case& c : cases) {
+    FontSpec f;
+    f.procs = {c.proc};
+    auto b = Draw(Type3Page(f, "BT /T3 " + std::to_string(c.size) + " Tf 10 49.7 Td (A) Tj ET"));
+    const int grey = Grey(*b, 10, 50);
+    EXPECT_GE(grey, c.minGrey) << c.size << " " << c.proc;
+    EXPECT_LE(grey, c.maxGrey) << c.size << " " << c.proc;
+    EXPECT_LT(Grey(*b, 10, 49), 80) << c.size << " " << c.proc;
+  }
+  // Across, size 20 keeps its quarter: x = 10.3 starts the ink a quarter into pixel 10.
+  auto across = Draw(Type3Page({}, "BT /T3 20 Tf 10.3 49.7 Td (A) Tj ET"));
+  EXPECT_GE(Grey(*across, 10, 45), 40);
+  EXPECT_LE(Grey(*across, 10, 45), 110);
+}
+
 TEST_F(Type3Rendering, PatternsFillUncolouredGlyphs) {
   InstallImageDecoding();
   // A shading pattern of one colour fills the glyph's square, or the painted part of its mask,
