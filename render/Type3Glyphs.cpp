@@ -10,7 +10,8 @@
 
 #include "fonts/uFontType3.h"
 #include "platform/gdiplus/Bitmap.h"
-#include "render/BackEndSwap.h"
+#include "render/GroupSurfaceScope.h"
+#include "render/SoftMask.h"
 #include "render/TilePainting.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
@@ -454,7 +455,10 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
       glyphBackEnd->SetTransformationMatrix(MakeMatrix(local.a * Scale, local.b * Scale, local.c * Scale,
                                                        local.d * Scale, (local.e - float(X0)) * Scale,
                                                        (local.f - float(Y0)) * Scale));
-      TBackEndSwap swap(FGDIPRendering, glyphBackEnd);
+      // The raster is the canvas: soft masks, layers and backdrops are made at its size, and a
+      // knockout group around the text is no group of the glyph's.
+      TGroupSurfaceScope canvas(*this, glyphBackEnd, pixels.get(), int64_t(rw) * rh * 4);
+      TFlagScope alone(FKnockout, false);
       if (RunGlyphProcedure(Walk, Font, content, key, IdentityMatrix, uncoloured, open)) raster = std::move(pixels);
       return raster;
     };

@@ -244,6 +244,53 @@ TEST_F(Type3Rendering, ResourcesOfTheFontComeFirst) {
   EXPECT_LT(Grey(*c, 30, 60), 60);
 }
 
+TEST_F(Type3Rendering, SoftMasksAndBlendModesWorkInsideGlyphs) {
+  // The glyph sets a luminosity mask, white over the left half of its square, then fills the
+  // square: only the left half is painted, on a raster (size 80), on a raster taller than the
+  // page (size 160, rows -30 to 90), and drawn on the page (size 2000, its left half from
+  // x = -700 to 50).
+  FontSpec f;
+  f.procs = {"1000 0 0 0 750 750 d1 /M gs 0 0 750 750 re f"};
+  f.extra = "/Resources << /ExtGState << /M 71 0 R >> >>";
+  struct Case {
+    const char* content;
+    int y, inkX, paperX;
+  } cases[] = {
+      {"1 0 0 rg BT /T3 80 Tf 10 10 Td (A) Tj ET", 60, 20, 60},
+      {"1 0 0 rg BT /T3 160 Tf 10 10 Td (A) Tj ET", 80, 20, 100},
+      {"1 0 0 rg BT /T3 2000 Tf -700 10 Td (A) Tj ET", 60, 20, 100},
+  };
+  for (const Case& c : cases) {
+    PageSetup s = Type3Page(f, c.content);
+    s.objects[71] = "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 70 0 R >> >>";
+    s.streams[70] = {"/Type /XObject /Subtype /Form /BBox [0 0 750 750] /Group << /S /Transparency /CS /DeviceRGB >>",
+                     "1 g 0 0 375 750 re f"};
+    auto b = Draw(s);
+    EXPECT_GT(At(*b, c.inkX, c.y).GetR(), 200) << c.content;
+    EXPECT_LT(At(*b, c.inkX, c.y).GetG(), 60) << c.content;
+    EXPECT_GT(Grey(*b, c.paperX, c.y), 240) << c.content;
+  }
+  // A blend mode inside a glyph blends with what the glyph painted before: red multiplied over
+  // its blue square is black, whatever lies on the page.
+  FontSpec blend;
+  blend.procs = {"1000 0 d0 0 0 1 rg 0 0 750 750 re f /B gs 1 0 0 rg 0 0 375 750 re f"};
+  blend.extra = "/Resources << /ExtGState << /B << /BM /Multiply >> >> >>";
+  auto m = Draw(Type3Page(blend, "0 1 0 rg 0 0 200 100 re f BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  EXPECT_LT(Grey(*m, 20, 60), 40);
+  EXPECT_GT(At(*m, 60, 60).GetB(), 200);
+  EXPECT_LT(At(*m, 60, 60).GetG(), 60);
+  // The same in a knockout group of 30 x 30 pixels, smaller than the glyph's raster: the group's
+  // backdrop is not the glyph's.
+  PageSetup ko = Type3Page(blend, "0 1 0 rg 0 0 200 100 re f /KO Do");
+  ko.resources = "<< /Font << /T3 50 0 R >> /XObject << /KO 70 0 R >> >>";
+  ko.streams[70] = {"/Type /XObject /Subtype /Form /BBox [0 0 30 30] /Group << /S /Transparency /K true >> "
+                    "/Resources << /Font << /T3 50 0 R >> >>",
+                    "BT /T3 80 Tf 10 10 Td (A) Tj ET"};
+  auto k = Draw(ko);
+  EXPECT_LT(Grey(*k, 20, 80), 40);
+  EXPECT_GT(At(*k, 20, 60).GetG(), 200);  // outside the group's box
+}
+
 TEST_F(Type3Rendering, ImageMaskGlyphsPaintTheFillColour) {
   InstallImageDecoding();
   // A 2 x 2 mask, left column painted (0 bits paint: rows of 0x7F), scaled over the glyph box.
