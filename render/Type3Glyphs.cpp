@@ -338,10 +338,11 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   if (open && firstUse) ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
   if (!(box.Right > box.Left) || !(box.Bottom > box.Top)) return;  // an empty box: nothing to draw
   if (proc->ShowsText) {
-    // Text shown inside a glyph is not held to the glyph's box: its surface spans the box and as
-    // much again on every side.
+    // Text shown inside a glyph is not held to the glyph's box: its surface spans the box, twice
+    // as much again to either side (along the line the text runs) and as much again above and
+    // below.
     const float w = box.Right - box.Left, h = box.Bottom - box.Top;
-    box = {box.Left - w, box.Top - h, box.Right + w, box.Bottom + h};
+    box = {box.Left - 2 * w, box.Top - h, box.Right + 2 * w, box.Bottom + h};
   }
 
   // Whole pixels and a phase of the glyph origin: across, a quarter pixel for small text, half a

@@ -538,19 +538,25 @@ TEST_F(Type3Rendering, PatternCellsStartFromTheInitialTextState) {
 }
 
 TEST_F(Type3Rendering, TextInsideAGlyphIsNotClippedToItsBox) {
-  // The outer glyph's box is 0..750; the inner font's square is shown at 1000 units, beyond it.
-  FontSpec f;
-  f.procs = {"1000 0 0 0 750 750 d1 BT /In 1000 Tf 1000 0 Td (A) Tj ET"};
-  f.extra = "/Resources << /Font << /In 51 0 R >> >>";
-  PageSetup s = Type3Page(f, "BT /T3 40 Tf 10 10 Td (A) Tj ET");
-  s.objects[51] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
-                  "/CharProcs << /sq 52 0 R >> /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
-                  "/Widths [1000] >>";
-  s.streams[52] = {"", kSquare};
-  auto b = Draw(s);
-  // The inner square: 40 units from x 50 to 80, y 10 to 40 (rows 60 to 90).
-  EXPECT_LT(Grey(*b, 60, 80), 60);
-  EXPECT_GT(Grey(*b, 30, 80), 240);
+  // The outer glyph's box is 0..750; the inner font's square is shown beyond it, along the line:
+  // at 1000 units (x 50 to 80 at size 40, rows 60 to 90), and at 1900 (x 86 to 116).
+  struct Case {
+    const char* at;
+    int inkX;
+  } cases[] = {{"1000", 60}, {"1900", 92}};
+  for (const Case& c : cases) {
+    FontSpec f;
+    f.procs = {"1000 0 0 0 750 750 d1 BT /In 1000 Tf " + std::string(c.at) + " 0 Td (A) Tj ET"};
+    f.extra = "/Resources << /Font << /In 51 0 R >> >>";
+    PageSetup s = Type3Page(f, "BT /T3 40 Tf 10 10 Td (A) Tj ET");
+    s.objects[51] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                    "/CharProcs << /sq 52 0 R >> /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
+                    "/Widths [1000] >>";
+    s.streams[52] = {"", kSquare};
+    auto b = Draw(s);
+    EXPECT_LT(Grey(*b, c.inkX, 80), 60) << c.at;
+    EXPECT_GT(Grey(*b, 30, 80), 240) << c.at;
+  }
 }
 
 TEST_F(Type3Rendering, BoxOperatorsWithoutOperandsDrawNothing) {
