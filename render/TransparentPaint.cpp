@@ -11,8 +11,8 @@
 
 namespace vx {
 
-bool TPostScriptRasterizer::TransparencyInForce(const TContentWalk& Walk) const {
-  if (FRasterizerMode != TRasterizerMode::rmRendering || Walk.Type3CharProcsStream || !FGDIPRendering) return false;
+bool TPostScriptRasterizer::TransparencyInForce(const TContentWalk& /*Walk*/) const {
+  if (FRasterizerMode != TRasterizerMode::rmRendering || !FGDIPRendering) return false;
   const TGraphicsConfiguration& gc = FGraphicsConfiguration;
   if (gc.SMask || FKnockout) return true;
   const AnsiString& mode = gc.BlendMode;

@@ -10,7 +10,8 @@
 
 #include "fonts/uFontType3.h"
 #include "platform/gdiplus/Bitmap.h"
-#include "render/BackEndSwap.h"
+#include "render/GroupSurfaceScope.h"
+#include "render/SoftMask.h"
 #include "render/TilePainting.h"
 #include "render/uGDIPDrawing.h"
 #include "render/uRasterizer.h"
@@ -337,33 +338,36 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   if (open && firstUse) ShowError("Unabled to parse TYPE3 Glyph: " + FontChar.Name);
   if (!(box.Right > box.Left) || !(box.Bottom > box.Top)) return;  // an empty box: nothing to draw
   if (proc->ShowsText) {
-    // Text shown inside a glyph is not held to the glyph's box: its surface spans the box and as
-    // much again on every side.
+    // Text shown inside a glyph is not held to the glyph's box: its surface spans the box, twice
+    // as much again to either side (along the line the text runs) and as much again above and
+    // below.
     const float w = box.Right - box.Left, h = box.Bottom - box.Top;
-    box = {box.Left - w, box.Top - h, box.Right + w, box.Bottom + h};
+    box = {box.Left - 2 * w, box.Top - h, box.Right + 2 * w, box.Bottom + h};
   }
 
-  // Whole pixels and a phase of the glyph origin: a quarter pixel for small text, half a pixel
-  // from 24 pixels, whole pixels from 48 (the text size on the device, without the font matrix).
+  // Whole pixels and a phase of the glyph origin: across, a quarter pixel for small text, half a
+  // pixel from 24 pixels, whole pixels from 48 (the text size on the device, without the font
+  // matrix); down, the same steps from 4 and 8 pixels.
   const TPDFMatrix& fm = Font.Parser().FFontMatrix;
   const double fontDet = std::abs(double(fm.a) * fm.d - double(fm.b) * fm.c);
   const double textPixels = fontDet > 0 ? std::sqrt(std::abs(det) / fontDet) : 0;
   const int32_t phases = textPixels >= 48 ? 1 : textPixels >= 24 ? 2 : kPhases;
-  auto split = [phases](float v, int64_t& whole, int32_t& phase) {
+  const int32_t phasesDown = textPixels >= 8 ? 1 : textPixels >= 4 ? 2 : kPhases;
+  auto split = [](float v, int32_t steps, int64_t& whole, int32_t& phase) {
     const double f = std::floor(double(v));
     whole = int64_t(f);
-    phase = int32_t(std::lround((double(v) - f) * phases));
-    if (phase == phases) {
+    phase = int32_t(std::lround((double(v) - f) * steps));
+    if (phase == steps) {
       ++whole;
       phase = 0;
     }
   };
   int64_t ox = 0, oy = 0;
   int32_t px = 0, py = 0;
-  split(device.e, ox, px);
-  split(device.f, oy, py);
-  const TPDFMatrix local =
-      MakeMatrix(device.a, device.b, device.c, device.d, float(px) / float(phases), float(py) / float(phases));
+  split(device.e, phases, ox, px);
+  split(device.f, phasesDown, oy, py);
+  const TPDFMatrix local = MakeMatrix(device.a, device.b, device.c, device.d, float(px) / float(phases),
+                                      float(py) / float(phasesDown));
   double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
   for (const TPointF& c : {TPointF{box.Left, box.Top}, TPointF{box.Right, box.Top}, TPointF{box.Left, box.Bottom},
                            TPointF{box.Right, box.Bottom}}) {
@@ -452,7 +456,10 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
       glyphBackEnd->SetTransformationMatrix(MakeMatrix(local.a * Scale, local.b * Scale, local.c * Scale,
                                                        local.d * Scale, (local.e - float(X0)) * Scale,
                                                        (local.f - float(Y0)) * Scale));
-      TBackEndSwap swap(FGDIPRendering, glyphBackEnd);
+      // The raster is the canvas: soft masks, layers and backdrops are made at its size, and a
+      // knockout group around the text is no group of the glyph's.
+      TGroupSurfaceScope canvas(*this, glyphBackEnd, pixels.get(), int64_t(rw) * rh * 4);
+      TFlagScope alone(FKnockout, false);
       if (RunGlyphProcedure(Walk, Font, content, key, IdentityMatrix, uncoloured, open)) raster = std::move(pixels);
       return raster;
     };

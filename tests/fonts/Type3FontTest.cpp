@@ -244,6 +244,53 @@ TEST_F(Type3Rendering, ResourcesOfTheFontComeFirst) {
   EXPECT_LT(Grey(*c, 30, 60), 60);
 }
 
+TEST_F(Type3Rendering, SoftMasksAndBlendModesWorkInsideGlyphs) {
+  // The glyph sets a luminosity mask, white over the left half of its square, then fills the
+  // square: only the left half is painted, on a raster (size 80), on a raster taller than the
+  // page (size 160, rows -30 to 90), and drawn on the page (size 2000, its left half from
+  // x = -700 to 50).
+  FontSpec f;
+  f.procs = {"1000 0 0 0 750 750 d1 /M gs 0 0 750 750 re f"};
+  f.extra = "/Resources << /ExtGState << /M 71 0 R >> >>";
+  struct Case {
+    const char* content;
+    int y, inkX, paperX;
+  } cases[] = {
+      {"1 0 0 rg BT /T3 80 Tf 10 10 Td (A) Tj ET", 60, 20, 60},
+      {"1 0 0 rg BT /T3 160 Tf 10 10 Td (A) Tj ET", 80, 20, 100},
+      {"1 0 0 rg BT /T3 2000 Tf -700 10 Td (A) Tj ET", 60, 20, 100},
+  };
+  for (const Case& c : cases) {
+    PageSetup s = Type3Page(f, c.content);
+    s.objects[71] = "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 70 0 R >> >>";
+    s.streams[70] = {"/Type /XObject /Subtype /Form /BBox [0 0 750 750] /Group << /S /Transparency /CS /DeviceRGB >>",
+                     "1 g 0 0 375 750 re f"};
+    auto b = Draw(s);
+    EXPECT_GT(At(*b, c.inkX, c.y).GetR(), 200) << c.content;
+    EXPECT_LT(At(*b, c.inkX, c.y).GetG(), 60) << c.content;
+    EXPECT_GT(Grey(*b, c.paperX, c.y), 240) << c.content;
+  }
+  // A blend mode inside a glyph blends with what the glyph painted before: red multiplied over
+  // its blue square is black, whatever lies on the page.
+  FontSpec blend;
+  blend.procs = {"1000 0 d0 0 0 1 rg 0 0 750 750 re f /B gs 1 0 0 rg 0 0 375 750 re f"};
+  blend.extra = "/Resources << /ExtGState << /B << /BM /Multiply >> >> >>";
+  auto m = Draw(Type3Page(blend, "0 1 0 rg 0 0 200 100 re f BT /T3 80 Tf 10 10 Td (A) Tj ET"));
+  EXPECT_LT(Grey(*m, 20, 60), 40);
+  EXPECT_GT(At(*m, 60, 60).GetB(), 200);
+  EXPECT_LT(At(*m, 60, 60).GetG(), 60);
+  // The same in a knockout group of 30 x 30 pixels, smaller than the glyph's raster: the group's
+  // backdrop is not the glyph's.
+  PageSetup ko = Type3Page(blend, "0 1 0 rg 0 0 200 100 re f /KO Do");
+  ko.resources = "<< /Font << /T3 50 0 R >> /XObject << /KO 70 0 R >> >>";
+  ko.streams[70] = {"/Type /XObject /Subtype /Form /BBox [0 0 30 30] /Group << /S /Transparency /K true >> "
+                    "/Resources << /Font << /T3 50 0 R >> >>",
+                    "BT /T3 80 Tf 10 10 Td (A) Tj ET"};
+  auto k = Draw(ko);
+  EXPECT_LT(Grey(*k, 20, 80), 40);
+  EXPECT_GT(At(*k, 20, 60).GetG(), 200);  // outside the group's box
+}
+
 TEST_F(Type3Rendering, ImageMaskGlyphsPaintTheFillColour) {
   InstallImageDecoding();
   // A 2 x 2 mask, left column painted (0 bits paint: rows of 0x7F), scaled over the glyph box.
@@ -373,6 +420,38 @@ TEST_F(Type3Rendering, LargeGlyphsArePlacedOnWholePixels) {
   EXPECT_EQ(Font()->FGlyphCache.size(), 2u);
 }
 
+TEST_F(Type3Rendering, GlyphOriginsStepDownInWholePixelsFromEightPixels) {
+  InstallImageDecoding();
+  // The square (or a painted 2 x 2 mask over it) shown with its origin 0.3 pixels below row 50's
+  // top: down, whole pixels from text of 8 pixels, halves from 4, quarters below; across,
+  // quarters up to 24 pixels. Row 50 holds the share of ink the origin's step leaves in it.
+  const std::string mask = "1000 0 0 0 750 750 d1 750 0 0 750 0 0 cm BI /IM true /W 2 /H 2 /BPC 1 ID " +
+                           std::string(2, '\0') + " EI";
+  struct Case {
+    std::string proc;
+    float size;
+    int minGrey, maxGrey;  // of pixel (10, 50)
+  } cases[] = {
+      {kSquare, 20, 240, 255},  // origin at 50: row 50 is paper
+      {mask, 20, 240, 255},     // the mask does not reach row 50 either
+      {kSquare, 6, 90, 165},    // origin at 50.5
+      {kSquare, 2, 165, 225},   // origin at 50.25
+  };
+  for (const Case& c : cases) {
+    FontSpec f;
+    f.procs = {c.proc};
+    auto b = Draw(Type3Page(f, "BT /T3 " + std::to_string(c.size) + " Tf 10 49.7 Td (A) Tj ET"));
+    const int grey = Grey(*b, 10, 50);
+    EXPECT_GE(grey, c.minGrey) << c.size << " " << c.proc;
+    EXPECT_LE(grey, c.maxGrey) << c.size << " " << c.proc;
+    EXPECT_LT(Grey(*b, 10, 49), 80) << c.size << " " << c.proc;
+  }
+  // Across, size 20 keeps its quarter: x = 10.3 starts the ink a quarter into pixel 10.
+  auto across = Draw(Type3Page({}, "BT /T3 20 Tf 10.3 49.7 Td (A) Tj ET"));
+  EXPECT_GE(Grey(*across, 10, 45), 40);
+  EXPECT_LE(Grey(*across, 10, 45), 110);
+}
+
 TEST_F(Type3Rendering, PatternsFillUncolouredGlyphs) {
   InstallImageDecoding();
   // A shading pattern of one colour fills the glyph's square, or the painted part of its mask,
@@ -459,19 +538,25 @@ TEST_F(Type3Rendering, PatternCellsStartFromTheInitialTextState) {
 }
 
 TEST_F(Type3Rendering, TextInsideAGlyphIsNotClippedToItsBox) {
-  // The outer glyph's box is 0..750; the inner font's square is shown at 1000 units, beyond it.
-  FontSpec f;
-  f.procs = {"1000 0 0 0 750 750 d1 BT /In 1000 Tf 1000 0 Td (A) Tj ET"};
-  f.extra = "/Resources << /Font << /In 51 0 R >> >>";
-  PageSetup s = Type3Page(f, "BT /T3 40 Tf 10 10 Td (A) Tj ET");
-  s.objects[51] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
-                  "/CharProcs << /sq 52 0 R >> /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
-                  "/Widths [1000] >>";
-  s.streams[52] = {"", kSquare};
-  auto b = Draw(s);
-  // The inner square: 40 units from x 50 to 80, y 10 to 40 (rows 60 to 90).
-  EXPECT_LT(Grey(*b, 60, 80), 60);
-  EXPECT_GT(Grey(*b, 30, 80), 240);
+  // The outer glyph's box is 0..750; the inner font's square is shown beyond it, along the line:
+  // at 1000 units (x 50 to 80 at size 40, rows 60 to 90), and at 1900 (x 86 to 116).
+  struct Case {
+    const char* at;
+    int inkX;
+  } cases[] = {{"1000", 60}, {"1900", 92}};
+  for (const Case& c : cases) {
+    FontSpec f;
+    f.procs = {"1000 0 0 0 750 750 d1 BT /In 1000 Tf " + std::string(c.at) + " 0 Td (A) Tj ET"};
+    f.extra = "/Resources << /Font << /In 51 0 R >> >>";
+    PageSetup s = Type3Page(f, "BT /T3 40 Tf 10 10 Td (A) Tj ET");
+    s.objects[51] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                    "/CharProcs << /sq 52 0 R >> /Encoding << /Differences [65 /sq] >> /FirstChar 65 /LastChar 65 "
+                    "/Widths [1000] >>";
+    s.streams[52] = {"", kSquare};
+    auto b = Draw(s);
+    EXPECT_LT(Grey(*b, c.inkX, 80), 60) << c.at;
+    EXPECT_GT(Grey(*b, 30, 80), 240) << c.at;
+  }
 }
 
 TEST_F(Type3Rendering, BoxOperatorsWithoutOperandsDrawNothing) {
