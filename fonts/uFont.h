@@ -101,6 +101,10 @@ class TPDFFont {
   std::array<uint16_t, 256> FOneByteCIDs{};  // the CIDs of those one-byte codes
   TPDFCMap FOneByteDisplay;                  // and their ToUnicode ranges
   bool FCIDFont = false;
+  // The em of the glyph space against a thousandth-of-text-space em, for captured text sizes
+  // (a Type 3 font's glyph space may be far from thousandths).
+  float FEmScale = 1;
+  bool FType3 = false;  // captured text spells out ligature characters, as peers read such fonts
 
  private:
   struct TWalkSetup;

@@ -11,7 +11,7 @@ namespace vx {
 namespace {
 
 struct TCellKey {
-  int32_t Style;  // font, colour and size together
+  int32_t Style;  // colour and size together
   int64_t X, Y;
   bool operator==(const TCellKey&) const = default;
 };
@@ -24,15 +24,12 @@ struct TCellHash {
   }
 };
 struct TStyleKey {
-  AnsiString Font;
   uint32_t Color;
   float Size;
   bool operator==(const TStyleKey&) const = default;
 };
 struct TStyleHash {
-  size_t operator()(const TStyleKey& K) const {
-    return std::hash<std::string>()(K.Font) ^ (size_t(K.Color) * 31) ^ std::hash<float>()(K.Size);
-  }
+  size_t operator()(const TStyleKey& K) const { return (size_t(K.Color) * 31) ^ std::hash<float>()(K.Size); }
 };
 
 int64_t Cell(float V, float CellSize) {
@@ -86,14 +83,14 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   // Runs mostly repeat the style of the run before.
   TIndex& ix = *FIndex;
   const uint32_t color = PackColor(Color);
-  if (ix.LastStyle < 0 || ix.LastColor != color || ix.LastSize != TextSize || ix.LastFont != Font) {
-    ix.LastStyle = ix.Styles.try_emplace(TStyleKey{Font, color, TextSize}, int32_t(ix.Styles.size())).first->second;
+  if (ix.LastStyle < 0 || ix.LastColor != color || ix.LastSize != TextSize) {
+    ix.LastStyle = ix.Styles.try_emplace(TStyleKey{color, TextSize}, int32_t(ix.Styles.size())).first->second;
     ix.LastColor = color;
     ix.LastSize = TextSize;
-    if (ix.LastFont != Font) {
-      ix.LastFont = Font;
-      ix.LastFontName = AnsiToUtf16(Font);
-    }
+  }
+  if (ix.LastFontName.empty() || ix.LastFont != Font) {
+    ix.LastFont = Font;
+    ix.LastFontName = AnsiToUtf16(Font);
   }
   const int32_t styleId = ix.LastStyle;
   const float limit = TextSize / 7.0f;

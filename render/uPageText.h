@@ -30,9 +30,9 @@ struct TTextRecordStruct {
   TTextRecordArray TextRecordArray;
 };
 
-// Builds words from runs: a run joins the first word of the same font, colour and size whose end
-// lies closer than a seventh of the size to the run's start, else it starts a word. Candidates
-// are found through a grid of word ends, so a page of many runs stays linear.
+// Builds words from runs: a run joins the first word of the same colour and size (in any font)
+// whose end lies closer than a seventh of the size to the run's start, else it starts a word.
+// Candidates are found through a grid of word ends, so a page of many runs stays linear.
 class TWordBuilder {
  public:
   TWordBuilder();
