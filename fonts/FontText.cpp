@@ -232,8 +232,9 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
   float a = 0, start = 0;
   std::u16string run, text;
   AnsiString bytes;
-  auto emit = [&]() {
-    CaptureEvent(TCaptureRun{s.M, run, GC.FillColor, FFontName, textSize, start, s.Rise + descent, a - start, height});
+  auto emit = [&](bool endsWord = false) {
+    CaptureEvent(
+        TCaptureRun{s.M, run, GC.FillColor, FFontName, textSize, start, s.Rise + descent, a - start, height, endsWord});
   };
   auto add = [&](float width) {
     if (text == u" ") {
@@ -270,6 +271,11 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
         if (text.empty() || (text.size() == 1 && text[0] == 0)) text = u" ";
         if (FType3) ExpandLigatures(text);
         add(width);
+        if (c == 32 && FType3 && text != u" ") {
+          emit(true);
+          run.clear();
+          start = a;
+        }
       }
     }
     emit();

@@ -51,6 +51,8 @@ class TFontRasterizer {
 
 // One run of captured text: Mat maps its glyph space to the walk's coordinates; X, Y, Width and
 // Height give its box in that glyph space; TextSize is the em height in the canvas's units.
+// EndsWord: the run ends with a Type 3 font's glyph of code 32 drawn as something else than a
+// blank, which ends a word as a blank does (as peers read such fonts).
 struct TCaptureRun {
   const TPDFMatrix& Mat;
   const std::u16string& Text;
@@ -58,6 +60,7 @@ struct TCaptureRun {
   const AnsiString& Font;
   float TextSize;
   float X, Y, Width, Height;
+  bool EndsWord = false;
 };
 using TCaptureEvent = std::function<void(const TCaptureRun& Run)>;
 

@@ -68,7 +68,8 @@ TTextRecordArray TWordBuilder::TakeRecords() {
 }
 
 void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBColorByte Color,
-                       const AnsiString& Font, float TextSize, float X, float Y, float Width, float Height) {
+                       const AnsiString& Font, float TextSize, float X, float Y, float Width, float Height,
+                       bool EndsWord) {
   if (Text.empty()) return;
   if (Height == 0) {
     // A font without ascent and descent: one em, a fifth of it below the baseline.
@@ -118,9 +119,9 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
     TTextRecord& r = FRecords[size_t(best)];
     const TCellKey from{styleId, Cell(r.TopRight.X, cellSize), Cell(r.TopRight.Y, cellSize)};
     const TCellKey to{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)};
-    if (!(from == to)) {
+    if (!(from == to) || EndsWord) {
       std::erase(ix.Cells[from], best);
-      ix.Cells[to].push_back(best);
+      if (!EndsWord) ix.Cells[to].push_back(best);
     }
     r.Word += Text;
     r.TopRight = p1;
@@ -149,7 +150,7 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   r.TextSize = TextSize;
   const int32_t id = int32_t(FRecords.size());
   FRecords.push_back(std::move(r));
-  if (indexed) FIndex->Cells[TCellKey{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)}].push_back(id);
+  if (indexed && !EndsWord) FIndex->Cells[TCellKey{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)}].push_back(id);
 }
 
 }  // namespace vx

@@ -583,6 +583,18 @@ TEST(Type3Text, GlyphSpaceSetsTheTextSizeOfWords) {
   }
 }
 
+TEST(Type3Text, AGlyphOnCodeThirtyTwoEndsItsWord) {
+  // Code 32 draws an "A": its text stays and the word ends after it, as after a blank.
+  PageSetup s = Type3Page({}, "BT /T3 20 Tf 10 10 Td (! !) Tj ET");
+  s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 500 500] "
+                  "/CharProcs << /A 60 0 R >> /Encoding << /Differences [32 /A 33 /A] >> /FirstChar 32 "
+                  "/LastChar 33 /Widths [500 500] >>";
+  const auto words = Type3Words(s);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].first, u"AA");
+  EXPECT_EQ(words[1].first, u"A");
+}
+
 TEST(Type3Text, LigatureCharactersAreSpelledOut) {
   // The ToUnicode map gives U+FB01 and U+FB00 for "A" and "B".
   PageSetup s = Type3Page({}, "BT /T3 10 Tf 10 10 Td (AB) Tj ET");
