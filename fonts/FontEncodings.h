@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/uGlobals.h"
@@ -34,6 +35,12 @@ void ApplyDifferencesArray(TPDFArray* Differences, TFontCharsetNames& Names);
 TFontCharsetDisplay MapGlyphNamesToWinAnsi(const TFontCharsetNames& Names);
 // Sets the extraction text of the codes that a /Differences array names with WinAnsi names.
 void ApplyDifferencesToDisplay(TPDFArray* Differences, TFontCharsetDisplay& Display);
+// The Unicode text a glyph name stands for: listed names, uniXXXX and uXXXX[XX] forms, the
+// components of ligature names joined by '_', suffixes after '.' dropped; '' when any part has no
+// value. Ligature characters come out as their letters.
+std::u16string GlyphNameText(std::string_view Name);
+// Replaces the Latin ligature characters U+FB00..U+FB06 by their letters.
+void ExpandLigatures(std::u16string& Text);
 // Widths of standard font StandardFont (1..14) for the names; 750 where unknown.
 TFontCharsetWidths GetStandardWidths(int StandardFont, const TFontCharsetNames& Names);
 

@@ -2,7 +2,9 @@
 // extraction text of each code.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
+#include <vector>
 
 #include "core/Numbers.h"
 #include "core/PDFObjects.h"
@@ -310,6 +312,28 @@ void DecodeFontPrograms(TPDFDictionary* Desc, size_t& Decoded, const AnsiString&
     DecodeFontProgram(AsStream(Desc->FindValueByKeyName(key, true)), Decoded, FontName);
 }
 
+// The em of a Type 3 font against the thousandth-of-text-space em the text size assumes. A glyph
+// space far from thousandths shows in the advances (fonts whose median advance lies in 250..2000
+// keep the text size); the em is then the height of the font box in text space when that agrees
+// with the advances, else twice the median advance of the named glyphs.
+float Type3EmScale(const TFontCharsetWidths& Widths, const TFontCharsetNames& Names, TFontType3Rasterizer* Font) {
+  std::vector<float> advances;
+  for (size_t c = 0; c < 256; ++c)
+    if (!Names[c].empty() && std::isfinite(Widths[c]) && Widths[c] != 0) advances.push_back(std::abs(Widths[c]));
+  if (advances.empty()) return 1;
+  auto mid = advances.begin() + std::ptrdiff_t(advances.size() / 2);
+  std::nth_element(advances.begin(), mid, advances.end());
+  const float median = *mid;
+  if (median >= 250 && median <= 2000) return 1;
+  float em = 2 * median;
+  if (Font) {
+    const TPDFBox& box = Font->Parser().FFontBBox;
+    const float height = std::abs((box.BoxTop - box.BoxBottom) * Font->GetType3FontMatrix().d) * 1000;
+    if (std::isfinite(height) && height >= median / 2 && height <= median * 4) em = height;
+  }
+  return std::clamp(em / 1000, 1e-4f, 1e4f);
+}
+
 }  // namespace
 
 int32_t FindStandardFont(std::string_view BaseFont) {
@@ -573,12 +597,20 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
     font->FMappings = font->FDisplayCS;
   } else {
     font->FDisplayCS = MapGlyphNamesToWinAnsi(font->FEncoding);
-    // Type 3 glyph names are often private ("square", "g12"): a named glyph without a known
-    // name's text reads as its code.
+    // Type 3 glyph names beyond WinAnsi give their Unicode text; names without a value are often
+    // private ("square", "g12"), and such a glyph reads as its code.
+    TPDFCMap nameText;
     if (subtype == "Type3")
-      for (size_t c = 0; c < 256; ++c)
-        if (font->FDisplayCS[c].empty() && !font->FEncoding[c].empty() && c >= 32)
+      for (size_t c = 0; c < 256; ++c) {
+        if (!font->FDisplayCS[c].empty() || font->FEncoding[c].empty()) continue;
+        if (std::u16string text = GlyphNameText(font->FEncoding[c]); !text.empty()) {
+          const char16_t last = text.back();
+          text.pop_back();
+          nameText.push_back(TPDFCMapEntry{uint16_t(c), uint16_t(c), uint16_t(last), std::move(text)});
+        } else if (c >= 32) {
           font->FDisplayCS[c] = AnsiString(1, static_cast<char>(c));
+        }
+      }
     // Capture prefers the ToUnicode ranges of a simple font over the text of its glyph names.
     if (TPDFStream* s = dict ? AsStream(dict->FindValueByKeyName("ToUnicode", true)) : nullptr) {
       try {
@@ -587,6 +619,13 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
       } catch (const std::exception& e) {
         ShowError(std::string("ToUnicode not read: ") + e.what());
       }
+    }
+    // After the ToUnicode ranges, so that those cover a code first.
+    font->FDisplayCS2.insert(font->FDisplayCS2.end(), nameText.begin(), nameText.end());
+    if (subtype == "Type3") {
+      font->FType3 = true;
+      font->FEmScale =
+          Type3EmScale(font->FWidths, font->FEncoding, dynamic_cast<TFontType3Rasterizer*>(font->FRasterizer.get()));
     }
   }
   bool allEmpty = true;

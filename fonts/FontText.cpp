@@ -221,13 +221,20 @@ void TPDFFont::DrawText(TGraphicsConfiguration& GC, TShapeCanvas* Canvas, const 
 void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasMat, const TAnsiStringStack& Stack,
                            const TCaptureEvent& CaptureEvent) {
   const TWalkSetup s = Setup(GC, CanvasMat);
-  const float textSize = 1000.0f * std::hypot(s.M.c, s.M.d);
+  const float textSize = 1000.0f * std::hypot(s.M.c, s.M.d) * FEmScale;
+  // A font without ascent and descent whose em is not a thousandth of text space: the same
+  // proportions as the builder's substitute for one em.
+  float descent = FDescent, height = FAscent - FDescent;
+  if (height == 0 && FEmScale != 1) {
+    descent = -200 * FEmScale;
+    height = 1000 * FEmScale;
+  }
   float a = 0, start = 0;
   std::u16string run, text;
   AnsiString bytes;
-  auto emit = [&]() {
-    CaptureEvent(TCaptureRun{s.M, run, GC.FillColor, FFontName, textSize, start, s.Rise + FDescent, a - start,
-                             FAscent - FDescent});
+  auto emit = [&](bool endsWord = false) {
+    CaptureEvent(
+        TCaptureRun{s.M, run, GC.FillColor, FFontName, textSize, start, s.Rise + descent, a - start, height, endsWord});
   };
   auto add = [&](float width) {
     if (text == u" ") {
@@ -262,7 +269,13 @@ void TPDFFont::CaptureText(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasM
         // The ToUnicode ranges, whole, where they cover the code; else the code's display text.
         if (!CMapText(c, text)) text = DisplayText(c);
         if (text.empty() || (text.size() == 1 && text[0] == 0)) text = u" ";
+        if (FType3) ExpandLigatures(text);
         add(width);
+        if (c == 32 && FType3 && text != u" ") {
+          emit(true);
+          run.clear();
+          start = a;
+        }
       }
     }
     emit();

@@ -71,6 +71,8 @@ class TFontRasterizer {
 
 // One run of captured text: Mat maps its glyph space to the walk's coordinates; X, Y, Width and
 // Height give its box in that glyph space; TextSize is the em height in the canvas's units.
+// EndsWord: the run ends with a Type 3 font's glyph of code 32 drawn as something else than a
+// blank, which ends a word as a blank does (as peers read such fonts).
 struct TCaptureRun {
   const TPDFMatrix& Mat;
   const std::u16string& Text;
@@ -78,6 +80,7 @@ struct TCaptureRun {
   const AnsiString& Font;
   float TextSize;
   float X, Y, Width, Height;
+  bool EndsWord = false;
 };
 using TCaptureEvent = std::function<void(const TCaptureRun& Run)>;
 
@@ -121,6 +124,10 @@ class TPDFFont {
   std::array<uint16_t, 256> FOneByteCIDs{};  // the CIDs of those one-byte codes
   TPDFCMap FOneByteDisplay;                  // and their ToUnicode ranges
   bool FCIDFont = false;
+  // The em of the glyph space against a thousandth-of-text-space em, for captured text sizes
+  // (a Type 3 font's glyph space may be far from thousandths).
+  float FEmScale = 1;
+  bool FType3 = false;  // captured text spells out ligature characters, as peers read such fonts
 
  private:
   struct TWalkSetup;

@@ -11,7 +11,7 @@ namespace vx {
 namespace {
 
 struct TCellKey {
-  int32_t Style;  // font, colour and size together
+  int32_t Style;  // colour and size together
   int64_t X, Y;
   bool operator==(const TCellKey&) const = default;
 };
@@ -24,15 +24,12 @@ struct TCellHash {
   }
 };
 struct TStyleKey {
-  AnsiString Font;
   uint32_t Color;
   float Size;
   bool operator==(const TStyleKey&) const = default;
 };
 struct TStyleHash {
-  size_t operator()(const TStyleKey& K) const {
-    return std::hash<std::string>()(K.Font) ^ (size_t(K.Color) * 31) ^ std::hash<float>()(K.Size);
-  }
+  size_t operator()(const TStyleKey& K) const { return (size_t(K.Color) * 31) ^ std::hash<float>()(K.Size); }
 };
 
 int64_t Cell(float V, float CellSize) {
@@ -71,7 +68,8 @@ TTextRecordArray TWordBuilder::TakeRecords() {
 }
 
 void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBColorByte Color,
-                       const AnsiString& Font, float TextSize, float X, float Y, float Width, float Height) {
+                       const AnsiString& Font, float TextSize, float X, float Y, float Width, float Height,
+                       bool EndsWord) {
   if (Text.empty()) return;
   if (Height == 0) {
     // A font without ascent and descent: one em, a fifth of it below the baseline.
@@ -86,14 +84,14 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   // Runs mostly repeat the style of the run before.
   TIndex& ix = *FIndex;
   const uint32_t color = PackColor(Color);
-  if (ix.LastStyle < 0 || ix.LastColor != color || ix.LastSize != TextSize || ix.LastFont != Font) {
-    ix.LastStyle = ix.Styles.try_emplace(TStyleKey{Font, color, TextSize}, int32_t(ix.Styles.size())).first->second;
+  if (ix.LastStyle < 0 || ix.LastColor != color || ix.LastSize != TextSize) {
+    ix.LastStyle = ix.Styles.try_emplace(TStyleKey{color, TextSize}, int32_t(ix.Styles.size())).first->second;
     ix.LastColor = color;
     ix.LastSize = TextSize;
-    if (ix.LastFont != Font) {
-      ix.LastFont = Font;
-      ix.LastFontName = AnsiToUtf16(Font);
-    }
+  }
+  if (ix.LastFontName.empty() || ix.LastFont != Font) {
+    ix.LastFont = Font;
+    ix.LastFontName = AnsiToUtf16(Font);
   }
   const int32_t styleId = ix.LastStyle;
   const float limit = TextSize / 7.0f;
@@ -121,9 +119,9 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
     TTextRecord& r = FRecords[size_t(best)];
     const TCellKey from{styleId, Cell(r.TopRight.X, cellSize), Cell(r.TopRight.Y, cellSize)};
     const TCellKey to{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)};
-    if (!(from == to)) {
+    if (!(from == to) || EndsWord) {
       std::erase(ix.Cells[from], best);
-      ix.Cells[to].push_back(best);
+      if (!EndsWord) ix.Cells[to].push_back(best);
     }
     r.Word += Text;
     r.TopRight = p1;
@@ -152,7 +150,7 @@ void TWordBuilder::Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBC
   r.TextSize = TextSize;
   const int32_t id = int32_t(FRecords.size());
   FRecords.push_back(std::move(r));
-  if (indexed) FIndex->Cells[TCellKey{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)}].push_back(id);
+  if (indexed && !EndsWord) FIndex->Cells[TCellKey{styleId, Cell(p1.X, cellSize), Cell(p1.Y, cellSize)}].push_back(id);
 }
 
 }  // namespace vx

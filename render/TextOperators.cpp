@@ -131,7 +131,7 @@ void TPostScriptRasterizer::ShowText(TContentWalk& Walk, const TAnsiStringStack&
     SelectCurrentFont(Walk);
     if (!FCurrentFont) return;
     FCurrentFont->CaptureText(gc, Walk.CTM, Items, [this](const TCaptureRun& r) {
-      FNativeTextRecord.Add(r.Mat, r.Text, r.Color, r.Font, r.TextSize, r.X, r.Y, r.Width, r.Height);
+      FNativeTextRecord.Add(r.Mat, r.Text, r.Color, r.Font, r.TextSize, r.X, r.Y, r.Width, r.Height, r.EndsWord);
     });
     return;
   }

@@ -66,12 +66,27 @@ std::string_view TTokenizer::NextToken() {
       break;
     }
     case '<': {
+      // A hex string or a dictionary; brackets inside the dictionary's literal strings do not count.
       int64_t depth = 1;
       ++i;
       while (i < n) {
         char c = data[i++];
-        if (c == '<') ++depth;
-        else if (c == '>' && --depth == 0) break;
+        if (c == '<') {
+          ++depth;
+        } else if (c == '>') {
+          if (--depth == 0) break;
+        } else if (c == '(') {
+          for (int64_t nesting = 1; i < n && nesting > 0;) {
+            c = data[i++];
+            if (c == '\\') {
+              if (i < n) ++i;
+            } else if (c == '(') {
+              ++nesting;
+            } else if (c == ')') {
+              --nesting;
+            }
+          }
+        }
       }
       break;
     }

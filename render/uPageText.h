@@ -30,9 +30,9 @@ struct TTextRecordStruct {
   TTextRecordArray TextRecordArray;
 };
 
-// Builds words from runs: a run joins the first word of the same font, colour and size whose end
-// lies closer than a seventh of the size to the run's start, else it starts a word. Candidates
-// are found through a grid of word ends, so a page of many runs stays linear.
+// Builds words from runs: a run joins the first word of the same colour and size (in any font)
+// whose end lies closer than a seventh of the size to the run's start, else it starts a word; a
+// run that ends a word leaves it closed to later runs. Candidates are found through a grid of word ends, so a page of many runs stays linear.
 class TWordBuilder {
  public:
   TWordBuilder();
@@ -40,9 +40,10 @@ class TWordBuilder {
   TWordBuilder(const TWordBuilder&) = delete;
   TWordBuilder& operator=(const TWordBuilder&) = delete;
 
-  // A run: its text, its box (X, Y, Width, Height) in glyph space mapped by Mat.
+  // A run: its text, its box (X, Y, Width, Height) in glyph space mapped by Mat; EndsWord: no
+  // later run joins the word it ends up in.
   void Add(const TPDFMatrix& Mat, const std::u16string& Text, TARGBColorByte Color, const AnsiString& Font,
-           float TextSize, float X, float Y, float Width, float Height);
+           float TextSize, float X, float Y, float Width, float Height, bool EndsWord = false);
   TTextRecordArray& Records() { return FRecords; }
   // Hands the words over; the builder starts empty again.
   TTextRecordArray TakeRecords();

@@ -577,8 +577,21 @@ TEST_F(Type3Rendering, BoxOperatorsWithoutOperandsDrawNothing) {
   EXPECT_TRUE(messages.Contains("without the operands of d1"));
 }
 
+// The words a Type 3 page gives, each with its text size.
+std::vector<std::pair<std::u16string, float>> Type3Words(const PageSetup& s) {
+  auto doc = vxtest::MakePageDocument(s);
+  TFonts fonts(doc.get());
+  TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
+  r.FFonts = &fonts;
+  r.ProcessCurrentPage(1, false);
+  std::vector<std::pair<std::u16string, float>> out;
+  for (const TTextRecord& w : r.FNativeTextRecord.TakeRecords()) out.emplace_back(w.Word, w.TextSize);
+  return out;
+}
+
 TEST(Type3Text, GlyphNamesGiveTheText) {
-  // Known names give their text; private names read as their codes (65 and 66).
+  // Known names give their text, beyond WinAnsi too (uniXXXX, uXXXX[XX], ligature components,
+  // suffixes); private names read as their codes (65 and 66).
   struct Case {
     const char* first;
     const char* second;
@@ -588,6 +601,13 @@ TEST(Type3Text, GlyphNamesGiveTheText) {
       {"square", "triangle", u"AB"},
       {"g0", "B", u"AB"},
       {"eacute", "x1", u"\u00e9B"},
+      {"Ycircumflex", "afii57414", u"\u0176\u0626"},
+      {"uni2022", "uni00410042", u"\u2022AB"},
+      {"u1F600", "uniE022", u"\U0001F600\uE022"},
+      {"f_i", "T_h", u"fiTh"},
+      {"ffl", "s.sc", u"ffls"},
+      {"uni002a", "u12", u"AB"},  // lowercase digits and short forms are no values
+      {"uniD800", "A_g0", u"AB"},  // a surrogate, an unknown component
   };
   for (const Case& c : cases) {
     const std::string a = c.first, b = c.second;
@@ -595,15 +615,82 @@ TEST(Type3Text, GlyphNamesGiveTheText) {
     s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
                     "/CharProcs << /" + a + " 60 0 R /" + b + " 60 0 R >> /Encoding << /Differences [65 /" + a +
                     " /" + b + "] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] >>";
-    auto doc = vxtest::MakePageDocument(s);
-    TFonts fonts(doc.get());
-    TPostScriptRasterizer r(doc.get(), TRasterizerMode::rmTextExtraction);
-    r.FFonts = &fonts;
-    r.ProcessCurrentPage(1, false);
-    const TTextRecordArray words = r.FNativeTextRecord.TakeRecords();
+    const auto words = Type3Words(s);
     ASSERT_EQ(words.size(), 1u) << a;
-    EXPECT_EQ(words[0].Word, c.text) << a;
+    EXPECT_EQ(words[0].first, c.text) << a;
   }
+}
+
+TEST(Type3Text, GlyphSpaceSetsTheTextSizeOfWords) {
+  // Glyphs a..d with advance W and the blank with advance B (glyph units). A glyph space far from
+  // thousandths of text space gives words the size of its em: the font box's height where that
+  // agrees with the advances, else twice the median advance; a seventh of it joins the pieces of
+  // a word and blanks split words.
+  struct Case {
+    const char* name;
+    const char* matrix;
+    const char* bbox;
+    int advance, blank;
+    const char* content;
+    std::vector<std::u16string> words;
+    float size;
+  } cases[] = {
+      // Thousandths: the size is the text size.
+      {"thousandths", "[0.001 0 0 0.001 0 0]", "[0 0 750 750]", 500, 250, "/T3 10 Tf 1 0 0 1 10 30 Tm (ab cd) Tj",
+       {u"ab", u"cd"}, 10},
+      // Text units: a kern of 0.48 points between "ab" and "cd" lies inside an em of 12 points.
+      {"text_units", "[1 0 0 -1 0 0]", "[0 0 1 -1]", 50, 25,
+       "/T3 0.12 Tf 1 0 0 -1 10 35 Tm [(ab)4000(cd)] TJ ( ef) Tj", {u"abcd", u"ef"}, 12},
+      // Glyph widths of 0.088 em at size 58: the narrow blank (2.7 points) splits the words.
+      {"narrow_blank", "[0.0042 0 0 0.0042 0 0]", "[0 0 0 0]", 21, 11, "/T3 58 Tf 1 0 0 1 10 30 Tm (ab cd) Tj",
+       {u"ab", u"cd"}, 58 * 0.0042f * 21 * 2},
+      // The box (100 units) agrees with the advances (75): an em of 10 points, so a gap of 1.6
+      // points parts the strings.
+      {"box", "[1 0 0 1 0 0]", "[0 0 100 100]", 75, 75, "/T3 0.1 Tf 1 0 0 1 10 30 Tm [(ab)-16000(cd)] TJ",
+       {u"ab", u"cd"}, 10},
+  };
+  for (const Case& c : cases) {
+    // Codes 32 (the blank) to 102 ("f"); 33..96 are unused.
+    std::string widths = "[" + std::to_string(c.blank);
+    for (int code = 33; code <= 102; ++code) widths += " " + std::to_string(code >= 97 ? c.advance : 0);
+    PageSetup s = Type3Page({}, "");
+    s.objects[50] = std::string("<< /Type /Font /Subtype /Type3 /FontMatrix ") + c.matrix + " /FontBBox " + c.bbox +
+                    " /CharProcs << /a 60 0 R /b 60 0 R /c 60 0 R /d 60 0 R /e 60 0 R /f 60 0 R /space 60 0 R >>"
+                    " /Encoding << /Differences [32 /space 97 /a /b /c /d /e /f] >> /FirstChar 32 /LastChar 102"
+                    " /Widths " + widths + "] >>";
+    s.contents = {std::string("BT ") + c.content + " ET"};
+    const auto words = Type3Words(s);
+    ASSERT_EQ(words.size(), c.words.size()) << c.name;
+    for (size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(words[i].first, c.words[i]) << c.name;
+      EXPECT_NEAR(words[i].second, c.size, c.size * 1e-3) << c.name;
+    }
+  }
+}
+
+TEST(Type3Text, AGlyphOnCodeThirtyTwoEndsItsWord) {
+  // Code 32 draws an "A": its text stays and the word ends after it, as after a blank.
+  PageSetup s = Type3Page({}, "BT /T3 20 Tf 10 10 Td (! !) Tj ET");
+  s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 500 500] "
+                  "/CharProcs << /A 60 0 R >> /Encoding << /Differences [32 /A 33 /A] >> /FirstChar 32 "
+                  "/LastChar 33 /Widths [500 500] >>";
+  const auto words = Type3Words(s);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].first, u"AA");
+  EXPECT_EQ(words[1].first, u"A");
+}
+
+TEST(Type3Text, LigatureCharactersAreSpelledOut) {
+  // The ToUnicode map gives U+FB01 and U+FB00 for "A" and "B".
+  PageSetup s = Type3Page({}, "BT /T3 10 Tf 10 10 Td (AB) Tj ET");
+  s.objects[50] = "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                  "/CharProcs << /A 60 0 R /B 60 0 R >> /Encoding << /Differences [65 /A /B] >> /FirstChar 65 "
+                  "/LastChar 66 /Widths [500 500] /ToUnicode 70 0 R >>";
+  s.streams[70] = {"", "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfrange <41> <42> [<FB01> <FB00>] "
+                       "endbfrange"};
+  const auto words = Type3Words(s);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].first, u"fiff");
 }
 
 }  // namespace

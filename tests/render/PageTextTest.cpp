@@ -90,6 +90,23 @@ TEST(WordBuilder, MergesTouchingRunsOfOneStyleOnly) {
   EXPECT_EQ(w[2].Word, u"far");
 }
 
+TEST(WordBuilder, TouchingRunsJoinAcrossFontsButNotSizes) {
+  // A word whose letters come from several fonts (subset fonts, one glyph each) is one word,
+  // named by its first run's font; another size still starts a word.
+  TWordBuilder b;
+  b.Add(IdentityMatrix, u"Cop", kBlack, "F1", 12, 0, 0, 30, 10);
+  b.Add(IdentityMatrix, u"y", kBlack, "F2", 12, 30, 0, 10, 10);
+  b.Add(IdentityMatrix, u"right", kBlack, "F1", 12, 40, 0, 50, 10);
+  b.Add(IdentityMatrix, u"1", kBlack, "F2", 7, 90, 0, 5, 10);
+  const TTextRecordArray& w = b.Records();
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0].Word, u"Copyright");
+  EXPECT_EQ(w[0].FontName, u"F1");
+  EXPECT_FLOAT_EQ(w[0].TopRight.X, 90);
+  EXPECT_EQ(w[1].Word, u"1");
+  EXPECT_EQ(w[1].FontName, u"F2");
+}
+
 TEST(WordBuilder, FirstCandidateWinsAndMovedEndsAreFound) {
   TWordBuilder b;
   AddRun(b, u"a", 0, 0, 10);   // word 0 ends at 10

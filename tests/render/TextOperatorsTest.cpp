@@ -127,10 +127,13 @@ TEST(TextOperators, OneFontNameInTwoResourceDictionariesNamesTwoFonts) {
 }
 
 TEST(TextOperators, DirectFontDictionariesLoadOnce) {
-  PageSetup s = HelveticaPage("BT /F1 10 Tf 0 80 Td (a) Tj /F2 10 Tf (b) Tj /F1 10 Tf (c) Tj /F2 10 Tf (d) Tj ET");
+  // Blanks part the words: touching runs of two fonts would make one word.
+  PageSetup s =
+      HelveticaPage("BT /F1 10 Tf 0 80 Td (a ) Tj /F2 10 Tf (b ) Tj /F1 10 Tf (c ) Tj /F2 10 Tf (d) Tj ET");
   s.resources = std::string("<< /Font << /F1 ") + kHelvetica + " /F2 " + kCourier + " >> >>";
   const Extracted e = Extract(s);
-  EXPECT_EQ(e.words.size(), 4u);
+  ASSERT_EQ(e.words.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(e.words[i].FontName, i % 2 ? u"CourierNew" : u"Arial") << i;
   EXPECT_EQ(e.fontCount, 2);
 }
 

@@ -58,8 +58,13 @@ const TokenCase kTokenCases[] = {
     {"nested_dictionary_one_token",
      "/OC <</MCID 0 /Inner <</A 1>> >>BDC",
      {"/OC", "<</MCID 0 /Inner <</A 1>> >>", "BDC"}},
-    // Angle groups do not look into strings.
-    {"dictionary_with_bracket_in_string", "<</A (x>y)>> BDC", {"<</A (x>y)>", ">", "BDC"}},
+    // Brackets inside a dictionary's literal strings do not count: a '<' there must not swallow
+    // the rest of the content.
+    {"dictionary_with_bracket_in_string", "<</A (x>y)>> BDC", {"<</A (x>y)>>", "BDC"}},
+    {"dictionary_with_open_brackets_in_string", "/Span <</ActualText (\xfe\xff<a<b)>>BDC (K)Tj EMC",
+     {"/Span", "<</ActualText (\xfe\xff<a<b)>>", "BDC", "(K)", "Tj", "EMC"}},
+    {"dictionary_string_escapes_and_nesting", "<</A (a\\)<) /B (x(>)y)>>q", {"<</A (a\\)<) /B (x(>)y)>>", "q"}},
+    {"unclosed_string_in_dictionary_runs_to_end", "<</A (x>> Q", {"<</A (x>> Q"}},
     {"unclosed_angle_runs_to_end", "<<>", {"<<>"}},
     {"array_brackets_are_tokens", "[(a) 1 (b)]TJ", {"[", "(a)", "1", "(b)", "]", "TJ"}},
     {"bracket_ends_regular", "1[2]3", {"1", "[", "2", "]", "3"}},
