@@ -110,8 +110,11 @@ bool ClipPixelBox(const DevicePath& path, PixelBox* box) {
     return true;
   }
   const auto kind = [](uint8_t t) { return t & PathPointTypePathTypeMask; };
-  if (path.pts.size() != 4 || kind(path.types[0]) != PathPointTypeStart) return false;
-  for (size_t i = 1; i < 4; ++i)
+  // A fifth corner back on the first (a rectangle drawn with four lines) adds nothing.
+  const size_t n = path.pts.size();
+  const bool repeated = n == 5 && path.pts[4].x == path.pts[0].x && path.pts[4].y == path.pts[0].y;
+  if ((n != 4 && !repeated) || kind(path.types[0]) != PathPointTypeStart) return false;
+  for (size_t i = 1; i < n; ++i)
     if (kind(path.types[i]) != PathPointTypeLine) return false;
   const DPoint &a = path.pts[0], &b = path.pts[1], &c = path.pts[2], &d = path.pts[3];
   // Sides a-b and c-d horizontal, b-c and d-a vertical; or the other way round.
@@ -149,6 +152,25 @@ void BlendSolidMask(const PixelTarget& t, const PixelBox& clip, uint32_t solid, 
     const uint8_t* mask = m.data + size_t(y - m.y) * size_t(m.stride) + size_t(x0 - m.x);
     auto* row = reinterpret_cast<uint32_t*>(t.data + size_t(y - t.originY) * size_t(t.stride)) + (x0 - t.originX);
     BlendRow(row, mask, n, solid, opaque);
+  }
+}
+
+void BlendPixels(const PixelTarget& t, const PixelBox& clip, const PixelView& p) {
+  if (p.data == nullptr || t.data == nullptr) return;
+  const int32_t x0 = std::max({p.x, clip.x0, t.originX});
+  const int32_t y0 = std::max({p.y, clip.y0, t.originY});
+  const int32_t x1 = int32_t(std::min({int64_t(p.x) + p.width, int64_t(clip.x1), int64_t(t.originX) + t.width}));
+  const int32_t y1 = int32_t(std::min({int64_t(p.y) + p.height, int64_t(clip.y1), int64_t(t.originY) + t.height}));
+  if (x0 >= x1 || y0 >= y1) return;
+  const size_t n = size_t(x1 - x0);
+  for (int32_t y = y0; y < y1; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(p.data + size_t(y - p.y) * size_t(p.stride)) + (x0 - p.x);
+    auto* row = reinterpret_cast<uint32_t*>(t.data + size_t(y - t.originY) * size_t(t.stride)) + (x0 - t.originX);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t s = src[i];
+      if (s == 0) continue;
+      row[i] = (s >> 24) == 0xffu ? s : Over(s, row[i]);
+    }
   }
 }
 
