@@ -416,6 +416,7 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   DevicePath shape;
   shape.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
                  uint8_t(PathPointTypeLine | PathPointTypeCloseSubpath)};
+  shape.pts.reserve(4);
   const double cx[4] = {part.x0, part.x1, part.x1, part.x0}, cy[4] = {part.y0, part.y0, part.y1, part.y1};
   for (int i = 0; i < 4; ++i) {
     double x = cx[i], y = cy[i];
