@@ -206,7 +206,8 @@ bool Graphics::BlendMasksDirect(uint32_t solid, const MaskPlacement* masks, size
 
 bool Graphics::BlendPixelsDirect(cairo_surface_t* source, int32_t x, int32_t y, const PixelBox& area) {
   cairo_surface_t* s = cairo_get_target(cr_);
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32)
     return false;
   const cairo_format_t format = cairo_image_surface_get_format(s);
@@ -412,7 +413,6 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
 
   const Affine surfaceToDevice =
       Then(Then(Affine::Scaling(src.scaleX, src.scaleY), Affine::Translation(-src.originX, -src.originY)), toDevice);
-  const Affine inv = surfaceToDevice.Inverse();
   DevicePath shape;
   shape.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
                  uint8_t(PathPointTypeLine | PathPointTypeCloseSubpath)};
@@ -429,13 +429,14 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   // into the target: cairo's set-up would cost more than the pixels of a small image.
   PixelBox area;
   int32_t offsetX = 0, offsetY = 0;
-  const bool direct = alpha == 1.0 && Filter() == CAIRO_FILTER_NEAREST && compositingMode_ == CompositingModeSourceOver &&
-                      DrawsPixels() && Records() == nullptr && WholePixelPlacement(surfaceToDevice, shape.bounds, offsetX, offsetY, area) &&
-                      RectangularClip();
+  const bool direct = alpha == 1.0 && Filter() == CAIRO_FILTER_NEAREST &&
+                      compositingMode_ == CompositingModeSourceOver && DrawsPixels() && Records() == nullptr &&
+                      WholePixelPlacement(surfaceToDevice, shape.bounds, offsetX, offsetY, area) && RectangularClip();
 
   auto paint = [&] {
     if (direct && BlendPixelsDirect(src.surface, offsetX, offsetY, area)) return Ok;
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src.surface);
+    const Affine inv = surfaceToDevice.Inverse();
     cairo_matrix_t pm{inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
     cairo_pattern_set_matrix(pattern, &pm);
     cairo_pattern_set_filter(pattern, Filter());

@@ -230,7 +230,7 @@ TEST_F(MaskBlend, ImagesAtWholePixelsMatchCairoUnderEveryClipAndFormat) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       const uint32_t a = (x * 37 + y * 91) % 7 == 0 ? 0 : (x + y) % 5 == 0 ? 255 : uint32_t((x * 29 + y * 53) % 256);
-      const uint32_t c = a == 0 && x % 3 == 0 ? 40 : a;
+      const uint32_t c = a == 0 && x % 3 == 0 ? 250 : a;
       uint32_t& p = pixels[size_t(y) * kW + size_t(x)];
       p = (a << 24) | (uint32_t(c * x / kW) << 16) | (uint32_t(c * y / kH) << 8) | uint32_t(c / 2);
       std::memcpy(image.Bits() + size_t(y) * size_t(image.Stride()) + size_t(x) * 4, &p, 4);
