@@ -1,6 +1,7 @@
-// A page of about 6,000 Type 3 glyphs at 150 dpi: a font of path glyphs and one of image-mask
-// glyphs (as TeX bitmap fonts are), 26 glyphs each, every render with a fresh font cache so that
-// each glyph is recorded once on the page. VX_BENCH_PDF_OUT writes the page for the peers.
+// A page of about 6,000 Type 3 glyphs: a font of path glyphs and one of image-mask glyphs (as TeX
+// bitmap fonts are), 26 glyphs each, rendered at 150 and 72 dpi with a fresh font cache so that
+// each glyph is recorded once on the page, and with the rasters kept (the cost of each use).
+// VX_BENCH_PDF_OUT writes the page for the peers.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -61,20 +62,38 @@ vxbench::Session& Shared() {
   return s;
 }
 
-void BM_RenderType3Page150dpi(benchmark::State& state) {
+// One render of the page; Fonts holds the glyph rasters (fresh: every glyph is recorded again).
+void Render(vxbench::Session& S, vx::TFonts& Fonts, vx::gdip::Bitmap& Bitmap, float Dpi) {
+  vx::TPostScriptRasterizer r(&S.doc, vx::TRasterizerMode::rmRendering);
+  r.FDPI = Dpi;
+  r.FFonts = &Fonts;
+  r.FGPFlateImage = &Bitmap;
+  r.FDestination = vx::TRasterizerDestLog::rdlGpFlateImage;
+  r.FDestinationDevice = vx::TRasterizerDestDev::rddForScreen;
+  r.ProcessCurrentPage(1, false);
+}
+
+void BM_RenderType3Page(benchmark::State& state, float Dpi) {
   vxbench::Session& s = Shared();
-  vx::gdip::Bitmap bitmap(1275, 1650, vx::gdip::PixelFormat32bppPARGB);
+  vx::gdip::Bitmap bitmap(int32_t(8.5f * Dpi), int32_t(11 * Dpi), vx::gdip::PixelFormat32bppPARGB);
   for (auto _ : state) {
     vx::TFonts fonts(&s.doc);
-    vx::TPostScriptRasterizer r(&s.doc, vx::TRasterizerMode::rmRendering);
-    r.FDPI = 150;
-    r.FFonts = &fonts;
-    r.FGPFlateImage = &bitmap;
-    r.FDestination = vx::TRasterizerDestLog::rdlGpFlateImage;
-    r.FDestinationDevice = vx::TRasterizerDestDev::rddForScreen;
-    r.ProcessCurrentPage(1, false);
+    Render(s, fonts, bitmap, Dpi);
   }
 }
+void BM_RenderType3Page150dpi(benchmark::State& state) { BM_RenderType3Page(state, 150); }
+void BM_RenderType3Page72dpi(benchmark::State& state) { BM_RenderType3Page(state, 72); }
 BENCHMARK(BM_RenderType3Page150dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderType3Page72dpi)->Unit(benchmark::kMillisecond);
+
+// The same page with every raster already recorded: what each use of a glyph costs.
+void BM_DrawRecordedType3Glyphs150dpi(benchmark::State& state) {
+  vxbench::Session& s = Shared();
+  vx::gdip::Bitmap bitmap(1275, 1650, vx::gdip::PixelFormat32bppPARGB);
+  vx::TFonts fonts(&s.doc);
+  Render(s, fonts, bitmap, 150);
+  for (auto _ : state) Render(s, fonts, bitmap, 150);
+}
+BENCHMARK(BM_DrawRecordedType3Glyphs150dpi)->Unit(benchmark::kMillisecond);
 
 }  // namespace

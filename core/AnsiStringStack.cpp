@@ -1,6 +1,7 @@
 #include "core/uAnsiStringStack.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/StackGrowth.h"
 
@@ -41,6 +42,47 @@ void AnsiStringStackClear(TAnsiStringStack& Stack) {
   if (Stack.Count <= 0) return;
   Stack.Count = 0;
   AnsiStringStackPack(Stack);
+}
+
+namespace {
+
+constexpr size_t kKeptStorages = 8;
+constexpr size_t kKeptEntryBytes = 64;
+
+std::vector<TAnsiStringArray>& KeptStorages() {
+  thread_local std::vector<TAnsiStringArray> kept;
+  return kept;
+}
+
+}  // namespace
+
+void AnsiStringStackTake(TAnsiStringStack& Stack, int32_t N) {
+  std::vector<TAnsiStringArray>& kept = KeptStorages();
+  for (size_t i = kept.size(); i-- > 0;) {
+    if (kept[i].size() != static_cast<size_t>(N)) continue;
+    Stack.Entries = std::move(kept[i]);
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+    Stack.Count = 0;
+    Stack.Capacity = N;
+    Stack.InitialLength = N;
+    return;
+  }
+  AnsiStringStackInit(Stack, N);
+}
+
+void AnsiStringStackGiveBack(TAnsiStringStack& Stack) {
+  std::vector<TAnsiStringArray>& kept = KeptStorages();
+  const bool keep = Stack.Capacity > 0 && Stack.Capacity == Stack.InitialLength &&
+                    Stack.Entries.size() == static_cast<size_t>(Stack.Capacity) && kept.size() < kKeptStorages;
+  Stack.Count = 0;
+  if (!keep) return;
+  for (AnsiString& e : Stack.Entries) {
+    if (e.capacity() > kKeptEntryBytes) AnsiString().swap(e);
+    else e.clear();
+  }
+  kept.push_back(std::move(Stack.Entries));
+  Stack.Entries.clear();
+  Stack.Capacity = 0;
 }
 
 }  // namespace vx

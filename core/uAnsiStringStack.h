@@ -28,5 +28,11 @@ int32_t AnsiStringStackIndexOf(const TAnsiStringStack& Stack, std::string_view S
 void AnsiStringStackPack(TAnsiStringStack& Stack);
 // When not empty: Count 0 and the array released.
 void AnsiStringStackClear(TAnsiStringStack& Stack);
+// AnsiStringStackInit, on the storage of a stack given back on this thread when one of N
+// entries is kept: walks that start and end by the thousand (glyph procedures) reuse it.
+void AnsiStringStackTake(TAnsiStringStack& Stack, int32_t N);
+// Leaves Stack empty, keeping its storage for AnsiStringStackTake when it never grew (a few
+// per thread; long entries give their memory back).
+void AnsiStringStackGiveBack(TAnsiStringStack& Stack);
 
 }  // namespace vx

@@ -46,19 +46,53 @@ void TFontType3Parser::LoadFromPDFDict(TPDFDictionary* Dict) {
 
 TFontType3Parser::TCharProc* TFontType3Parser::GlyphProcedure(const AnsiString& CharName) {
   auto it = FCharProcs.find(CharName);
-  if (it == FCharProcs.end()) return nullptr;
-  TCharProc& proc = it->second;
-  if (!proc.Decoded) {
-    proc.Decoded = true;
-    if (proc.Stream) {
+  return it == FCharProcs.end() ? nullptr : Decoded(it->second, CharName);
+}
+
+TFontType3Parser::TCharProc* TFontType3Parser::Decoded(TCharProc& Proc, const AnsiString& CharName) {
+  if (!Proc.Decoded) {
+    Proc.Decoded = true;
+    if (Proc.Stream) {
       try {
-        proc.Content = proc.Stream->Unfilter();
+        Proc.Content = Proc.Stream->Unfilter();
       } catch (const std::exception& e) {
         ShowError("Type 3 glyph procedure not read: " + CharName + ": " + e.what());
       }
     }
   }
-  return &proc;
+  return &Proc;
+}
+
+TFontType3Parser::TCharProc* TFontType3Parser::GlyphProcedure(uint8_t Code, const AnsiString& CharName) {
+  TCodeSlot& slot = FCodeSlots[Code];
+  if (!slot.Known || slot.Name != CharName) {
+    slot.Known = true;
+    slot.Name = CharName;
+    auto it = FCharProcs.find(CharName);
+    slot.Proc = it == FCharProcs.end() ? nullptr : &it->second;
+  }
+  return slot.Proc ? Decoded(*slot.Proc, CharName) : nullptr;
+}
+
+namespace {
+
+uint64_t Mix(uint64_t H, uint64_t V) { return H ^ (V + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2)); }
+
+uint64_t SizeHash(const TType3SizeKey& Key) {
+  uint64_t h = reinterpret_cast<uintptr_t>(Key.Proc);
+  for (uint32_t v : Key.Size) h = Mix(h, v);
+  return h;
+}
+
+}  // namespace
+
+size_t TType3KeyHash::operator()(const TType3SizeKey& Key) const { return size_t(SizeHash(Key)); }
+
+size_t TType3KeyHash::operator()(const TType3RasterKey& Key) const {
+  uint64_t h = SizeHash(Key.Glyph);
+  h = Mix(h, (uint64_t(uint32_t(Key.PhaseX)) << 32) | uint32_t(Key.PhaseY));
+  h = Mix(h, (uint64_t(Key.Fill) << 32) | Key.Stroke);
+  return size_t(h);
 }
 
 TType3GlyphRaster::TType3GlyphRaster() = default;

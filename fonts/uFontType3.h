@@ -3,6 +3,7 @@
 // the device-resolution rasters in the font's glyph cache.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,8 @@ class TFontType3Parser {
   };
   // The procedure of a name, decoded; nil when /CharProcs has no such name.
   TCharProc* GlyphProcedure(const AnsiString& CharName);
+  // The same, found once per byte code that shows the name.
+  TCharProc* GlyphProcedure(uint8_t Code, const AnsiString& CharName);
 
   TPDFDocument* FDocument = nullptr;
   TPDFMatrix FFontMatrix = IdentityMatrix;
@@ -51,7 +54,32 @@ class TFontType3Parser {
   TFonts* FFonts;
 
  private:
+  TCharProc* Decoded(TCharProc& Proc, const AnsiString& CharName);
   std::unordered_map<AnsiString, TCharProc> FCharProcs;
+  struct TCodeSlot {
+    bool Known = false;
+    AnsiString Name;
+    TCharProc* Proc = nullptr;
+  };
+  std::array<TCodeSlot, 256> FCodeSlots;
+};
+
+// A glyph at one device size: its procedure and the size classes of its matrix and line width.
+struct TType3SizeKey {
+  const void* Proc = nullptr;
+  std::array<uint32_t, 5> Size{};
+  bool operator==(const TType3SizeKey&) const = default;
+};
+// The same glyph at one phase and paint (colours as 0xAARRGGBB; no stroke for uncoloured glyphs).
+struct TType3RasterKey {
+  TType3SizeKey Glyph;
+  int32_t PhaseX = 0, PhaseY = 0;
+  uint32_t Fill = 0, Stroke = 0;
+  bool operator==(const TType3RasterKey&) const = default;
+};
+struct TType3KeyHash {
+  size_t operator()(const TType3SizeKey& Key) const;
+  size_t operator()(const TType3RasterKey& Key) const;
 };
 
 // One glyph drawn at one device size, phase and colour: its pixels placed at (X, Y) device pixels
@@ -80,11 +108,11 @@ class TFontType3Rasterizer : public TFontRasterizer {
   TFontType3Parser& Parser() { return FParser; }
 
   // The rasters drawn so far, by a key the painter builds; bounded by TrimGlyphCache.
-  std::unordered_map<std::string, TType3GlyphRaster> FGlyphCache;
+  std::unordered_map<TType3RasterKey, TType3GlyphRaster, TType3KeyHash> FGlyphCache;
   int64_t FCachedPixels = 0;
   // The inked part of each glyph drawn at a size (the raster key without phase and paint), in
   // device pixels from the glyph origin; no area: the glyph has no ink. Emptied with the cache.
-  std::unordered_map<std::string, TRectF> FInkBoxes;
+  std::unordered_map<TType3SizeKey, TRectF, TType3KeyHash> FInkBoxes;
   // Empties the cache when it holds more than its budget of pixels (entries in progress stay).
   void TrimGlyphCache();
   static constexpr int64_t kCachePixelBudget = int64_t(1) << 23;

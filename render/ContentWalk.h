@@ -16,8 +16,9 @@ class TPDFArray;
 
 struct TContentWalk {
   TContentWalk(std::string_view Data, const TPDFMatrix& CanvasMat) : Tokenizer(Data), CTM(CanvasMat) {
-    AnsiStringStackInit(PendingArray, TTokenizer::ArrayCapacity);
+    AnsiStringStackTake(PendingArray, TTokenizer::ArrayCapacity);
   }
+  ~TContentWalk() { AnsiStringStackGiveBack(PendingArray); }
   TContentWalk(const TContentWalk&) = delete;
   TContentWalk& operator=(const TContentWalk&) = delete;
 

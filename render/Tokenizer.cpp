@@ -24,14 +24,16 @@ inline uint8_t ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)];
 }  // namespace
 
 TTokenizer::TTokenizer(std::string_view Data) : FData(Data), FDataLength(static_cast<int64_t>(Data.size())) {
-  AnsiStringStackInit(FStack, StackCapacity);
+  AnsiStringStackTake(FStack, StackCapacity);
 }
 
 TTokenizer::TTokenizer(AnsiString&& Data) : FOwned(std::move(Data)) {
   FData = FOwned;
   FDataLength = static_cast<int64_t>(FData.size());
-  AnsiStringStackInit(FStack, StackCapacity);
+  AnsiStringStackTake(FStack, StackCapacity);
 }
+
+TTokenizer::~TTokenizer() { AnsiStringStackGiveBack(FStack); }
 
 std::string_view TTokenizer::NextToken() {
   const char* data = FData.data();

@@ -107,11 +107,6 @@ bool GlyphBox(std::string_view Content, const TPDFBox& FontBox, const AnsiString
 // Float bits kept to 12 bits of mantissa: matrices that differ by rounding share a raster.
 uint32_t SizeClass(float V) { return (std::bit_cast<uint32_t>(V) + 0x400u) & ~0x7FFu; }
 
-template <typename T>
-void AppendBytes(std::string& Key, const T& Value) {
-  Key.append(reinterpret_cast<const char*>(&Value), sizeof(Value));
-}
-
 // Appends the raster's pixels of at least half coverage, as rectangles in world space, to the
 // back end's path (the clipping text modes).
 void TraceRaster(TGDIPRendering& BE, gdip::Bitmap& Raster, int32_t X, int32_t Y) {
@@ -315,7 +310,9 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     return;
   }
   TDepthCount depth(FType3Depth);
-  TFontType3Parser::TCharProc* proc = Font.Parser().GlyphProcedure(FontChar.Name);
+  TFontType3Parser::TCharProc* proc = FontChar.Composite || FontChar.CID < 0 || FontChar.CID > 255
+                                          ? Font.Parser().GlyphProcedure(FontChar.Name)
+                                          : Font.Parser().GlyphProcedure(uint8_t(FontChar.CID), FontChar.Name);
   if (!proc) return;  // no such glyph
   const std::string_view content = proc->Content;
   const void* key = proc;
@@ -378,9 +375,8 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
     b = std::max(b, double(p.Y));
   }
   const TGraphicsConfiguration& gc = FGraphicsConfiguration;
-  std::string sizeKey = FontChar.Name;
-  sizeKey.push_back('\0');
-  for (float v : {local.a, local.b, local.c, local.d, gc.LineWidth}) AppendBytes(sizeKey, SizeClass(v));
+  const TType3SizeKey sizeKey{proc, {SizeClass(local.a), SizeClass(local.b), SizeClass(local.c), SizeClass(local.d),
+                                      SizeClass(gc.LineWidth)}};
   // The ink of the glyph at this size, once a raster of it was made, narrows the surface: boxes
   // are often far larger than their glyphs. A pixel more each side allows for the phase.
   if (auto ink = Font.FInkBoxes.find(sizeKey); ink != Font.FInkBoxes.end()) {
@@ -431,11 +427,10 @@ void TPostScriptRasterizer::DrawType3Glyph(TContentWalk& Walk, TFontType3Rasteri
   };
   std::optional<TPlainPaint> plain;
   if (traced) plain.emplace(FGraphicsConfiguration);
-  std::string cacheKey = sizeKey;
-  AppendBytes(cacheKey, px);
-  AppendBytes(cacheKey, py);
-  AppendBytes(cacheKey, gc.FillColor);
-  if (!uncoloured) AppendBytes(cacheKey, gc.StrokeColor);
+  auto packed = [](const TARGBColorByte& C) {
+    return (uint32_t(C.Alpha) << 24) | (uint32_t(C.Red) << 16) | (uint32_t(C.Green) << 8) | C.Blue;
+  };
+  const TType3RasterKey cacheKey{sizeKey, px, py, packed(gc.FillColor), uncoloured ? 0u : packed(gc.StrokeColor)};
 
   auto found = Font.FGlyphCache.find(cacheKey);
   if (found == Font.FGlyphCache.end()) {

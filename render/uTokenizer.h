@@ -26,6 +26,7 @@ class TTokenizer {
   explicit TTokenizer(const char* Data) : TTokenizer(std::string_view(Data)) {}
   // Takes the bytes over.
   explicit TTokenizer(AnsiString&& Data);
+  ~TTokenizer();
   TTokenizer(const TTokenizer&) = delete;
   TTokenizer& operator=(const TTokenizer&) = delete;
 

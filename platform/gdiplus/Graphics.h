@@ -164,6 +164,10 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   // Blends the masks in `solid` (premultiplied) into the current tile's pixels under the
   // rectangular clip; false, drawing nothing, when the tile's surface is not 32-bit pixels.
   bool BlendMasksDirect(uint32_t solid, const MaskPlacement* masks, size_t count);
+  // Blends the pixels of `source` (premultiplied ARGB32) whose top-left pixel lands on device
+  // pixel (x, y), inside `area`, into the current tile under the rectangular clip; false, drawing
+  // nothing, when either surface is not 32-bit pixels.
+  bool BlendPixelsDirect(cairo_surface_t* source, int32_t x, int32_t y, const PixelBox& area);
 
   // ---- records of a metafile target (GraphicsRecord.cpp) ----
   // Null unless the target keeps records and still holds all of them.

@@ -67,6 +67,21 @@ void SourceReduction(const Affine& toDevice, cairo_filter_t filter, int32_t& rx,
   ry = factor(std::hypot(toDevice.c, toDevice.d));
 }
 
+// Whether `toDevice` moves surface pixels by whole device pixels, without scaling, and `box`
+// (device space) has whole-pixel edges: then the surface's top-left pixel lands on (x, y) and the
+// pixels drawn are `area`.
+bool WholePixelPlacement(const Affine& toDevice, const DBox& box, int32_t& x, int32_t& y, PixelBox& area) {
+  constexpr double kFar = double(1 << 30);
+  auto whole = [](double v) { return std::abs(v) < kFar && v == std::floor(v); };
+  if (toDevice.a != 1 || toDevice.b != 0 || toDevice.c != 0 || toDevice.d != 1 || !whole(toDevice.e) ||
+      !whole(toDevice.f) || !whole(box.x0) || !whole(box.y0) || !whole(box.x1) || !whole(box.y1))
+    return false;
+  x = int32_t(toDevice.e);
+  y = int32_t(toDevice.f);
+  area = {int32_t(box.x0), int32_t(box.y0), int32_t(box.x1), int32_t(box.y1)};
+  return true;
+}
+
 }  // namespace
 
 Status Graphics::Clear(const Color& color) {
@@ -185,6 +200,29 @@ bool Graphics::BlendMasksDirect(uint32_t solid, const MaskPlacement* masks, size
       BlendSolidMask(t, clip, solid,
                      {m->Data(), m->Stride(), m->Width(), m->Height(), masks[i].x + m->Left(), masks[i].y + m->Top()});
     }
+  cairo_surface_mark_dirty(s);
+  return true;
+}
+
+bool Graphics::BlendPixelsDirect(cairo_surface_t* source, int32_t x, int32_t y, const PixelBox& area) {
+  cairo_surface_t* s = cairo_get_target(cr_);
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32)
+    return false;
+  const cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  const DrawTile& tile = target_->Tiles()[size_t(tile_ - tiles_.data())];
+  cairo_surface_flush(s);
+  cairo_surface_flush(source);
+  PixelTarget t{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), tile.x, tile.y,
+                cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+  const PixelView p{cairo_image_surface_get_data(source), cairo_image_surface_get_stride(source),
+                    cairo_image_surface_get_width(source), cairo_image_surface_get_height(source), x, y};
+  if (t.data == nullptr || p.data == nullptr) return false;
+  const PixelBox clip{std::max(area.x0, rectClipBox_.x0), std::max(area.y0, rectClipBox_.y0),
+                      std::min(area.x1, rectClipBox_.x1), std::min(area.y1, rectClipBox_.y1)};
+  if (!clip.Empty()) BlendPixels(t, clip, p);
   cairo_surface_mark_dirty(s);
   return true;
 }
@@ -375,10 +413,10 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
 
   const Affine surfaceToDevice =
       Then(Then(Affine::Scaling(src.scaleX, src.scaleY), Affine::Translation(-src.originX, -src.originY)), toDevice);
-  const Affine inv = surfaceToDevice.Inverse();
   DevicePath shape;
   shape.types = {PathPointTypeStart, PathPointTypeLine, PathPointTypeLine,
                  uint8_t(PathPointTypeLine | PathPointTypeCloseSubpath)};
+  shape.pts.reserve(4);
   const double cx[4] = {part.x0, part.x1, part.x1, part.x0}, cy[4] = {part.y0, part.y0, part.y1, part.y1};
   for (int i = 0; i < 4; ++i) {
     double x = cx[i], y = cy[i];
@@ -387,8 +425,18 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
   }
   shape.bounds = part.Transformed(toDevice);
 
+  // Whole surface pixels onto whole device pixels over a rectangular clip are blended straight
+  // into the target: cairo's set-up would cost more than the pixels of a small image.
+  PixelBox area;
+  int32_t offsetX = 0, offsetY = 0;
+  const bool direct = alpha == 1.0 && Filter() == CAIRO_FILTER_NEAREST &&
+                      compositingMode_ == CompositingModeSourceOver && DrawsPixels() && Records() == nullptr &&
+                      WholePixelPlacement(surfaceToDevice, shape.bounds, offsetX, offsetY, area) && RectangularClip();
+
   auto paint = [&] {
+    if (direct && BlendPixelsDirect(src.surface, offsetX, offsetY, area)) return Ok;
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src.surface);
+    const Affine inv = surfaceToDevice.Inverse();
     cairo_matrix_t pm{inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
     cairo_pattern_set_matrix(pattern, &pm);
     cairo_pattern_set_filter(pattern, Filter());

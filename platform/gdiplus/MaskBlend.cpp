@@ -73,9 +73,36 @@ void BlendRow(uint32_t* row, const uint8_t* mask, size_t n, uint32_t solid, bool
   }
   for (; i < n; ++i) row[i] = BlendPixel(solid, opaque, mask[i], row[i]);
 }
+
+// Premultiplied pixels over the row, four at a time; the rest one by one.
+void OverRow(uint32_t* row, const uint32_t* src, size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ff = _mm_set1_epi16(0xff);
+  const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), s);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    const __m128i ilo = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xff), 0xff), ff);
+    const __m128i ihi = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xff), 0xff), ff);
+    const __m128i lo = Mul16(_mm_unpacklo_epi8(d, zero), ilo), hi = Mul16(_mm_unpackhi_epi8(d, zero), ihi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_adds_epu8(_mm_packus_epi16(lo, hi), s));
+  }
+  for (; i < n; ++i) row[i] = Over(src[i], row[i]);
+}
 #else
 void BlendRow(uint32_t* row, const uint8_t* mask, size_t n, uint32_t solid, bool opaque) {
   for (size_t i = 0; i < n; ++i) row[i] = BlendPixel(solid, opaque, mask[i], row[i]);
+}
+
+void OverRow(uint32_t* row, const uint32_t* src, size_t n) {
+  for (size_t i = 0; i < n; ++i) row[i] = Over(src[i], row[i]);
 }
 #endif
 
@@ -110,8 +137,11 @@ bool ClipPixelBox(const DevicePath& path, PixelBox* box) {
     return true;
   }
   const auto kind = [](uint8_t t) { return t & PathPointTypePathTypeMask; };
-  if (path.pts.size() != 4 || kind(path.types[0]) != PathPointTypeStart) return false;
-  for (size_t i = 1; i < 4; ++i)
+  // A fifth corner back on the first (a rectangle drawn with four lines) adds nothing.
+  const size_t n = path.pts.size();
+  const bool repeated = n == 5 && path.pts[4].x == path.pts[0].x && path.pts[4].y == path.pts[0].y;
+  if ((n != 4 && !repeated) || kind(path.types[0]) != PathPointTypeStart) return false;
+  for (size_t i = 1; i < n; ++i)
     if (kind(path.types[i]) != PathPointTypeLine) return false;
   const DPoint &a = path.pts[0], &b = path.pts[1], &c = path.pts[2], &d = path.pts[3];
   // Sides a-b and c-d horizontal, b-c and d-a vertical; or the other way round.
@@ -149,6 +179,21 @@ void BlendSolidMask(const PixelTarget& t, const PixelBox& clip, uint32_t solid, 
     const uint8_t* mask = m.data + size_t(y - m.y) * size_t(m.stride) + size_t(x0 - m.x);
     auto* row = reinterpret_cast<uint32_t*>(t.data + size_t(y - t.originY) * size_t(t.stride)) + (x0 - t.originX);
     BlendRow(row, mask, n, solid, opaque);
+  }
+}
+
+void BlendPixels(const PixelTarget& t, const PixelBox& clip, const PixelView& p) {
+  if (p.data == nullptr || t.data == nullptr) return;
+  const int32_t x0 = std::max({p.x, clip.x0, t.originX});
+  const int32_t y0 = std::max({p.y, clip.y0, t.originY});
+  const int32_t x1 = int32_t(std::min({int64_t(p.x) + p.width, int64_t(clip.x1), int64_t(t.originX) + t.width}));
+  const int32_t y1 = int32_t(std::min({int64_t(p.y) + p.height, int64_t(clip.y1), int64_t(t.originY) + t.height}));
+  if (x0 >= x1 || y0 >= y1) return;
+  const size_t n = size_t(x1 - x0);
+  for (int32_t y = y0; y < y1; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(p.data + size_t(y - p.y) * size_t(p.stride)) + (x0 - p.x);
+    auto* row = reinterpret_cast<uint32_t*>(t.data + size_t(y - t.originY) * size_t(t.stride)) + (x0 - t.originX);
+    OverRow(row, src, n);
   }
 }
 

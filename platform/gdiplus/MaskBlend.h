@@ -1,6 +1,7 @@
-// Solid colour painted through 8-bit coverage masks straight into 32-bit pixels (premultiplied
-// ARGB or RGB with an unused byte), with the same arithmetic as cairo's over operator: the glyph
-// path of text drawing, which would otherwise pay cairo's set-up once per glyph.
+// Solid colour painted through 8-bit coverage masks, and premultiplied pixels copied whole, straight
+// into 32-bit pixels (premultiplied ARGB or RGB with an unused byte), with the same arithmetic as
+// cairo's over operator: the glyph paths of text drawing, which would otherwise pay cairo's set-up
+// once per glyph.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +32,18 @@ struct MaskView {
   int32_t x = 0, y = 0;
 };
 
+// 32-bit premultiplied pixels whose top-left pixel lands on device pixel (x, y).
+struct PixelView {
+  const uint8_t* data = nullptr;
+  int32_t stride = 0;
+  int32_t width = 0, height = 0;
+  int32_t x = 0, y = 0;
+};
+
 // The pixels a hard-edged clip to `path` keeps, when they form a rectangle that is plain to
 // tell: an axis-aligned rectangle (cairo's rounding of its edges), or one whose sides slant by a
-// rounding error but lie clear of pixel centres. False for any other path.
+// rounding error or whose fifth corner repeats the first, with edges clear of pixel centres.
+// False for any other path.
 bool ClipPixelBox(const DevicePath& path, PixelBox* box);
 
 // The premultiplied pixel cairo makes of a straight ARGB colour (0xAARRGGBB).
@@ -42,5 +52,8 @@ uint32_t PremultipliedSolid(uint32_t argb);
 // Paints `solid` (premultiplied) over the target through `mask`, inside `clip` (device pixels)
 // and the target.
 void BlendSolidMask(const PixelTarget& target, const PixelBox& clip, uint32_t solid, const MaskView& mask);
+
+// Paints `source` over the target inside `clip` (device pixels) and the target.
+void BlendPixels(const PixelTarget& target, const PixelBox& clip, const PixelView& source);
 
 }  // namespace vx::gdip

@@ -91,3 +91,38 @@ TEST(OperandStack, PopDropIndexOfPack) {
   EXPECT_EQ(SingleStackPop(f), 3.0f);
   EXPECT_EQ(f.Count, 0);
 }
+
+TEST(OperandStack, StorageGivenBackComesBackEmpty) {
+  // A walk that ends with operands left and a long entry: the next walk on its storage starts
+  // empty, with the initial capacity, and the long entry's memory is not kept.
+  TAnsiStringStack first;
+  AnsiStringStackTake(first, 7);
+  for (int i = 0; i < 5; ++i) AnsiStringStackPush(first, std::to_string(i));
+  first.Entries[1] = std::string(5000, 'x');
+  const std::string* storage = first.Entries.data();
+  AnsiStringStackGiveBack(first);
+  EXPECT_EQ(first.Count, 0);
+  EXPECT_EQ(first.Capacity, 0);
+
+  TAnsiStringStack next;
+  AnsiStringStackTake(next, 7);
+  EXPECT_EQ(next.Entries.data(), storage);
+  EXPECT_EQ(next.Count, 0);
+  EXPECT_EQ(next.Capacity, 7);
+  EXPECT_EQ(next.InitialLength, 7);
+  ASSERT_EQ(next.Entries.size(), 7u);
+  for (const std::string& e : next.Entries) EXPECT_TRUE(e.empty());
+  EXPECT_LT(next.Entries[1].capacity(), 5000u);
+  EXPECT_EQ(AnsiStringStackPop(next), "");
+
+  // Storage of another size, or of a stack that grew, is not handed out for this one.
+  for (int i = 0; i < 9; ++i) AnsiStringStackPush(next, "g");
+  AnsiStringStackGiveBack(next);
+  TAnsiStringStack small;
+  AnsiStringStackTake(small, 3);
+  EXPECT_EQ(small.Entries.size(), 3u);
+  TAnsiStringStack again;
+  AnsiStringStackTake(again, 7);
+  EXPECT_EQ(again.Entries.size(), 7u);
+  for (const std::string& e : again.Entries) EXPECT_TRUE(e.empty());
+}
