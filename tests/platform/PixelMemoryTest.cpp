@@ -55,22 +55,38 @@ TEST_F(PixelMemory, NewBitmapsHoldTheirFillOnBothSidesOfTheMappedSize) {
   }
 }
 
-// Page after page, a freed page-sized bitmap gives its memory back at once: the heap would keep
-// the second and later ones resident.
-TEST_F(PixelMemory, FreedPageBitmapsLeaveNothingResident) {
+// Page after page, a freed page-sized bitmap leaves at most one buffer resident, kept for the next
+// page (the heap would keep every freed one from the second page on); a buffer of another size
+// or the release gives that one back too.
+TEST_F(PixelMemory, FreedPageBitmapsLeaveAtMostOneKeptBuffer) {
   constexpr int32_t kWidth = 1275, kHeight = 1650;  // a letter page at 150 dpi, 8 MiB
-  constexpr long long kSlack = 2ll << 20;
+  constexpr long long kPage = 4ll * kWidth * kHeight, kSlack = 2ll << 20;
+  ReleaseKeptPixels();
   const long long before = ResidentBytes();
   if (before < 0) GTEST_SKIP() << "no /proc/self/statm";
   for (int page = 0; page < 4; ++page) {
     {
-      Bitmap b(kWidth, kHeight, PixelFormat32bppPARGB, 0xFFFFFFFFu);
+      Bitmap b(kWidth, kHeight, PixelFormat32bppPARGB, page % 2 ? 0u : 0xFFFFFFFFu);
       ASSERT_TRUE(b.IsValid());
-      EXPECT_GT(ResidentBytes(), before + 6 * (1ll << 20)) << "page " << page;
+      EXPECT_GT(ResidentBytes(), before + kPage - kSlack) << "page " << page;
+      for (const size_t at : {size_t(0), size_t(kWidth) * kHeight - 1}) {
+        uint32_t px;
+        std::memcpy(&px, b.Bits() + 4 * at, 4);
+        EXPECT_EQ(px, page % 2 ? 0u : 0xFFFFFFFFu) << "a kept buffer is cleared or filled anew, page " << page;
+      }
+      std::memset(b.Bits(), 0x55, 4096);
+      std::memset(b.Bits() + kPage - 4096, 0x55, 4096);
       BitmapData d;
       ASSERT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat24bppRGB, &d), Ok);  // a converted copy
       ASSERT_EQ(b.UnlockBits(&d), Ok);
     }
-    EXPECT_LT(ResidentBytes(), before + kSlack) << "page " << page;
+    EXPECT_LT(ResidentBytes(), before + kPage + kSlack) << "page " << page;
   }
+  {
+    Bitmap other(kWidth, kHeight / 2, PixelFormat32bppPARGB);
+    ASSERT_TRUE(other.IsValid());
+    EXPECT_LT(ResidentBytes(), before + kPage / 2 + kSlack);
+  }
+  ReleaseKeptPixels();
+  EXPECT_LT(ResidentBytes(), before + kSlack);
 }
