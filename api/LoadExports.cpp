@@ -8,6 +8,7 @@
 #include "core/uPDFParser.h"
 #include "platform/MessageBox.h"
 #include "platform/com/ComStreams.h"
+#include "platform/gdiplus/PixelMemory.h"
 
 namespace vx {
 namespace {
@@ -95,7 +96,9 @@ extern "C" VXL_API VXL_HANDLE VXL_CALL VEXLARION_LoadFromStream2(IStream* Stream
 
 extern "C" VXL_API int32_t VXL_CALL VEXLARION_Close(VXL_HANDLE h) {
   try {
-    return CloseHandle(h) ? 1 : 0;
+    const bool closed = CloseHandle(h);
+    gdip::ReleaseKeptPixels();  // the buffer kept for the next page's bitmap
+    return closed ? 1 : 0;
   } catch (...) {
     return 0;
   }

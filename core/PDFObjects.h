@@ -199,12 +199,17 @@ class TPDFStream : public TPDFObject {
   // decodes; later calls return the cache, whatever their ceiling.
   const AnsiString& Unfilter(size_t MaxOutput = kMaxContentStreamSize);
   const AnsiString& UnfiltredStream() { return Unfilter(); }
+  // Forgets the decoded bytes of a stream decoded with FKeepRaw set, so that the next Unfilter
+  // decodes the kept raw bytes again. False, changing nothing, for any other stream.
+  bool ReleaseDecoded();
 
   TPDFDictionary* FDictionary = nullptr;
   AnsiString FStrValue;  // raw (still encoded) bytes; hides the base's field for streams
   AnsiString FUnfiltredValue;
   bool FUnfiltred = false;
   bool FDecodeCut = false;  // a decoder stopped at its ceiling: the decoded bytes are incomplete
+  bool FKeepRaw = false;    // decoding keeps the raw bytes, so that the decoded ones can be released
+  bool FRawKept = false;    // the raw bytes were kept beside decoded ones
 };
 
 // Type tests; each is false for nil. A stream is not a dictionary.

@@ -16,6 +16,7 @@ void TPDFStream::SetValue(AnsiString Val) {
   ClearCache();
   FUnfiltred = false;
   FDecodeCut = false;
+  FRawKept = false;
   FUnfiltredValue.clear();
 }
 

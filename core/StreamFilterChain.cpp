@@ -147,10 +147,20 @@ const AnsiString& TPDFStream::Unfilter(size_t MaxOutput) {
   }
 
   FDecodeCut = DecodeLimitHits() != hitsBefore;
+  FRawKept = decoded && FKeepRaw;
   FUnfiltredValue = decoded ? std::move(bytes) : std::move(FStrValue);
-  FStrValue = AnsiString();  // the raw copy is released once decoded
+  if (!FRawKept) FStrValue = AnsiString();  // the raw copy is released once decoded
   FUnfiltred = true;
   return FUnfiltredValue;
+}
+
+bool TPDFStream::ReleaseDecoded() {
+  if (!FUnfiltred || !FRawKept) return false;
+  FUnfiltredValue = AnsiString();
+  FUnfiltred = false;
+  FDecodeCut = false;
+  FRawKept = false;
+  return true;
 }
 
 }  // namespace vx

@@ -10,6 +10,7 @@ std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage, bool* 
   std::string_view content;
   TPDFObject* contents = Page ? Page->FindValueByKeyName("Contents", true) : nullptr;
   if (TPDFStream* stream = AsStream(contents)) {
+    stream->FKeepRaw = true;
     content = stream->Unfilter();
     cut = stream->FDecodeCut;
   } else if (TPDFArray* parts = AsArray(contents)) {
@@ -19,6 +20,7 @@ std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage, bool* 
     for (int32_t i = 0; i < parts->ItemCount() && !cut; ++i) {
       TPDFStream* stream = AsStream(Dereference(parts->GetArrayItem(i)));
       if (!stream) continue;
+      stream->FKeepRaw = true;
       std::string_view piece = stream->Unfilter();
       cut = stream->FDecodeCut;
       if (piece.empty()) continue;
@@ -39,6 +41,16 @@ std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage, bool* 
   }
   if (Cut) *Cut = cut;
   return content;
+}
+
+void ReleasePageContent(TPDFDictionary* Page) {
+  TPDFObject* contents = Page ? Page->FindValueByKeyName("Contents", true) : nullptr;
+  if (TPDFStream* stream = AsStream(contents)) {
+    stream->ReleaseDecoded();
+  } else if (TPDFArray* parts = AsArray(contents)) {
+    for (int32_t i = 0; i < parts->ItemCount(); ++i)
+      if (TPDFStream* part = AsStream(Dereference(parts->GetArrayItem(i)))) part->ReleaseDecoded();
+  }
 }
 
 void TPostScriptRasterizer::ProcessPDFObject(TPDFObject* Source, const TPDFMatrix& CanvasMat, bool RenderAnnotations,

@@ -37,6 +37,11 @@ void TPostScriptRasterizer::ProcessCurrentPage(int32_t /*SilentM*/, bool RenderA
   if (FRasterizerMode == TRasterizerMode::rmImageExtraction && pages && pages->ImageExtracted()) return;
   if (!pages || pages->PageNo() == 0 || !pages->PageDict())
     throw Exception("Operation canceled: no page is selected.");
+  // The page's decoded content goes whatever way the pass ends.
+  struct TContentRelease {
+    TPDFDictionary* Page;
+    ~TContentRelease() { ReleasePageContent(Page); }
+  } contentRelease{pages->PageDict()};
 
   FPageRotation = FPDFDocument->GetPageRotation();
   FRenderingRotation = AddRotation(FPageRotation, FRotate);

@@ -45,6 +45,9 @@ struct TSoftMaskImage;
 // Storage (other elements skipped) up to the ceiling of a page's content. Cut, when given, tells
 // whether the content stops at a ceiling.
 std::string_view PageContentOf(TPDFDictionary* Page, AnsiString& Storage, bool* Cut = nullptr);
+// Releases the decoded bytes of a page's /Contents streams once the page is done: they are decoded
+// again from their raw bytes when the page is walked again.
+void ReleasePageContent(TPDFDictionary* Page);
 
 class TPostScriptRasterizer {
  public:

@@ -14,28 +14,6 @@ namespace {
 
 std::atomic<uint64_t> g_byteLimit{DefaultBitmapByteLimit};
 
-// Buffers are zero-filled (by calloc: fresh pages come zeroed without a pass of their own); a
-// failed allocation gives null.
-PixelBytes Allocate(uint64_t bytes) {
-  if (bytes == 0 || bytes > uint64_t(SIZE_MAX)) return nullptr;
-  return PixelBytes(static_cast<uint8_t*>(std::calloc(size_t(bytes), 1)));
-}
-
-// A buffer of 32-bit pixels all holding `fill`, in one pass over fresh memory.
-PixelBytes AllocateFilled(uint64_t bytes, uint32_t fill) {
-  if (bytes == 0 || bytes > uint64_t(SIZE_MAX)) return nullptr;
-  PixelBytes p(static_cast<uint8_t*>(std::malloc(size_t(bytes))));
-  if (p == nullptr) return nullptr;
-  const uint8_t low = uint8_t(fill);
-  if (fill == low * 0x01010101u) {
-    std::memset(p.get(), low, size_t(bytes));
-  } else {
-    uint32_t* px = reinterpret_cast<uint32_t*>(p.get());
-    std::fill(px, px + bytes / 4, fill);
-  }
-  return p;
-}
-
 // Palettes of new bitmaps: black and white; the 16 basic colours; those, a ramp of grays and a
 // 6 x 6 x 6 colour cube.
 void DefaultPalette(PixelFormat format, ColorPalette& pal) {
@@ -122,7 +100,7 @@ void Bitmap::Create(int32_t width, int32_t height, PixelFormat format, const uin
     Report(OutOfMemory);
     return;
   }
-  bits_ = fill ? AllocateFilled(bytes, *fill) : Allocate(bytes);
+  bits_ = fill ? AllocateFilledPixels(bytes, *fill) : AllocatePixels(bytes);
   if (bits_ == nullptr) {
     Report(OutOfMemory);
     return;
@@ -251,7 +229,7 @@ Status Bitmap::LockBits(const Rect* rect, uint32_t flags, PixelFormat format, Bi
     const uint64_t s = BitmapStride(uint64_t(r.Width), format);
     const uint64_t bytes = s * uint64_t(r.Height);
     if (s > uint64_t(INT32_MAX) || bytes > g_byteLimit.load()) return Report(OutOfMemory);
-    buffer = Allocate(bytes);
+    buffer = AllocatePixels(bytes);
     if (!buffer) return Report(OutOfMemory);
     scan0 = buffer.get();
     stride = int64_t(s);

@@ -11,16 +11,12 @@
 
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/Image.h"
+#include "platform/gdiplus/PixelMemory.h"
 
 namespace vx::gdip {
 
 class Bitmap;
 
-// Pixel buffers, from calloc.
-struct FreeBytes {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-using PixelBytes = std::unique_ptr<uint8_t[], FreeBytes>;
 struct SourceCache;
 
 // A drawing surface over an image. For a bitmap drawn through a copy of its pixels (24 bpp,

@@ -64,7 +64,7 @@ Status ReducedSource(Bitmap* bmp, ImageSource* out, int32_t rx, int32_t ry) {
     const cairo_format_t format =
         bmp->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     auto c = std::make_unique<SourceCache>();
-    c->pixels.reset(new (std::nothrow) uint8_t[size_t(nw) * size_t(nh) * 4]);
+    c->pixels = AllocateUnsetPixels(uint64_t(nw) * uint64_t(nh) * 4);
     if (!c->pixels || !AverageBlocks(*bmp, rx, ry, reinterpret_cast<uint32_t*>(c->pixels.get()))) return OutOfMemory;
     c->surface = cairo_image_surface_create_for_data(c->pixels.get(), format, nw, nh, nw * 4);
     if (!SurfaceOk(c->surface)) return OutOfMemory;
@@ -114,7 +114,7 @@ Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need, int32_t rx,
       const uint64_t bytes = uint64_t(w) * uint64_t(h) * 4;
       if (bytes > GetBitmapByteLimit()) return OutOfMemory;
       auto c = std::make_unique<SourceCache>();
-      c->pixels.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
+      c->pixels = AllocateUnsetPixels(bytes);
       if (!c->pixels) return OutOfMemory;
       c->surface = cairo_image_surface_create_for_data(c->pixels.get(), format, w, h, w * 4);
       if (!SurfaceOk(c->surface)) return OutOfMemory;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdiplus/PixelMemory.h"
+
 namespace vx::gdip {
 
 struct SourceCache {
@@ -20,7 +22,7 @@ struct SourceCache {
   }
 
   cairo_surface_t* surface = nullptr;  // ARGB32 over `pixels`, or over the bitmap itself (PARGB)
-  std::unique_ptr<uint8_t[]> pixels;
+  PixelBytes pixels;
   uint64_t version = 0;                // the bitmap version it was made from
   int32_t reduceX = 1, reduceY = 1;    // bitmap pixels averaged into one surface pixel
 };
