@@ -174,8 +174,25 @@ AnsiString TextMarkup(TPDFDictionary* Annot, const AnsiString& Kind, const AnsiS
   return s;
 }
 
-// The note icon of a text annotation, on a 20 x 20 grid scaled into Rect: a framed square filled
-// with the annotation's colour (white without one) and four lines of "text".
+// Highlight: each quadrilateral of QuadPoints filled in the colour (the caller multiplies it
+// over the page).
+AnsiString HighlightQuads(TPDFDictionary* Annot, const AnsiString& Fill) {
+  if (Fill.empty()) return "";
+  const std::vector<TPointF> q = PointsOf(Annot->FindValueByKeyName("QuadPoints", true));
+  AnsiString s;
+  for (size_t i = 0; i + 3 < q.size(); i += 4) {
+    // Corners stored upper-left, upper-right, lower-left, lower-right.
+    MoveTo(s, q[i].X, q[i].Y);
+    LineTo(s, q[i + 1].X, q[i + 1].Y);
+    LineTo(s, q[i + 3].X, q[i + 3].Y);
+    LineTo(s, q[i + 2].X, q[i + 2].Y);
+    s += "h ";
+  }
+  return s.empty() ? s : "q " + Fill + s + "f\nQ\n";
+}
+
+// The note icon of a text annotation: a 20 x 20 icon centred on Rect whatever its size, a framed
+// square filled with the annotation's colour (white without one) and four lines of "text".
 AnsiString NoteIcon(TPDFDictionary* Annot, const TRectF& Rect) {
   TPDFObject* name = Annot->FindValueByKeyName("Name", true);
   if (IsName(name) && name->StrValue() != "Note") return "";
@@ -183,10 +200,11 @@ AnsiString NoteIcon(TPDFDictionary* Annot, const TRectF& Rect) {
   if (!(w > 0) || !(h > 0)) return "";
   AnsiString fill = ColourOp(Annot->FindValueByKeyName("C", true), false);
   if (fill.empty()) fill = "1 g\n";
-  AnsiString s = "q ";
-  for (double v : {w / 20, 0.0, 0.0, h / 20, double(Rect.Left), double(Rect.Bottom)}) Num(s, v);
-  s += "cm 1 w 0 G " + fill + "1.5 1.15 17 17 re B\n";
-  for (double y : {13.85, 11.75, 9.6, 7.45}) {
+  AnsiString s = "q 1 0 0 1 ";
+  Num(s, Rect.Left + (w - 20) / 2);
+  Num(s, Rect.Bottom + (h - 20) / 2);
+  s += "cm 1 w 0 G " + fill + "1.5 1.5 17 17 re B\n";
+  for (double y : {13.875, 11.625, 9.375, 7.125}) {
     MoveTo(s, 5.5, y);
     LineTo(s, 14.5, y);
   }
@@ -200,6 +218,7 @@ AnsiString MarkupContent(TPDFDictionary* Annot, const TRectF& Rect) {
   if (!IsName(subtypeObj)) return "";
   const AnsiString subtype = subtypeObj->StrValue();
   if (subtype == "Text") return NoteIcon(Annot, Rect);
+  if (subtype == "Highlight") return HighlightQuads(Annot, ColourOp(Annot->FindValueByKeyName("C", true), false));
   const AnsiString stroke = ColourOp(Annot->FindValueByKeyName("C", true), true);
   if (subtype == "Underline" || subtype == "StrikeOut" || subtype == "Squiggly") {
     const AnsiString s = TextMarkup(Annot, subtype, stroke);

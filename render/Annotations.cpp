@@ -107,7 +107,16 @@ void TPostScriptRasterizer::DrawWithoutAppearance(TContentWalk& Walk, TPDFDictio
   const bool widget = IsName(subtype) && subtype->StrValue() == "Widget";
   // The shape or frame starts from the initial state and leaves it as it was.
   const AnsiString shape = widget ? WidgetFrameContent(Annot, Rect) : MarkupContent(Annot, Rect);
-  if (!shape.empty()) ProcessData(shape, false, nullptr, Walk.CTM, nullptr, Walk.Type3CharProcsStream);
+  if (!shape.empty()) {
+    // A highlight multiplies its colour into the page, so the text under it stays visible.
+    struct TModeScope {
+      TGraphicsConfiguration& State;
+      TSharedAnsiString Mode;
+      ~TModeScope() { State.BlendMode = Mode; }
+    } scope{FGraphicsConfiguration, FGraphicsConfiguration.BlendMode};
+    if (IsName(subtype) && subtype->StrValue() == "Highlight") FGraphicsConfiguration.BlendMode = "Multiply";
+    ProcessData(shape, false, nullptr, Walk.CTM, nullptr, Walk.Type3CharProcsStream);
+  }
   DrawFieldValue(Walk, Annot, Rect);
 }
 

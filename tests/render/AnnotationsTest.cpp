@@ -376,6 +376,11 @@ TEST_F(Annotations, MarkupWithoutAppearanceIsDrawnFromItsEntries) {
        {}, {{150, 130}, {150, 150}}},
       {"note icon", "<< /Subtype /Text /Rect [100 100 120 120] >>", {{101.5, 110}, {110, 113.85}, {110, 118.5}},
        {{110, 105}, {103.5, 113.85}, {125, 110}}},
+      // The icon keeps its size, centred on a rectangle larger or smaller than itself.
+      {"note icon in a larger rect", "<< /Subtype /Text /Rect [100 100 140 140] >>", {{111.5, 120}, {120, 128.5}},
+       {{103, 120}, {120, 136.5}}},
+      {"note icon in a smaller rect", "<< /Subtype /Text /Rect [100 100 110 110] >>", {{96.5, 105}, {105, 113.5}},
+       {{105, 111.5}, {117, 105}}},
       // A squiggle of billions of corners is left out, not built.
       {"squiggly too fine", "<< /Subtype /Squiggly /Rect [0 0 300 300] /QuadPoints [0 100.001 1e6 100.001 0 100 1e6 100] /C [0] >>",
        {}, {{150, 100}}},
@@ -399,6 +404,30 @@ TEST_F(Annotations, MarkupWithoutAppearanceIsDrawnFromItsEntries) {
       EXPECT_NEAR(ink.Right, 200, 9);
       EXPECT_LT(ink.Top, 120);
     }
+  }
+}
+
+TEST_F(Annotations, HighlightMultipliesItsColourIntoThePage) {
+  // Black ink under the quadrilateral stays black; the white page beside it takes the colour.
+  struct Case {
+    const char* what;
+    std::string quads, colour;
+    gdip::ARGB onPaper;
+  } cases[] = {
+      {"yellow", "[100 132 200 132 100 100 200 100]", "[1 1 0]", 0xFFFFFF00},
+      {"grey", "[100 132 200 132 100 100 200 100]", "[0.5]", 0xFF808080},
+      {"two quadrilaterals, the second drawn", "[0 0 1 0 0 0 1 0 100 132 200 132 100 100 200 100]", "[0 1 1]",
+       0xFF00FFFF},
+      {"no colour", "[100 132 200 132 100 100 200 100]", "[]", 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    AnnotPage p;
+    p.content = "0 g 104 104 12 24 re f";
+    p.annots = {"<< /Subtype /Highlight /Rect [-1 -1 -1 -1] /QuadPoints " + c.quads + " /C " + c.colour + " >>"};
+    AnnotRender r(*this, p);
+    EXPECT_TRUE(r.InkAt(110, 116)) << c.what;
+    EXPECT_TRUE(Near(r.ColourAt(160, 116), c.onPaper, 2)) << c.what << ": " << std::hex << r.ColourAt(160, 116);
+    EXPECT_TRUE(Near(r.ColourAt(160, 140), 0xFFFFFFFF, 2)) << c.what;
   }
 }
 
