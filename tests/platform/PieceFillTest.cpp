@@ -48,7 +48,9 @@ enum class ClipKind { None, Box, Disc };
 
 void Prepare(Graphics& g, ClipKind clip, bool antialiased) {
   ASSERT_EQ(g.SetSmoothingMode(antialiased ? SmoothingModeAntiAlias : SmoothingModeNone), Ok);
-  if (clip == ClipKind::Box) ASSERT_EQ(g.SetClip(RectF(6, 5, 30, 33)), Ok);
+  if (clip == ClipKind::Box) {
+    ASSERT_EQ(g.SetClip(RectF(6, 5, 30, 33)), Ok);
+  }
   if (clip == ClipKind::Disc) {
     GraphicsPath disc;
     disc.AddEllipse(3.5f, 2.5f, 40.0f, 38.0f);
