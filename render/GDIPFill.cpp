@@ -20,6 +20,11 @@ void TGDIPRendering::FillPolygon(const TGPBrush& Brush, const TPolygon& Dest) {
 
 void TGDIPRendering::FillPolygon(TARGBColorByte Color, const TPolygon& Dest) { FillPolygon(SolidBrushOf(Color), Dest); }
 
+void TGDIPRendering::FillSolidPolygons(const TGPPointF* Points, const gdip::Graphics::SolidPolygon* Polygons,
+                                       size_t Count) {
+  if (CanDraw() && Count > 0) FGPGraphics->FillSolidPolygons(Points, Polygons, Count);
+}
+
 void TGDIPRendering::FillRectangle(const TGPBrush& Brush, const TRectF& Dest) {
   if (!CanDraw()) return;
   const gdip::SmoothingMode previous = FGPGraphics->GetSmoothingMode();

@@ -144,6 +144,8 @@ class TGDIPRendering : public TShapeCanvas {
   // Even-odd fill of the polygon's points.
   void FillPolygon(const TGPBrush& Brush, const TPolygon& Dest);
   void FillPolygon(TARGBColorByte Color, const TPolygon& Dest);
+  // Small solid polygons in their own colours, in one drawing call.
+  void FillSolidPolygons(const TGPPointF* Points, const gdip::Graphics::SolidPolygon* Polygons, size_t Count);
   // Without anti-aliasing; the rectangle may be given in either order.
   void FillRectangle(const TGPBrush& Brush, const TRectF& Dest);
   void FillRectangle(TARGBColorByte Color, const TRectF& Dest);

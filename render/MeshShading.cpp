@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "render/ColorComponents.h"
-#include "render/Polygon.h"
 #include "render/ShadingDraw.h"
 #include "render/ShadingEntries.h"
 #include "render/uGDIPDrawing.h"
@@ -23,6 +22,7 @@ constexpr int64_t kMaxPieces = 1 << 18;
 constexpr int32_t kMaxCut = 64;
 constexpr double kPieceSize = 2.0;  // device pixels
 constexpr double kColorSteps = 64;
+constexpr size_t kBatch = 4096;  // pieces filled in one drawing call
 
 using TComponents = std::array<float, kMaxComponents>;
 
@@ -86,7 +86,14 @@ class TMeshPainter {
   bool FCounting = false;  // the first pass only counts the shapes in view
   int64_t FShapes = 0;
   int32_t FCutLimit = kMaxCut;
-  TPolygon FPolygon;
+  // Pieces waiting to be filled, flushed in batches.
+  void Flush();
+  std::vector<TGPPointF> FPoints;
+  std::vector<gdip::Graphics::SolidPolygon> FBatch;
+  std::vector<TPointF> FGrid;  // a patch's surface points
+  TComponents FLastComponents{};
+  gdip::ARGB FLastColor = 0;
+  bool FHaveLast = false;
 };
 
 bool TMeshPainter::ReadFormat(int32_t Type) {
@@ -274,13 +281,26 @@ int32_t TMeshPainter::ColorCuts(std::initializer_list<const TComponents*> Colors
 
 void TMeshPainter::Fill(std::initializer_list<TPointF> Points, const TComponents& C) {
   ++FPieces;
-  TARGBColorByte color = FDraw.Colors.HasFunction()
-                             ? FDraw.Colors.GetShadingColor(C[0])
-                             : ColorFromComponents(FSpace, std::span<const float>(C.data(), size_t(FComps)));
-  color.Alpha = FAlpha;
-  FPolygon.Clear();
-  for (const TPointF& p : Points) FPolygon.Add(TGPPointF(p.X, p.Y));
-  if (FPolygon.Count() >= 3) FDraw.BE.FillPolygon(color, FPolygon);
+  const size_t comps = size_t(FComps);
+  if (!FHaveLast || !std::equal(C.begin(), C.begin() + comps, FLastComponents.begin())) {
+    TARGBColorByte color = FDraw.Colors.HasFunction()
+                               ? FDraw.Colors.GetShadingColor(C[0])
+                               : ColorFromComponents(FSpace, std::span<const float>(C.data(), comps));
+    color.Alpha = FAlpha;
+    FLastColor = ToGPColor(color).GetValue();
+    std::copy(C.begin(), C.begin() + comps, FLastComponents.begin());
+    FHaveLast = true;
+  }
+  const int32_t first = int32_t(FPoints.size());
+  for (const TPointF& p : Points) FPoints.emplace_back(p.X, p.Y);
+  FBatch.push_back({FLastColor, first, int32_t(FPoints.size()) - first});
+  if (FBatch.size() >= kBatch) Flush();
+}
+
+void TMeshPainter::Flush() {
+  if (!FBatch.empty()) FDraw.BE.FillSolidPolygons(FPoints.data(), FBatch.data(), FBatch.size());
+  FBatch.clear();
+  FPoints.clear();
 }
 
 void TMeshPainter::Triangle(const TVertex& A, const TVertex& B, const TVertex& C) {
@@ -328,7 +348,8 @@ void TMeshPainter::Patch(const TPointF (&P)[4][4], const TComponents (&C)[4]) {
     b[3] = t * t * t;
   };
   // The surface at the grid points (u, v) = (i/n, j/n).
-  std::vector<TPointF> grid(size_t(n + 1) * size_t(n + 1));
+  std::vector<TPointF>& grid = FGrid;
+  grid.resize(size_t(n + 1) * size_t(n + 1));
   for (int32_t i = 0; i <= n; ++i) {
     float bu[4];
     bernstein(float(i) / n, bu);
@@ -374,6 +395,7 @@ void TMeshPainter::Run(int32_t Type, std::string_view Data) {
   // n cuts a side into n, a shape into about n * n pieces.
   FCutLimit = int32_t(std::clamp(std::floor(std::sqrt(double(kTargetPieces) / double(FShapes))), 1.0, double(kMaxCut)));
   pass();
+  Flush();
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ struct Edge {
   int32_t dir;   // +1 downwards, -1 upwards
 };
 
-// Adds the span [a, b) (pixel units from the mask's left edge) to one sub-row's coverage:
-// partial pixels go to `cov`, runs of whole pixels to the difference array `run`.
+}  // namespace
+
 void AddSpan(double a, double b, int32_t width, std::vector<float>& cov, std::vector<int32_t>& run) {
   a = std::clamp(a, 0.0, double(width));
   b = std::clamp(b, 0.0, double(width));
@@ -33,8 +33,6 @@ void AddSpan(double a, double b, int32_t width, std::vector<float>& cov, std::ve
   }
   if (pb < width) cov[size_t(pb)] += float(b - pb);
 }
-
-}  // namespace
 
 std::vector<uint8_t> RasterizeCoverage(const std::vector<std::vector<DPoint>>& figures, FillMode mode, int32_t x0,
                                        int32_t y0, int32_t width, int32_t height) {

@@ -18,6 +18,11 @@ inline constexpr size_t kCoverageFillEdges = 4096;
 // Does the path have more than kCoverageFillEdges points (a cheap bound on its flattened edges)?
 inline bool WantsCoverageFill(const DevicePath& path) { return path.pts.size() > kCoverageFillEdges; }
 
+// Adds the span [a, b) (pixel units from the row's left edge) to one sub-row's coverage of a
+// row `width` pixels wide: partial pixels go to `cov`, runs of whole pixels to the difference
+// array `run` (both width + 1 long).
+void AddSpan(double a, double b, int32_t width, std::vector<float>& cov, std::vector<int32_t>& run);
+
 // Coverage of the filled figures over the pixels [x0, x0 + width) x [y0, y0 + height): one
 // byte a pixel, rows of `width` bytes, 0 outside and 255 inside; sub-rows sample the vertical
 // and crossings are exact horizontally.

@@ -106,6 +106,14 @@ class Graphics : public TransformOps<Graphics>, public LastStatus {
   }
   Status FillRectangle(const Brush* brush, const Rect& rect);
   Status FillPolygon(const Brush* brush, const PointF* points, int32_t count, FillMode mode = FillModeAlternate);
+  // Solid polygons, each `count` points from `first` in `points` and its own colour, filled
+  // one after another as FillPolygon does (even-odd), in one drawing call; under a rectangular
+  // clip they are blended straight into the pixels.
+  struct SolidPolygon {
+    ARGB argb = 0;
+    int32_t first = 0, count = 0;
+  };
+  Status FillSolidPolygons(const PointF* points, const SolidPolygon* polygons, size_t count);
   // Paints coverage masks with `brush` at their whole device pixels, under the clip.
   Status FillMasks(const Brush* brush, const MaskPlacement* masks, size_t count);
   // Where drawn geometry lands on the device: the world transform and the pixel-offset shift.
