@@ -17,7 +17,7 @@ void TPDFStream::SetValue(AnsiString Val) {
   FUnfiltred = false;
   FDecodeCut = false;
   FRawKept = false;
-  FUnfiltredValue.clear();
+  FreeString(FUnfiltredValue);
 }
 
 void TPDFStream::SetDict(TPDFDictionary* NewDictionary) {

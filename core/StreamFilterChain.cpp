@@ -149,14 +149,14 @@ const AnsiString& TPDFStream::Unfilter(size_t MaxOutput) {
   FDecodeCut = DecodeLimitHits() != hitsBefore;
   FRawKept = decoded && FKeepRaw;
   FUnfiltredValue = decoded ? std::move(bytes) : std::move(FStrValue);
-  if (!FRawKept) FStrValue = AnsiString();  // the raw copy is released once decoded
+  if (!FRawKept) FreeString(FStrValue);  // the raw copy is released once decoded
   FUnfiltred = true;
   return FUnfiltredValue;
 }
 
 bool TPDFStream::ReleaseDecoded() {
   if (!FUnfiltred || !FRawKept) return false;
-  FUnfiltredValue = AnsiString();
+  FreeString(FUnfiltredValue);
   FUnfiltred = false;
   FDecodeCut = false;
   FRawKept = false;

@@ -20,6 +20,8 @@ namespace vx {
 
 // PDF data: bytes, one byte a character. Text that leaves the library: UTF-16.
 using AnsiString = std::string;
+// Empties S and gives its storage back: assigning an empty string keeps the capacity.
+inline void FreeString(AnsiString& S) { AnsiString().swap(S); }
 
 enum class TLumarexStatus : uint16_t {
   lxOK = 0,

@@ -294,14 +294,14 @@ void DecodeFontProgram(TPDFStream* Stream, size_t& Decoded, const AnsiString& Fo
   const size_t room = Decoded < kMaxFontProgramsPerDocument ? kMaxFontProgramsPerDocument - Decoded : 0;
   if (room == 0) {
     ShowError("Font programs beyond the decoding limit of a document: " + FontName + " drawn by a substitute");
-    Stream->FUnfiltredValue = AnsiString();
+    FreeString(Stream->FUnfiltredValue);
     Stream->FUnfiltred = true;
     return;
   }
   Decoded += Stream->Unfilter(std::min(kMaxFontProgramSize, room)).size();
   if (Stream->FDecodeCut) {
     ShowError("Font program of " + FontName + " beyond the decoding limit: drawn by a substitute");
-    Stream->FUnfiltredValue = AnsiString();
+    FreeString(Stream->FUnfiltredValue);
   }
 }
 

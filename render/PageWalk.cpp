@@ -92,9 +92,14 @@ void TPostScriptRasterizer::ProcessPDFObject(TPDFObject* Source, const TPDFMatri
       FContentCut = true;
       return;
     }
+    // A form's decoded content lasts the pass, Type 3 glyph content the document.
+    if (!cached && !Type3CharProcsStream) stream->FKeepRaw = true;
     content = stream->Unfilter();
     FContentCut |= stream->FDecodeCut;
-    if (!cached) FContentDecoded += content.size();
+    if (!cached) {
+      FContentDecoded += content.size();
+      if (stream->FRawKept) FDecodedForms.push_back(stream);
+    }
   }
 
   FGraphicsConfiguration.PTM = CanvasMat;

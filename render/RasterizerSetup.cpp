@@ -37,11 +37,16 @@ void TPostScriptRasterizer::ProcessCurrentPage(int32_t /*SilentM*/, bool RenderA
   if (FRasterizerMode == TRasterizerMode::rmImageExtraction && pages && pages->ImageExtracted()) return;
   if (!pages || pages->PageNo() == 0 || !pages->PageDict())
     throw Exception("Operation canceled: no page is selected.");
-  // The page's decoded content goes whatever way the pass ends.
+  // The decoded content of the page and its forms goes whatever way the pass ends.
   struct TContentRelease {
     TPDFDictionary* Page;
-    ~TContentRelease() { ReleasePageContent(Page); }
-  } contentRelease{pages->PageDict()};
+    std::vector<TPDFStream*>& Forms;
+    ~TContentRelease() {
+      ReleasePageContent(Page);
+      for (TPDFStream* form : Forms) form->ReleaseDecoded();
+      Forms.clear();
+    }
+  } contentRelease{pages->PageDict(), FDecodedForms};
 
   FPageRotation = FPDFDocument->GetPageRotation();
   FRenderingRotation = AddRotation(FPageRotation, FRotate);

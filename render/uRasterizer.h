@@ -139,6 +139,7 @@ class TPostScriptRasterizer {
   bool FImagesReduced = false;  // an image was decoded smaller for this pass and not listed
   bool FContentCut = false;  // content walked so far stopped at a decoding ceiling
   size_t FContentDecoded = 0;  // bytes of content streams this pass decoded
+  std::vector<TPDFStream*> FDecodedForms;  // forms this pass decoded; released when it ends
   // Objects whose walk or scan is in progress, and the nesting of walks.
   std::shared_ptr<TWalkGuard> FWalkGuard = std::make_shared<TWalkGuard>();
   gdip::Bitmap* FGroupSurface = nullptr;  // the group bitmap being drawn into; nil: the destination
