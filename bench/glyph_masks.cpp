@@ -93,7 +93,9 @@ void BM_GlyphMaskRender(benchmark::State& state) {
   } else {
     path.AddRectangle(RectF(0.25f, 0.25f, 1, 1));
   }
-  for (auto _ : state) benchmark::DoNotOptimize(CoverageMask::Render(path, true, 256));
+  CoverageMaskRenderer renderer;
+  CoverageMask mask;
+  for (auto _ : state) benchmark::DoNotOptimize(renderer.Render(path, true, 256, &mask));
 }
 BENCHMARK(BM_GlyphMaskRender)->Arg(0)->Arg(1);
 

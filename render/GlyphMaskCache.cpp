@@ -1,7 +1,9 @@
 #include "render/GlyphMaskCache.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <new>
 
 #include "platform/gdiplus/GraphicsPath.h"
 
@@ -57,9 +59,7 @@ uint32_t TGlyphMaskCache::SizeIndex(const gdip::Affine& M, bool Antialias) {
   const TSize size{M.a, M.b, M.c, M.d, Antialias};
   if (FLastSizeIndex != UINT32_MAX && size == FLastSize) return FLastSizeIndex;
   FLastSize = size;
-  const auto [it, added] = FSizes.emplace(size, uint32_t(FSizes.size()));
-  if (added) FBytes += sizeof(TSize) + 32;
-  FLastSizeIndex = it->second;
+  FLastSizeIndex = FSizes.emplace(size, uint32_t(FSizes.size())).first->second;
   return FLastSizeIndex;
 }
 
@@ -72,21 +72,56 @@ size_t SlotHash(const TGenericShape* Shape, uint64_t SizePhase) {
   return size_t(h ^ (h >> 32));
 }
 
+constexpr size_t kChunkBytes = size_t(64) << 10;
+// A size entry of the table: the key, the value and the hash node around them.
+constexpr size_t kSizeEntryBytes = 80;
+
 }  // namespace
 
-TGlyphMaskCache::TSlot* TGlyphMaskCache::Lookup(const TGenericShape* Shape, uint64_t SizePhase) {
-  const size_t mask = FSlots.size() - 1;
+TGlyphMaskCache::TSlot* TGlyphMaskCache::TGeneration::Lookup(const TGenericShape* Shape, uint64_t SizePhase) {
+  const size_t mask = Slots.size() - 1;
   for (size_t i = SlotHash(Shape, SizePhase) & mask;; i = (i + 1) & mask) {
-    TSlot& s = FSlots[i];
+    TSlot& s = Slots[i];
     if (s.Shape == nullptr || (s.Shape == Shape && s.SizePhase == SizePhase)) return &s;
   }
 }
 
-void TGlyphMaskCache::Grow() {
-  std::vector<TSlot> old(FSlots.empty() ? 64 : FSlots.size() * 2);
-  old.swap(FSlots);
+void TGlyphMaskCache::TGeneration::Grow() {
+  std::vector<TSlot> old(Slots.empty() ? 64 : Slots.size() * 2);
+  old.swap(Slots);
+  Bytes += (Slots.size() - old.size()) * sizeof(TSlot);
   for (const TSlot& s : old)
     if (s.Shape != nullptr) *Lookup(s.Shape, s.SizePhase) = s;
+}
+
+void TGlyphMaskCache::TGeneration::Add(const TGenericShape* Shape, uint64_t SizePhase,
+                                       const gdip::CoverageMask* Mask) {
+  if (Slots.empty()) Grow();
+  *Lookup(Shape, SizePhase) = {Shape, SizePhase, Mask};
+  if (++Used * 2 > Slots.size()) Grow();
+}
+
+const gdip::CoverageMask* TGlyphMaskCache::TGeneration::Keep(const gdip::CoverageMask& Mask) {
+  constexpr size_t align = alignof(gdip::CoverageMask);
+  const size_t need = (sizeof(gdip::CoverageMask) + Mask.PackedBytes() + align - 1) / align * align;
+  uint8_t* at;
+  if (need > kChunkBytes / 4) {
+    // A large mask takes a chunk of its own, leaving the current one to small masks.
+    Chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(need));
+    at = Chunks.back().get();
+    Bytes += need;
+  } else {
+    if (need > Left) {
+      Chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(kChunkBytes));
+      Next = Chunks.back().get();
+      Left = kChunkBytes;
+      Bytes += kChunkBytes;
+    }
+    at = Next;
+    Next += need;
+    Left -= need;
+  }
+  return new (at) gdip::CoverageMask(Mask.PackInto(at + sizeof(gdip::CoverageMask)));
 }
 
 const gdip::CoverageMask* TGlyphMaskCache::Find(const TGenericShape& Shape, const gdip::Affine& M, bool Antialias,
@@ -98,32 +133,40 @@ const gdip::CoverageMask* TGlyphMaskCache::Find(const TGenericShape& Shape, cons
   Y = int(std::floor(fy / 4));
   const int phaseX = int(fx - 4.0 * X), phaseY = int(fy - 4.0 * Y);
   const uint64_t sizePhase = (uint64_t(SizeIndex(M, Antialias)) << 4) | uint64_t(phaseX << 2) | uint64_t(phaseY);
-  if (FSlots.empty()) Grow();
-  TSlot* slot = Lookup(&Shape, sizePhase);
-  if (slot->Shape != nullptr) return slot->Mask;
-  if (FBytes > kMaxBytes) return nullptr;
-  TOutlineCanvas outline;
-  Shape.Draw(outline, TPDFMatrix{float(M.a), float(M.b), float(M.c), float(M.d), float(phaseX) / 4.0f,
-                                 float(phaseY) / 4.0f});
-  std::unique_ptr<gdip::CoverageMask> mask;
-  if (outline.Plain) mask = gdip::CoverageMask::Render(outline.Path, Antialias, kMaxSide);
-  if (mask) FBytes += mask->Bytes();
-  FBytes += sizeof(TSlot) * 2 + sizeof(mask) + 32;
-  const gdip::CoverageMask* found = mask.get();
-  *slot = {&Shape, sizePhase, found};
-  if (mask) FMasks.push_back(std::move(mask));
-  if (++FUsed * 2 > FSlots.size()) Grow();
-  return found;
+  if (FNew.Used > 0)
+    if (const TSlot* slot = FNew.Lookup(&Shape, sizePhase); slot->Shape != nullptr) return slot->Mask;
+  const TSlot* old = FOld.Used > 0 ? FOld.Lookup(&Shape, sizePhase) : nullptr;
+  if (old && old->Shape == nullptr) old = nullptr;
+  if (Bytes() > kMaxBytes) return old ? old->Mask : nullptr;
+  gdip::CoverageMask made;
+  const gdip::CoverageMask* source = nullptr;
+  if (old) {
+    source = old->Mask;
+  } else {
+    TOutlineCanvas outline;
+    Shape.Draw(outline, TPDFMatrix{float(M.a), float(M.b), float(M.c), float(M.d), float(phaseX) / 4.0f,
+                                   float(phaseY) / 4.0f});
+    if (outline.Plain && FRenderer.Render(outline.Path, Antialias, kMaxSide, &made)) source = &made;
+    ++FRendered;
+  }
+  const gdip::CoverageMask* kept = source ? FNew.Keep(*source) : nullptr;
+  FNew.Add(&Shape, sizePhase, kept);
+  return kept;
 }
 
 void TGlyphMaskCache::Trim() {
-  if (FBytes <= kMaxBytes) return;
-  FSizes.clear();
-  FLastSizeIndex = UINT32_MAX;
-  FSlots.clear();
-  FUsed = 0;
-  FMasks.clear();
-  FBytes = 0;
+  if (FSizes.size() > kMaxSizes || Bytes() > kMaxBytes) {
+    FSizes.clear();
+    FLastSizeIndex = UINT32_MAX;
+    FNew = TGeneration{};
+    FOld = TGeneration{};
+    return;
+  }
+  if (FNew.Bytes <= kGenerationBytes) return;
+  FOld = std::move(FNew);
+  FNew = TGeneration{};
 }
+
+size_t TGlyphMaskCache::Bytes() const { return FNew.Bytes + FOld.Bytes + FSizes.size() * kSizeEntryBytes; }
 
 }  // namespace vx

@@ -1,4 +1,5 @@
-// Coverage masks of glyph shapes, per device size and quarter-pixel phase, kept for a page.
+// Coverage masks of glyph shapes, per device size and quarter-pixel phase, kept within a budget
+// of bytes across the pages of a document.
 #pragma once
 
 #include <cstdint>
@@ -16,16 +17,30 @@ class TGlyphMaskCache {
  public:
   // Glyphs wider or higher than this many device pixels are drawn as paths.
   static constexpr int kMaxSide = 256;
-  // Masks together hold at most about this many bytes; past it no new mask is made until Trim.
-  static constexpr size_t kMaxBytes = size_t(48) << 20;
+  // Masks are made into a new generation; once it holds this many bytes, Trim makes it the old
+  // one and frees the one before. A mask found among the old ones is copied into the new.
+  static constexpr size_t kGenerationBytes = size_t(1) << 20;
+  // Past this many bytes held no new mask is made (the glyph is drawn as a path), and Trim
+  // starts afresh; so it does past this many device sizes.
+  static constexpr size_t kMaxBytes = size_t(16) << 20;
+  static constexpr size_t kMaxSizes = 4096;
+
+  TGlyphMaskCache() = default;
+  TGlyphMaskCache(const TGlyphMaskCache&) = delete;
+  TGlyphMaskCache& operator=(const TGlyphMaskCache&) = delete;
 
   // The mask of Shape through ShapeToDevice, and the device pixel (X, Y) its origin lands on.
   // Null when the shape is not a plain outline, is too large, or the cache is full: it is then
   // drawn as a path. Masks stay valid until Trim.
   const gdip::CoverageMask* Find(const TGenericShape& Shape, const gdip::Affine& ShapeToDevice, bool Antialias,
                                  int& X, int& Y);
-  // Empties the cache when it is full (no mask may be in use).
+  // Called between glyph runs (no mask may be in use): frees the old generation when the new
+  // one is full, or everything past the limits.
   void Trim();
+
+  // The bytes held by masks and tables, and the number of masks rendered so far.
+  size_t Bytes() const;
+  size_t MasksRendered() const { return FRendered; }
 
  private:
   // A device size: the linear part of the shape's matrix and the anti-aliasing.
@@ -41,19 +56,32 @@ class TGlyphMaskCache {
   struct TSlot {
     const TGenericShape* Shape = nullptr;  // null: free
     uint64_t SizePhase = 0;
-    const gdip::CoverageMask* Mask = nullptr;  // held by FMasks; null: drawn as a path
+    const gdip::CoverageMask* Mask = nullptr;  // in the generation's chunks; null: drawn as a path
+  };
+  // Masks in chunks of memory freed together, and the open-addressing table that finds them.
+  struct TGeneration {
+    std::vector<TSlot> Slots;  // a power of two long, at most half full
+    size_t Used = 0;
+    std::vector<std::unique_ptr<uint8_t[]>> Chunks;
+    uint8_t* Next = nullptr;  // free space in the last chunk
+    size_t Left = 0;
+    size_t Bytes = 0;
+
+    // The slot of the key, or the free slot where it goes.
+    TSlot* Lookup(const TGenericShape* Shape, uint64_t SizePhase);
+    void Add(const TGenericShape* Shape, uint64_t SizePhase, const gdip::CoverageMask* Mask);
+    // A copy of Mask in the chunks.
+    const gdip::CoverageMask* Keep(const gdip::CoverageMask& Mask);
+    void Grow();
   };
   uint32_t SizeIndex(const gdip::Affine& M, bool Antialias);
-  TSlot* Lookup(const TGenericShape* Shape, uint64_t SizePhase);
-  void Grow();
 
   std::unordered_map<TSize, uint32_t, TSizeHash> FSizes;
   TSize FLastSize{};
   uint32_t FLastSizeIndex = UINT32_MAX;
-  std::vector<TSlot> FSlots;  // open addressing, a power of two long, at most half full
-  size_t FUsed = 0;
-  std::vector<std::unique_ptr<gdip::CoverageMask>> FMasks;
-  size_t FBytes = 0;
+  TGeneration FNew, FOld;
+  gdip::CoverageMaskRenderer FRenderer;
+  size_t FRendered = 0;
 };
 
 }  // namespace vx

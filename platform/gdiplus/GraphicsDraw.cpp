@@ -161,7 +161,9 @@ Status Graphics::FillMasks(const Brush* brush, const MaskPlacement* masks, size_
     cairo_set_source(cr_, pattern);
     for (size_t i = 0; i < count; ++i) {
       const CoverageMask* m = masks[i].mask;
-      cairo_mask_surface(cr_, m->Surface(), double(masks[i].x) + m->Left(), double(masks[i].y) + m->Top());
+      cairo_surface_t* surface = m->NewSurface();
+      cairo_mask_surface(cr_, surface, double(masks[i].x) + m->Left(), double(masks[i].y) + m->Top());
+      cairo_surface_destroy(surface);
     }
     cairo_pattern_destroy(pattern);
     return Ok;

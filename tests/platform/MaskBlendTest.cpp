@@ -20,15 +20,31 @@ using MaskBlend = vxtest::GdipTest;
 
 constexpr int kSide = 40;
 
+// Masks with their bytes.
+struct OwnedMask {
+  std::vector<uint8_t> bytes;
+  CoverageMask mask;
+};
+
+OwnedMask Rendered(const GraphicsPath& path, bool antialias) {
+  CoverageMaskRenderer renderer;
+  CoverageMask scratch;
+  OwnedMask m;
+  if (!renderer.Render(path, antialias, 256, &scratch)) return m;
+  m.bytes.resize(scratch.PackedBytes());
+  m.mask = scratch.PackInto(m.bytes.data());
+  return m;
+}
+
 // An anti-aliased disc (every coverage level on its rim) and a hard-edged square.
-std::vector<std::unique_ptr<CoverageMask>> Masks() {
-  std::vector<std::unique_ptr<CoverageMask>> v;
+std::vector<OwnedMask> Masks() {
+  std::vector<OwnedMask> v;
   GraphicsPath disc(FillModeWinding);
   disc.AddEllipse(0.3f, 0.1f, 13.4f, 11.7f);
-  v.push_back(CoverageMask::Render(disc, true, 256));
+  v.push_back(Rendered(disc, true));
   GraphicsPath square(FillModeWinding);
   square.AddRectangle(RectF(0, 0, 6, 5));
-  v.push_back(CoverageMask::Render(square, false, 256));
+  v.push_back(Rendered(square, false));
   return v;
 }
 
@@ -84,8 +100,11 @@ void Reference(std::vector<uint32_t>& px, const Clip& clip, uint32_t argb, const
   ClipContext(cr, clip);
   cairo_set_source_rgba(cr, ((argb >> 16) & 0xff) / 255.0, ((argb >> 8) & 0xff) / 255.0, (argb & 0xff) / 255.0,
                         (argb >> 24) / 255.0);
-  for (const MaskPlacement& m : run)
-    cairo_mask_surface(cr, m.mask->Surface(), m.x + m.mask->Left(), m.y + m.mask->Top());
+  for (const MaskPlacement& m : run) {
+    cairo_surface_t* mask = m.mask->NewSurface();
+    cairo_mask_surface(cr, mask, m.x + m.mask->Left(), m.y + m.mask->Top());
+    cairo_surface_destroy(mask);
+  }
   cairo_destroy(cr);
   cairo_surface_destroy(s);
 }
@@ -150,11 +169,11 @@ TEST_F(MaskBlend, GlyphRunsMatchCairoUnderEveryClipAndFormat) {
     for (const Clip& c : clips) cases.push_back({c, 0xff3366ccu, f}), cases.push_back({c, 0x80ff8040u, f});
 
   const auto masks = Masks();
-  ASSERT_TRUE(masks[0] && masks[1]);
+  ASSERT_TRUE(masks[0].mask.Data() && masks[1].mask.Data());
   // Overlapping glyphs, and glyphs cut by each edge of the target.
-  const std::vector<MaskPlacement> run = {{masks[0].get(), 8, 9},   {masks[0].get(), 12, 11}, {masks[1].get(), 20, 20},
-                                          {masks[0].get(), -6, 30}, {masks[0].get(), 33, -4}, {masks[1].get(), 37, 38},
-                                          {masks[1].get(), 90, 5},  {masks[0].get(), 5, -50}};
+  const std::vector<MaskPlacement> run = {{&masks[0].mask, 8, 9},   {&masks[0].mask, 12, 11}, {&masks[1].mask, 20, 20},
+                                          {&masks[0].mask, -6, 30}, {&masks[0].mask, 33, -4}, {&masks[1].mask, 37, 38},
+                                          {&masks[1].mask, 90, 5},  {&masks[0].mask, 5, -50}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.clip.name << " colour " << std::hex << c.argb << " format " << c.format);
     // Opaque backgrounds on the formats that convert, so that their round trip is exact.

@@ -81,3 +81,76 @@ TEST(GlyphMaskCache, FindsEveryMaskAgainAfterTheTableGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vx;
+
+std::vector<uint8_t> Bytes(const gdip::CoverageMask& m) {
+  std::vector<uint8_t> b(m.PackedBytes());
+  m.PackInto(b.data());
+  return b;
+}
+
+TEST(GlyphMaskCache, StaysWithinItsBudgetAndKeepsTheGlyphsInUse) {
+  // One glyph in every run, among new glyphs of about 4 KB each: masks well past the budget.
+  TGenericShape hot;
+  AddSquare(hot, 7);
+  std::vector<TGenericShape> fresh(1500);
+  for (TGenericShape& s : fresh) AddSquare(s, 60);
+  const gdip::Affine at{1, 0, 0, 1, 3.25, 8.5};
+  TGlyphMaskCache cache;
+  int x = 0, y = 0;
+  const gdip::CoverageMask* first = cache.Find(hot, at, true, x, y);
+  ASSERT_NE(first, nullptr);
+  const std::vector<uint8_t> hotBytes = Bytes(*first);
+  size_t most = 0;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    if (i % 50 == 0) {
+      cache.Trim();
+      const gdip::CoverageMask* m = cache.Find(hot, at, true, x, y);
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(Bytes(*m), hotBytes);
+      EXPECT_EQ(m->Left(), first->Left());
+    }
+    ASSERT_NE(cache.Find(fresh[i], at, true, x, y), nullptr);
+    most = std::max(most, cache.Bytes());
+  }
+  EXPECT_LE(most, 3 * TGlyphMaskCache::kGenerationBytes);
+  // The glyph in use was rendered once; the first new glyph has long been freed.
+  EXPECT_EQ(cache.MasksRendered(), 1 + fresh.size());
+  cache.Trim();
+  ASSERT_NE(cache.Find(fresh[0], at, true, x, y), nullptr);
+  EXPECT_EQ(cache.MasksRendered(), 2 + fresh.size());
+}
+
+TEST(GlyphMaskCache, StartsAfreshPastItsLimits) {
+  struct Case {
+    const char* what;
+    float side;    // of the squares
+    size_t count;  // masks made in one run, each at its own size
+    bool full;     // the last ones are left to paths
+  } cases[] = {
+      {"many sizes", 1, TGlyphMaskCache::kMaxSizes + 10, false},
+      {"many bytes", 250, TGlyphMaskCache::kMaxBytes / (252 * 252) + 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGenericShape square;
+    AddSquare(square, c.side);
+    TGlyphMaskCache cache;
+    int x = 0, y = 0;
+    const gdip::CoverageMask* last = nullptr;
+    for (size_t i = 0; i < c.count; ++i) {
+      const double scale = 1 + double(i) * 1e-5;
+      last = cache.Find(square, gdip::Affine{scale, 0, 0, scale, 0, 0}, true, x, y);
+    }
+    EXPECT_EQ(last == nullptr, c.full);
+    EXPECT_NE(cache.Find(square, gdip::Affine{}, true, x, y), nullptr);  // made before the end
+    cache.Trim();
+    EXPECT_LT(cache.Bytes(), size_t(1) << 16);
+    EXPECT_NE(cache.Find(square, gdip::Affine{1, 0, 0, 1, 0.5, 0}, true, x, y), nullptr);
+  }
+}
+
+}  // namespace
