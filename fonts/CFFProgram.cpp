@@ -163,6 +163,7 @@ bool TFontType1CFFParser::LoadCFFFont(std::string_view Cff) {
     const size_t n = charStrings.size();
     if (n > 0) {
       ClearFontChars();
+      ReserveFontChars(n);
       const int64_t charset = top.count(opCharset) ? CFFDictOffset(top, opCharset, size) : 0;
       if (charset > 2) {
         std::vector<uint32_t> sids(n, 0);

@@ -582,7 +582,7 @@ void TFonts::LoadFont(TPDFObject* FontObj, bool Generic) {
             bool digits = false;
             font->FDisplayCS2 = ParseToUnicodeCMap(s->Unfilter(), digits, &font->FOneByteDisplay);
           }
-          const std::vector<int32_t> index = CoveringRangeIndex(oneByte, 256);
+          const TCodeIndex index = CoveringRangeIndex(oneByte, 256);
           for (uint32_t c = 0; c < 256; ++c) {
             const TPDFCMapEntry* r = index[c] ? &oneByte[size_t(index[c] - 1)] : nullptr;
             const bool identity = oneByte.empty() && font->FCodeToCID.empty();

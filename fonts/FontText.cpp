@@ -56,10 +56,10 @@ struct TPDFFont::TWalkSetup {
 
 TPDFFont::TWalkSetup TPDFFont::Setup(TGraphicsConfiguration& GC, const TPDFMatrix& CanvasMat) {
   // Many /W entries: a CID -> entry index replaces the linear search.
-  if (FIsComposite && FCIDWidthIndex.empty() && FCIDWidths.size() > 8) {
-    FCIDWidthIndex.assign(65536, 0);
+  if (FIsComposite && !FCIDWidthIndex.Built() && FCIDWidths.size() > 8) {
+    FCIDWidthIndex = TCodeIndex(65536);
     for (size_t i = FCIDWidths.size(); i-- > 0;)
-      if (FCIDWidths[i].ID >= 0 && FCIDWidths[i].ID < 65536) FCIDWidthIndex[size_t(FCIDWidths[i].ID)] = int32_t(i) + 1;
+      if (FCIDWidths[i].ID >= 0 && FCIDWidths[i].ID < 65536) FCIDWidthIndex.Set(uint32_t(FCIDWidths[i].ID), int32_t(i) + 1);
   }
   if (FRasterizer) FRasterizer->FRenderingMode = GC.TextRenderingMode;
   TPDFMatrix m = MultiplyMatrix(MakeMatrix(GC.TextSize * GC.TextScaling / 100.0f, 0, 0, GC.TextSize, 0, 0), GC.TM);
@@ -77,15 +77,15 @@ int32_t FindCIDWidth(const TCIDs& CIDs, int32_t CID) {
 
 float TPDFFont::CompositeWidth(uint32_t Code, float Tc) const {
   int32_t i = -1;
-  if (Code < FCIDWidthIndex.size()) i = FCIDWidthIndex[Code] - 1;
-  else if (FCIDWidthIndex.empty()) i = FindCIDWidth(FCIDWidths, static_cast<int32_t>(Code));
+  if (Code < FCIDWidthIndex.Size()) i = FCIDWidthIndex[Code] - 1;
+  else if (!FCIDWidthIndex.Built()) i = FindCIDWidth(FCIDWidths, static_cast<int32_t>(Code));
   return i >= 0 ? static_cast<float>(FCIDWidths[static_cast<size_t>(i)].Width) + Tc : FCIDDefWidth;
 }
 
 uint32_t TPDFFont::CIDOfCode(uint32_t Code) const {
   if (FCodeToCID.empty()) return Code;
   if (Code > 0xFFFF) return 0;
-  if (FCodeToCIDIndex.empty()) FCodeToCIDIndex = CoveringRangeIndex(FCodeToCID, 65536);
+  if (!FCodeToCIDIndex.Built()) FCodeToCIDIndex = CoveringRangeIndex(FCodeToCID, 65536);
   const int32_t e = FCodeToCIDIndex[Code];
   if (e == 0) return 0;
   const TPDFCMapEntry& r = FCodeToCID[size_t(e - 1)];
@@ -100,9 +100,9 @@ int32_t TPDFFont::GlyphOfCID(uint32_t Code) const {
   return (p[0] << 8) | p[1];
 }
 
-std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size) {
+TCodeIndex CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size) {
   // First covering range wins: each code is filled once, filled codes are skipped.
-  std::vector<int32_t> index(Size, 0);
+  TCodeIndex index(Size);
   std::vector<uint32_t> next(Size + 1);
   for (uint32_t i = 0; i <= Size; ++i) next[i] = i;
   auto find = [&next](uint32_t i) {
@@ -120,7 +120,7 @@ std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size) {
     if (entry.StartCode >= Size) continue;
     const uint32_t last = std::min<uint32_t>(entry.EndCode, Size - 1);
     for (uint32_t c = find(entry.StartCode); c <= last; c = find(c)) {
-      index[c] = static_cast<int32_t>(e) + 1;
+      index.Set(c, static_cast<int32_t>(e) + 1);
       next[c] = c + 1;
     }
   }
@@ -129,11 +129,11 @@ std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size) {
 
 bool TPDFFont::CMapText(uint32_t Code, std::u16string& Text, bool OneByte) {
   const TPDFCMap& ranges = OneByte ? FOneByteDisplay : FDisplayCS2;
-  std::vector<int32_t>& index = OneByte ? FOneByteIndex : FCMapIndex;
+  TCodeIndex& index = OneByte ? FOneByteIndex : FCMapIndex;
   // Simple fonts look up one-byte codes only.
   const uint32_t size = FIsComposite && !OneByte ? 65536 : 256;
   if (ranges.empty() || Code >= size) return false;
-  if (index.empty()) index = CoveringRangeIndex(ranges, size);
+  if (!index.Built()) index = CoveringRangeIndex(ranges, size);
   const int32_t e = index[Code];
   if (e == 0) return false;
   Text = CMapEntryText(ranges[static_cast<size_t>(e - 1)], static_cast<uint16_t>(Code));

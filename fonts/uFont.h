@@ -13,6 +13,7 @@
 #include "core/uAnsiStringStack.h"
 #include "core/uGlobals.h"
 #include "core/uPDFMatrix.h"
+#include "fonts/CodeIndex.h"
 #include "fonts/FontCMap.h"
 #include "fonts/FontEncodings.h"
 
@@ -147,18 +148,18 @@ class TPDFFont {
   // FDisplayCS[Code] in UTF-16, converted once per font.
   const std::u16string& DisplayText(uint8_t Code);
 
-  std::vector<int32_t> FCMapIndex;   // code -> first covering range + 1 (0: none), built once
-  std::vector<int32_t> FOneByteIndex;  // the same for FOneByteDisplay
-  std::vector<int32_t> FCIDWidthIndex;  // CID -> first /W entry + 1 (0: none), built once
+  TCodeIndex FCMapIndex;      // code -> first covering range + 1 (0: none), built once
+  TCodeIndex FOneByteIndex;   // the same for FOneByteDisplay
+  TCodeIndex FCIDWidthIndex;  // CID -> first /W entry + 1 (0: none), built once
   std::vector<std::u16string> FDisplayText;
-  mutable std::vector<int32_t> FCodeToCIDIndex;  // code -> first covering CID range + 1, built once
+  mutable TCodeIndex FCodeToCIDIndex;  // code -> first covering CID range + 1, built once
 };
 
 // The index of the first entry of CIDs whose ID equals CID; -1 when none.
 int32_t FindCIDWidth(const TCIDs& CIDs, int32_t CID);
 
 // For each code below Size, the first entry of Ranges that covers it, plus 1 (0: none).
-std::vector<int32_t> CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size);
+TCodeIndex CoveringRangeIndex(const TPDFCMap& Ranges, uint32_t Size);
 
 // The begincidrange and begincidchar entries of a CMap (code range to first CID); with OneByte,
 // the entries of one-byte codes go there.

@@ -65,6 +65,8 @@ class TFontType1Parser {
 
  protected:
   void ClearFontChars();
+  // Room for Count glyphs, so that a program's glyph list is not grown twice its size.
+  void ReserveFontChars(size_t Count) { FChars.reserve(Count); }
   // The glyph matrix of a program's FontMatrix: its elements times 1000 (the 1000-units-per-em
   // glyph space of the text walk); a matrix that is not finite or not invertible counts as the
   // identity.
