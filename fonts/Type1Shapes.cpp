@@ -1,5 +1,7 @@
 // The parser base: the glyph list and building glyph shapes from normalised commands.
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/uGlobals.h"
 #include "fonts/uFontType1.h"
@@ -8,23 +10,27 @@ namespace vx {
 
 void TFontType1Parser::AddFontChar(std::string_view Name, std::string_view Value) {
   FChars.push_back({AnsiString(Name), Value});
-  // The map keys view the stored names, which move when the vector grows: index on demand.
-  FCharIndex.clear();
+  FCharOrder.clear();  // ordered again on demand
 }
 
 void TFontType1Parser::ClearFontChars() {
   FChars.clear();
-  FCharIndex.clear();
+  FCharOrder.clear();
 }
 
 int TFontType1Parser::FindFontCharIndex(std::string_view Name) const {
   if (FChars.empty()) return -1;
-  if (FCharIndex.empty()) {
-    FCharIndex.reserve(FChars.size());
-    for (int i = 0; i < static_cast<int>(FChars.size()); ++i) FCharIndex.emplace(FChars[i].CharName, i);
+  const auto nameOf = [this](int32_t i) { return std::string_view(FChars[size_t(i)].CharName); };
+  if (FCharOrder.empty()) {
+    // Equal names keep the order of their glyphs: the first is found first.
+    FCharOrder.resize(FChars.size());
+    std::iota(FCharOrder.begin(), FCharOrder.end(), 0);
+    std::stable_sort(FCharOrder.begin(), FCharOrder.end(),
+                     [&nameOf](int32_t a, int32_t b) { return nameOf(a) < nameOf(b); });
   }
-  auto it = FCharIndex.find(Name);
-  return it == FCharIndex.end() ? -1 : it->second;
+  const auto it = std::lower_bound(FCharOrder.begin(), FCharOrder.end(), Name,
+                                   [&nameOf](int32_t i, std::string_view n) { return nameOf(i) < n; });
+  return it != FCharOrder.end() && nameOf(*it) == Name ? *it : -1;
 }
 
 void TFontType1Parser::SetFontMatrix(const double (&M)[6]) {

@@ -73,7 +73,7 @@ class TFontType1Parser {
   void SetFontMatrix(const double (&M)[6]);
 
   std::vector<TFontChar> FChars;
-  mutable std::unordered_map<std::string_view, int> FCharIndex;  // name -> first glyph; built on first lookup
+  mutable std::vector<int32_t> FCharOrder;  // glyph numbers by name, then number; built on first lookup
   TFontCharsetNames FEncoding;
   TPDFMatrix FMatrix = IdentityMatrix;
 
