@@ -104,6 +104,7 @@ TEST(GlyphMaskCache, StaysWithinItsBudgetAndKeepsTheGlyphsInUse) {
   const gdip::CoverageMask* first = cache.Find(hot, at, true, x, y);
   ASSERT_NE(first, nullptr);
   const std::vector<uint8_t> hotBytes = Bytes(*first);
+  const int hotLeft = first->Left();  // masks are freed by Trim
   size_t most = 0;
   for (size_t i = 0; i < fresh.size(); ++i) {
     if (i % 50 == 0) {
@@ -111,7 +112,7 @@ TEST(GlyphMaskCache, StaysWithinItsBudgetAndKeepsTheGlyphsInUse) {
       const gdip::CoverageMask* m = cache.Find(hot, at, true, x, y);
       ASSERT_NE(m, nullptr);
       EXPECT_EQ(Bytes(*m), hotBytes);
-      EXPECT_EQ(m->Left(), first->Left());
+      EXPECT_EQ(m->Left(), hotLeft);
     }
     ASSERT_NE(cache.Find(fresh[i], at, true, x, y), nullptr);
     most = std::max(most, cache.Bytes());
