@@ -40,9 +40,9 @@ TPDFIndirectObject::TPDFIndirectObject(TPDFDocument* Parent, int32_t ObjPos, int
       FObjectGenerationNumber(GenNum),
       FPosition(ObjPos),
       FDataLength(DataLength),
-      FCompact(Compact),
       FObjStrNum(ObjStrNum),
-      FObjStrIndex(ObjStrIndex) {}
+      FObjStrIndex(ObjStrIndex),
+      FCompact(Compact) {}
 
 TPDFObject* TPDFIndirectObject::GetObject() {
   if (!FDecoded) DecodeObject();
