@@ -1,5 +1,6 @@
 // Loading a document: the source bytes, the header, startxref, the load order and its retry.
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "core/AnsiStr.h"
@@ -41,13 +42,15 @@ TLumarexStatus TPDFDocument::LoadPDF(TStream* Stream) {
   if (FPDFSize >= kMemorySourceLimit) {
     FPDFStreamData = Stream;
     FPDFSource = TPDFSource::scFileStream;
-    FPDFStringData.clear();
+    FPDFStringData.reset();
   } else {
     FPDFStreamData = nullptr;
     FPDFSource = TPDFSource::scMemoryString;
+    FPDFStringData.reset();
     Stream->SetPosition(0);
-    FPDFStringData.assign(static_cast<size_t>(std::max<int64_t>(FPDFSize, 0)), '\0');
-    Stream->ReadBuffer(FPDFStringData.data(), FPDFSize);
+    auto bytes = std::make_shared<AnsiString>(static_cast<size_t>(std::max<int64_t>(FPDFSize, 0)), '\0');
+    Stream->ReadBuffer(bytes->data(), FPDFSize);
+    FPDFStringData = std::move(bytes);
   }
   return LoadSource();
 }
@@ -59,7 +62,7 @@ TLumarexStatus TPDFDocument::LoadPDF(AnsiString PDFStr) {
   FPDFSize = static_cast<int64_t>(PDFStr.size());
   FPDFSource = TPDFSource::scMemoryString;
   FPDFStreamData = nullptr;
-  FPDFStringData = std::move(PDFStr);
+  FPDFStringData = std::make_shared<const AnsiString>(std::move(PDFStr));
   return LoadSource();
 }
 
@@ -73,7 +76,7 @@ TLumarexStatus TPDFDocument::LoadSource() {
     ShowError("Encrypted document not supported: " + FEncryptUnusable);
     status = TLumarexStatus::lxGenericError;
   }
-  if (status != TLumarexStatus::lxOK) FPDFStringData.clear();
+  if (status != TLumarexStatus::lxOK) FPDFStringData.reset();
   return status;
 }
 
@@ -82,7 +85,8 @@ std::string_view TPDFDocument::SourceView(int64_t Position, int64_t Count, AnsiS
   if (Count <= 0 || Position >= FPDFSize) return {};
   Count = std::min(Count, FPDFSize - Position);
   if (FPDFSource == TPDFSource::scMemoryString) {
-    std::string_view all(FPDFStringData);
+    if (!FPDFStringData) return {};
+    std::string_view all(*FPDFStringData);
     if (Position >= static_cast<int64_t>(all.size())) return {};
     return all.substr(static_cast<size_t>(Position), static_cast<size_t>(Count));
   }
@@ -94,7 +98,8 @@ AnsiString TPDFDocument::ReadSourceData(int64_t Position, int64_t Count) {
   if (Position < 0) Position = 0;
   if (Count <= 0 || Position >= FPDFSize) return {};
   Count = std::min(Count, FPDFSize - Position);
-  if (FPDFSource == TPDFSource::scMemoryString) return Copy(FPDFStringData, Position + 1, Count);
+  if (FPDFSource == TPDFSource::scMemoryString)
+    return FPDFStringData ? Copy(*FPDFStringData, Position + 1, Count) : AnsiString();
   if (!FPDFStreamData) return {};
   if (FPDFStreamData->Seek(Position, TSeekOrigin::soBeginning) != Position)
     throw Exception("Program failed to navigate to the required stream position");
@@ -103,12 +108,21 @@ AnsiString TPDFDocument::ReadSourceData(int64_t Position, int64_t Count) {
   return out;
 }
 
+bool TPDFDocument::InMemorySource(std::string_view Bytes) const {
+  if (FPDFSource != TPDFSource::scMemoryString || !FPDFStringData || Bytes.empty()) return false;
+  const std::less_equal<const char*> le;
+  const char* begin = FPDFStringData->data();
+  const char* end = begin + FPDFStringData->size();
+  return le(begin, Bytes.data()) && le(Bytes.data() + Bytes.size(), end);
+}
+
 int64_t TPDFDocument::FindLastInSource(std::string_view Pattern, int64_t Last) {
   const int64_t n = static_cast<int64_t>(Pattern.size());
   Last = std::min(Last, FPDFSize - n);
   if (Last < 0 || n == 0) return -1;
   if (FPDFSource == TPDFSource::scMemoryString) {
-    size_t p = xref::FindLast(FPDFStringData, Pattern, static_cast<size_t>(Last));
+    if (!FPDFStringData) return -1;
+    size_t p = xref::FindLast(*FPDFStringData, Pattern, static_cast<size_t>(Last));
     return p == std::string_view::npos ? -1 : static_cast<int64_t>(p);
   }
   // Backwards in blocks that overlap by the pattern's length.
@@ -297,7 +311,7 @@ void TPDFDocument::ReleaseLoading(bool KeepSource) {
   if (!KeepSource) {
     FPDFSize = 0;
     FPDFStreamData = nullptr;
-    AnsiString().swap(FPDFStringData);
+    FPDFStringData.reset();
   }
 }
 

@@ -37,18 +37,18 @@ class TPDFIndirectObject {
   bool IsCompact() const { return FCompact; }
   bool IsDecoded() const { return FDecoded; }
 
+  // Ordered so that the flags share one word: a document may list very many objects.
   TPDFDocument* FPDFDocument;
   TPDFObject* FObject = nullptr;  // owned by the registry
   int32_t FObjectNumber;
   int32_t FObjectGenerationNumber;
-  bool FDecoded = false;
   int32_t FPosition;    // 0-based offset in the source; 0 for a compressed object
   int32_t FDataLength;  // bytes up to the next object's position
-  bool FUnencrypted = false;
-  bool FCompact;
   int32_t FObjStrNum;
   int32_t FObjStrIndex;
-
+  bool FDecoded = false;
+  bool FUnencrypted = false;
+  bool FCompact;
   // Set while this object is being decoded, so that a chain that comes back to it ends.
   bool FDecoding = false;
   // For an object stream: its member table, read once from its decoded header.

@@ -40,9 +40,9 @@ TPDFIndirectObject::TPDFIndirectObject(TPDFDocument* Parent, int32_t ObjPos, int
       FObjectGenerationNumber(GenNum),
       FPosition(ObjPos),
       FDataLength(DataLength),
-      FCompact(Compact),
       FObjStrNum(ObjStrNum),
-      FObjStrIndex(ObjStrIndex) {}
+      FObjStrIndex(ObjStrIndex),
+      FCompact(Compact) {}
 
 TPDFObject* TPDFIndirectObject::GetObject() {
   if (!FDecoded) DecodeObject();
@@ -81,7 +81,16 @@ void TPDFIndirectObject::DecodeObject() {
       start += end - 1;
       size_t from = std::min(static_cast<size_t>(std::max<int64_t>(start - 1, 0)), data.size());
       size_t n = std::min(static_cast<size_t>(std::max<int64_t>(len, 0)), data.size() - from);
-      TPDFStream* stream = doc->CreateObjectStream(AnsiString(data.substr(from, n)));
+      // Bytes inside the document's own source are viewed, not copied; others (an object
+      // stream's decoded bytes, a read from a kept stream) are owned.
+      const std::string_view raw = data.substr(from, n);
+      TPDFStream* stream = nullptr;
+      if (doc->InMemorySource(raw)) {
+        stream = doc->CreateObjectStream({});
+        stream->SetSourceView(doc->FPDFStringData, raw);
+      } else {
+        stream = doc->CreateObjectStream(AnsiString(raw));
+      }
       stream->FDictionary->SetDict(dict);
       result = stream;
     }

@@ -73,9 +73,10 @@ const AnsiString& TPDFDictionary::AsAnsiString() {
 const AnsiString& TPDFStream::AsAnsiString() {
   return CachedText([this] {
     AnsiString s = FDictionary ? FDictionary->AsAnsiString() : AnsiString();
-    s.reserve(s.size() + FStrValue.size() + 17);
+    const std::string_view raw = StrValue();
+    s.reserve(s.size() + raw.size() + 17);
     s += "stream\n";
-    s += FStrValue;
+    s += raw;
     s += "\nendstream";
     return s;
   });

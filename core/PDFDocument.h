@@ -127,6 +127,8 @@ class TPDFDocument {
   TLumarexStatus LoadPDF(AnsiString PDFStr);
   // Count bytes from the 0-based Position of the source, cut at its end.
   AnsiString ReadSourceData(int64_t Position, int64_t Count);
+  // Whether Bytes lie inside the source held in memory (so that a stream may view them).
+  bool InMemorySource(std::string_view Bytes) const;
 
   const std::u16string& Version() const { return FVersion; }
   TPDFXRefAccessMode XRefAccessMode() const { return FXRefAccessMode; }
@@ -180,7 +182,8 @@ class TPDFDocument {
   int64_t FPDFSize = 0;
   TPDFSource FPDFSource = TPDFSource::scMemoryString;
   TStream* FPDFStreamData = nullptr;  // never owned
-  AnsiString FPDFStringData;
+  // The source held in memory: immutable once loaded, shared with the streams that view it.
+  std::shared_ptr<const AnsiString> FPDFStringData;
   std::vector<TObjPosInfo> FObjectsPositions;
   bool FObjectsRescanned = false;  // the rescan ran (FObjectsPositions may still be empty)
   TPDFDictionary* FRootObject = nullptr;

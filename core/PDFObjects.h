@@ -59,38 +59,39 @@ class TPDFObject {
   TPDFObject* GetReferencedObject();
 
   // Drops the serialisation cache.
-  void ClearCache() {
-    FAnsiStrBuilt = false;
-    FAsAnsiString.clear();
-  }
+  void ClearCache() { FAsAnsiString.reset(); }
+  // Whether the serialisation is cached.
+  bool HasCachedText() const { return FAsAnsiString != nullptr; }
 
-  // Fields are set directly by the factory, the parser and the indirect-object decoder.
+  // Fields are set directly by the factory, the parser and the indirect-object decoder. They
+  // are ordered so that a scalar packs into as few bytes as it can: there are many of them.
   TPDFDataType FDataType = TPDFDataType::dtUnknown;
-  TPDFDocument* FPDFDocument;
-  int32_t FRefObjNum = 0;
-  int32_t FRefGenNum = 0;
+
+ private:
+  TPDFObjectClass FClass = TPDFObjectClass::ocScalar;
+
+ public:
   bool FBoolValue = false;
-  AnsiString FStrValue;  // string bytes (unescaped or decoded); a name without '/' and #xx decoded
+  int32_t FRefObjNum = 0;
+  TPDFDocument* FPDFDocument;
+  int32_t FRefGenNum = 0;
   float FNumValue = 0.0f;
-  bool FAnsiStrBuilt = false;
-  AnsiString FAsAnsiString;
+  AnsiString FStrValue;  // string bytes (unescaped or decoded); a name without '/' and #xx decoded
 
  protected:
-  TPDFObject(TPDFDocument* AOwner, TPDFObjectClass Class) : FPDFDocument(AOwner), FClass(Class) {}
+  TPDFObject(TPDFDocument* AOwner, TPDFObjectClass Class) : FClass(Class), FPDFDocument(AOwner) {}
   // Text of a scalar in PDF syntax.
   AnsiString ScalarText() const;
   // The cached text, built by Build on first use.
   template <class Build>
   const AnsiString& CachedText(Build&& build) {
-    if (!FAnsiStrBuilt) {
-      FAsAnsiString = build();
-      FAnsiStrBuilt = true;
-    }
-    return FAsAnsiString;
+    if (!FAsAnsiString) FAsAnsiString = std::make_unique<AnsiString>(build());
+    return *FAsAnsiString;
   }
 
  private:
-  TPDFObjectClass FClass = TPDFObjectClass::ocScalar;
+  // Made on first use: most objects are never written out.
+  std::unique_ptr<AnsiString> FAsAnsiString;
 };
 
 class TPDFArray : public TPDFObject {
@@ -186,10 +187,15 @@ class TPDFStream : public TPDFObject {
   const AnsiString& AsAnsiString() override;
 
   TPDFDictionary* Dictionary() const { return FDictionary; }
-  // The raw bytes as they stand in the file.
-  const AnsiString& StrValue() const { return FStrValue; }
+  // The raw bytes as they stand in the file: a view of the document's source, or owned bytes.
+  std::string_view StrValue() const { return FRawSource ? FRawView : std::string_view(FStrValue); }
   // Stores raw bytes, clears the cache and forgets the decoded bytes.
   void SetValue(AnsiString Val);
+  // Takes Bytes, which lie inside Source, as the raw bytes without copying them; Source stays
+  // alive as long as the stream refers to it. Clears the cache and forgets the decoded bytes.
+  void SetSourceView(std::shared_ptr<const AnsiString> Source, std::string_view Bytes);
+  // The raw bytes are a view of a shared source rather than owned.
+  bool RawIsView() const { return FRawSource != nullptr; }
   // Hands the current dictionary to RemoveObject and adopts NewDictionary itself.
   void SetDict(TPDFDictionary* NewDictionary);
   bool HasChild(const TPDFObject* AObject) const;
@@ -204,12 +210,19 @@ class TPDFStream : public TPDFObject {
   bool ReleaseDecoded();
 
   TPDFDictionary* FDictionary = nullptr;
-  AnsiString FStrValue;  // raw (still encoded) bytes; hides the base's field for streams
+  AnsiString FStrValue;  // owned raw (still encoded) bytes; hides the base's field for streams
   AnsiString FUnfiltredValue;
   bool FUnfiltred = false;
   bool FDecodeCut = false;  // a decoder stopped at its ceiling: the decoded bytes are incomplete
   bool FKeepRaw = false;    // decoding keeps the raw bytes, so that the decoded ones can be released
   bool FRawKept = false;    // the raw bytes were kept beside decoded ones
+
+ private:
+  // Forgets the raw bytes, owned or viewed.
+  void DropRaw();
+
+  std::shared_ptr<const AnsiString> FRawSource;  // set while the raw bytes are FRawView into it
+  std::string_view FRawView;
 };
 
 // Type tests; each is false for nil. A stream is not a dictionary.

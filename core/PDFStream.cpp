@@ -11,13 +11,28 @@ void TPDFStream::Empty() {
   if (FDictionary) FDictionary->Empty();
 }
 
+void TPDFStream::DropRaw() {
+  FreeString(FStrValue);
+  FRawSource.reset();
+  FRawView = {};
+}
+
 void TPDFStream::SetValue(AnsiString Val) {
+  FRawSource.reset();
+  FRawView = {};
   FStrValue = std::move(Val);
   ClearCache();
   FUnfiltred = false;
   FDecodeCut = false;
   FRawKept = false;
   FreeString(FUnfiltredValue);
+}
+
+void TPDFStream::SetSourceView(std::shared_ptr<const AnsiString> Source, std::string_view Bytes) {
+  SetValue({});
+  if (!Source || Bytes.empty()) return;
+  FRawSource = std::move(Source);
+  FRawView = Bytes;
 }
 
 void TPDFStream::SetDict(TPDFDictionary* NewDictionary) {

@@ -114,7 +114,7 @@ const AnsiString& TPDFStream::Unfilter(size_t MaxOutput) {
   AnsiString bytes;
   bool decoded = false;  // bytes holds the output of a filter; otherwise the raw bytes serve
   for (const TFilterStep& s : steps) {
-    const std::string_view in = decoded ? std::string_view(bytes) : std::string_view(FStrValue);
+    const std::string_view in = decoded ? std::string_view(bytes) : StrValue();
     switch (s.Kind) {
       case TFilterKind::fkFlate:
         bytes = DecodeFlate(in, s.Flate, MaxOutput);
@@ -148,8 +148,13 @@ const AnsiString& TPDFStream::Unfilter(size_t MaxOutput) {
 
   FDecodeCut = DecodeLimitHits() != hitsBefore;
   FRawKept = decoded && FKeepRaw;
-  FUnfiltredValue = decoded ? std::move(bytes) : std::move(FStrValue);
-  if (!FRawKept) FreeString(FStrValue);  // the raw copy is released once decoded
+  if (decoded)
+    FUnfiltredValue = std::move(bytes);
+  else if (FRawSource)
+    FUnfiltredValue.assign(FRawView);
+  else
+    FUnfiltredValue = std::move(FStrValue);
+  if (!FRawKept) DropRaw();  // the raw bytes are released once decoded
   FUnfiltred = true;
   return FUnfiltredValue;
 }

@@ -237,6 +237,37 @@ TEST(EncryptedCatalogue, InAnObjectStreamLoadsClosedAndOpensWithThePassword) {
   EXPECT_EQ(doc.GetPDFInformation("Title"), u"Hidden title");
 }
 
+// A stream's raw bytes stand in the source encrypted: once decrypted they are the stream's own,
+// and the source stays as it was.
+TEST(EncryptedStream, DecryptedBytesAreOwnedAndTheSourceIsUntouched) {
+  const vxtest::KnownEncryption& k = vxtest::kR2Rc4_40;
+  const std::string key = vxtest::FromHex(k.keyHex);
+  const std::string cipher = RC4Crypt(Rc4ObjectKey(key, 4), kContent1);
+  vxtest::PdfWriter w;
+  w.Set(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  w.Set(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+  w.Set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 250 350] /Contents 4 0 R >>");
+  w.SetStream(4, "", cipher);
+  w.Set(5, vxtest::EncryptDictText(k));
+  w.SetTrailer(std::string("/Root 1 0 R /Encrypt 5 0 R /ID [<") + vxtest::kDocIdHex + "> <" + vxtest::kDocIdHex +
+               ">]");
+  const std::string pdf = w.Build();
+
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadPDF(pdf), TLumarexStatus::lxOK);
+  ASSERT_TRUE(doc.Unencrypt(k.userPassword));
+  TPDFIndirectObject* io = doc.LookupIndirectObject(4, 0);
+  ASSERT_NE(io, nullptr);
+  io->Unencrypt();
+  TPDFStream* s = AsStream(io->GetObject());
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->RawIsView());
+  EXPECT_EQ(s->StrValue(), kContent1);
+  EXPECT_EQ(s->Unfilter(), kContent1);
+  ASSERT_NE(doc.FPDFStringData, nullptr);
+  EXPECT_EQ(*doc.FPDFStringData, pdf);
+}
+
 TEST(UnencryptedDocument, PasswordIsNotNeeded) {
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadPDF(PlainDocument()), TLumarexStatus::lxOK);

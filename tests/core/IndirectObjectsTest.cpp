@@ -201,3 +201,6 @@ TEST(IndirectObjects, EncryptedDocumentLoadsWithItsCatalogueInAClosedObjectStrea
   // The object stream was not touched: no decoding, so its raw bytes can still be decrypted.
   EXPECT_FALSE(doc.LookupIndirectObject(objStm, 0)->IsDecoded());
 }
+
+// One entry is kept for every object a cross-reference lists, decoded or not.
+TEST(IndirectObjects, AnEntryStaysSmall) { EXPECT_LE(sizeof(TPDFIndirectObject), 56u); }

@@ -183,6 +183,26 @@ TEST(PDFObjects, CacheIsPerObjectAndClearedOnlyByOwnChanges) {
   EXPECT_EQ(st->AsAnsiString(), "<<\n/X 1\n>>\nstream\nb\nendstream");
 }
 
+// Documents hold tens of thousands of scalars: the text cache is made only when asked for and
+// given back when cleared, and a scalar stays small.
+TEST(PDFObjects, TextCacheIsMadeOnDemandAndGivenBack) {
+  TPDFDocument doc;
+  TPDFObject* n = doc.CreateObjectNumeric(12);
+  TPDFArray* a = doc.CreateObjectArray();
+  a->Append(n);
+  for (TPDFObject* o : {n, static_cast<TPDFObject*>(a)}) EXPECT_FALSE(o->HasCachedText());
+  EXPECT_EQ(a->AsAnsiString(), "[ 12 ]");
+  EXPECT_TRUE(n->HasCachedText() && a->HasCachedText());
+  a->ClearCache();
+  EXPECT_FALSE(a->HasCachedText());
+  EXPECT_EQ(a->AsAnsiString(), "[ 12 ]");
+  n->FNumValue = 13;  // a field set directly: the text stays until the cache is cleared
+  EXPECT_EQ(n->AsAnsiString(), "12");
+  n->ClearCache();
+  EXPECT_EQ(n->AsAnsiString(), "13");
+  EXPECT_LE(sizeof(TPDFObject), 72u);
+}
+
 TEST(PDFObjects, ArrayGrowthRemoveAndClear) {
   TPDFDocument doc;
   TPDFArray* a = doc.CreateObjectArray();

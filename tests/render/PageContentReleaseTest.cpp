@@ -117,7 +117,8 @@ TEST(StreamRelease, OnlyStreamsDecodedKeepingTheirRawBytesRelease) {
     EXPECT_FALSE(kept->ReleaseDecoded());  // nothing left to release
   }
   EXPECT_EQ(plain->Unfilter(), "0 1 0 RG");
-  EXPECT_EQ(plain->StrValue().capacity(), AnsiString().capacity());  // the raw copy's storage is given back
+  EXPECT_TRUE(plain->StrValue().empty());  // the raw bytes are given back
+  EXPECT_EQ(plain->FStrValue.capacity(), AnsiString().capacity());
   EXPECT_FALSE(plain->ReleaseDecoded());
   EXPECT_EQ(plain->Unfilter(), "0 1 0 RG");
   kept->Unfilter();
