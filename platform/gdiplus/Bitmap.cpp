@@ -100,16 +100,27 @@ void Bitmap::Create(int32_t width, int32_t height, PixelFormat format, const uin
     Report(OutOfMemory);
     return;
   }
-  bits_ = fill ? AllocateFilledPixels(bytes, *fill) : AllocatePixels(bytes);
+  // A fill is written when the pixels are first used: fresh mapped pages stay unused until then.
+  const bool deferred = fill != nullptr && *fill != 0;
+  bits_ = deferred ? AllocateUnsetPixels(bytes) : AllocatePixels(bytes);
   if (bits_ == nullptr) {
     Report(OutOfMemory);
     return;
+  }
+  if (deferred) {
+    pendingFill_ = true;
+    fill_ = *fill;
   }
   width_ = width;
   height_ = height;
   format_ = format;
   stride_ = int32_t(stride);
   DefaultPalette(format, palette_);
+}
+
+void Bitmap::Fill() {
+  pendingFill_ = false;
+  FillPixels(bits_.get(), uint64_t(stride_) * uint64_t(height_), fill_);
 }
 
 Status Bitmap::SetResolution(float dpiX, float dpiY) {
@@ -150,7 +161,7 @@ void Bitmap::AddLink(BitmapLink* link) { links_.push_back(link); }
 void Bitmap::RemoveLink(BitmapLink* link) { std::erase(links_, link); }
 
 Status Bitmap::ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int64_t dstStride) const {
-  const uint8_t* base = bits_.get();
+  const uint8_t* base = Bits();
   if (format == format_ && (int64_t(r.X) * GetPixelFormatSize(format)) % 8 == 0) {
     const size_t rowBytes = size_t((uint64_t(r.Width) * GetPixelFormatSize(format) + 7) / 8);
     const size_t off = size_t(uint64_t(r.X) * GetPixelFormatSize(format) / 8);
@@ -180,7 +191,7 @@ Status Bitmap::ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int6
 }
 
 void Bitmap::WriteBackRect(const Rect& r, PixelFormat format, const uint8_t* src, int64_t srcStride) {
-  uint8_t* base = bits_.get();
+  uint8_t* base = Bits();
   if (IsIndexedPixelFormat(format) && IsIndexedPixelFormat(format_)) {
     std::unique_ptr<uint8_t[]> idx(new (std::nothrow) uint8_t[size_t(r.Width)]);
     if (!idx) return;
@@ -223,7 +234,7 @@ Status Bitmap::LockBits(const Rect* rect, uint32_t flags, PixelFormat format, Bi
     if (uint64_t(std::abs(stride)) < (uint64_t(r.Width) * bpp + 7) / 8) return Report(InvalidParameter);
     scan0 = data->Scan0;
   } else if (format == format_ && (uint64_t(r.X) * bpp) % 8 == 0) {
-    scan0 = bits_.get() + size_t(r.Y) * size_t(stride_) + size_t(uint64_t(r.X) * bpp / 8);
+    scan0 = Bits() + size_t(r.Y) * size_t(stride_) + size_t(uint64_t(r.X) * bpp / 8);
     stride = stride_;
   } else {
     const uint64_t s = BitmapStride(uint64_t(r.Width), format);
@@ -276,7 +287,7 @@ Status Bitmap::GetPixel(int32_t x, int32_t y, Color* color) const {
     return Report(InvalidParameter);
   const_cast<Bitmap*>(this)->SyncLinks();
   ARGB c;
-  ReadArgbRow(bits_.get() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
+  ReadArgbRow(Bits() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
   color->SetValue(c);
   return Ok;
 }
@@ -285,7 +296,7 @@ Status Bitmap::SetPixel(int32_t x, int32_t y, const Color& color) {
   if (!IsValid() || x < 0 || y < 0 || x >= width_ || y >= height_) return Report(InvalidParameter);
   SyncLinks();
   ARGB c = color.GetValue();
-  WriteArgbRow(bits_.get() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
+  WriteArgbRow(Bits() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
   Touch();
   return Ok;
 }

@@ -50,7 +50,9 @@ class Bitmap : public Image {
   // bottom-up data); the bitmap owns its copy. A null `scan0` gives zero-filled pixels.
   Bitmap(int32_t width, int32_t height, int32_t stride, PixelFormat format, const void* scan0);
   // A 32 bpp bitmap whose every pixel holds `fill` as stored (B, G, R, A from the low byte): its
-  // memory is written once, not zeroed first. Other formats are zero-filled as above.
+  // memory is written once, not zeroed first, and only when its pixels are first used (a fresh
+  // page bitmap takes no memory while the first drawing's images are decoded). Other formats are
+  // zero-filled as above.
   Bitmap(int32_t width, int32_t height, PixelFormat format, uint32_t fill);
   ~Bitmap() override;
 
@@ -82,8 +84,17 @@ class Bitmap : public Image {
   Status SetPixel(int32_t x, int32_t y, const Color& color);
 
   // ---- for the drawing layer ----
-  uint8_t* Bits() { return bits_.get(); }
-  const uint8_t* Bits() const { return bits_.get(); }
+  // The pixels, with a pending fill written first.
+  uint8_t* Bits() {
+    if (pendingFill_) Fill();
+    return bits_.get();
+  }
+  const uint8_t* Bits() const { return const_cast<Bitmap*>(this)->Bits(); }
+  // Where the pixels live, without writing a pending fill: for surfaces over the memory whose
+  // users call Bits() before each use.
+  uint8_t* Address() const { return bits_.get(); }
+  // The fill has not been written yet.
+  bool FillPending() const { return pendingFill_; }
   int32_t Stride() const { return stride_; }
   // Changes whenever the pixels may have changed (locks, drawing, write-backs).
   uint64_t Version() const { return version_; }
@@ -100,6 +111,7 @@ class Bitmap : public Image {
 
  private:
   void Create(int32_t width, int32_t height, PixelFormat format, const uint32_t* fill = nullptr);
+  void Fill();
   Status ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int64_t dstStride) const;
   void WriteBackRect(const Rect& r, PixelFormat format, const uint8_t* src, int64_t srcStride);
 
@@ -108,6 +120,8 @@ class Bitmap : public Image {
   PixelFormat format_ = PixelFormatUndefined;
   int32_t stride_ = 0;
   PixelBytes bits_;
+  bool pendingFill_ = false;
+  uint32_t fill_ = 0;
   ColorPalette palette_;
   float dpiX_ = 96.0f;
   float dpiY_ = 96.0f;

@@ -180,6 +180,10 @@ Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need, int3
   return Ok;
 }
 
+void ReleaseImageSource(Image* image) {
+  if (image != nullptr && image->GetType() == ImageTypeBitmap) static_cast<Bitmap*>(image)->Cache().reset();
+}
+
 Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* mat,
                   ImageSource* out) {
   out->Reset();

@@ -70,6 +70,25 @@ TEST_F(XObjectDraw, EnlargedImagesAreSmoothedOnlyWhenTheyAskForIt) {
 
 // An image that covers a page a fraction of a pixel wider than whole pixels paints the last row
 // and column too, and an image whose edges fall inside pixels covers those pixels whole.
+// The drawing copy of an image (its pixels as the drawing layer takes them) is freed after the
+// image's first use, and kept from the second one on, for the uses to come.
+TEST_F(XObjectDraw, AnImageDrawnOnceKeepsNoDrawingCopy) {
+  for (const int uses : {1, 2, 3}) {
+    PageSetup s;
+    s.resources = "<< /XObject << /Im1 50 0 R >> >>";
+    s.contents = {"q 100 0 0 100 0 0 cm /Im1 Do Q"};
+    for (int i = 1; i < uses; ++i) s.contents[0] += " q 20 0 0 20 0 " + std::to_string(20 * i) + " cm /Im1 Do Q";
+    s.streams[50] = kRedBlue;
+    auto bmp = Draw(s);
+    auto* image = dynamic_cast<vx::TImageParser*>(doc->Pages()->GetImage(vx::AnsiString("50 0 R")));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->FComposedBitmap, nullptr);
+    EXPECT_EQ(image->FComposedBitmap->Cache() != nullptr, uses > 1) << uses;
+    EXPECT_EQ(Probe(*bmp, 90, 50), kBlue) << uses;
+    EXPECT_EQ(Probe(*bmp, 2, 100 - 20 * uses + 10), kRed) << uses;
+  }
+}
+
 TEST_F(XObjectDraw, ImagesCoverEveryPixelTheyTouch) {
   PageSetup s;
   s.mediaBox = "[0 0 100.4 100.4]";
