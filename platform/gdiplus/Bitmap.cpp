@@ -118,9 +118,40 @@ void Bitmap::Create(int32_t width, int32_t height, PixelFormat format, const uin
   DefaultPalette(format, palette_);
 }
 
-void Bitmap::Fill() {
-  pendingFill_ = false;
-  FillPixels(bits_.get(), uint64_t(stride_) * uint64_t(height_), fill_);
+void Bitmap::Settle() {
+  if (pendingFill_) {
+    pendingFill_ = false;
+    FillPixels(bits_.get(), uint64_t(stride_) * uint64_t(height_), fill_);
+  }
+  if (inCache_) {
+    PixelBytes p = AllocatePixels(uint64_t(stride_) * uint64_t(height_));
+    if (p == nullptr) throw std::bad_alloc();
+    const uint8_t* from = cache_->pixels.get();
+    for (int32_t y = 0; y < height_; ++y) {
+      const auto* s = reinterpret_cast<const uint32_t*>(from + size_t(y) * size_t(width_) * 4);
+      uint8_t* d = p.get() + size_t(y) * size_t(stride_);
+      for (int32_t x = 0; x < width_; ++x, d += 3) {
+        d[0] = uint8_t(s[x]);
+        d[1] = uint8_t(s[x] >> 8);
+        d[2] = uint8_t(s[x] >> 16);
+      }
+    }
+    bits_ = std::move(p);
+    inCache_ = false;
+  }
+}
+
+bool Bitmap::HandPixelsToCache() {
+  if (inCache_) return true;
+  if (format_ != PixelFormat24bppRGB || exposed_ || locked_ || pendingFill_ || !links_.empty() || !cache_ ||
+      !cache_->pixels || cache_->version != version_ || cache_->reduceX != 1 || cache_->reduceY != 1 ||
+      cache_->surface == nullptr || cairo_image_surface_get_width(cache_->surface) != width_ ||
+      cairo_image_surface_get_height(cache_->surface) != height_ ||
+      cairo_image_surface_get_stride(cache_->surface) != width_ * 4)
+    return false;
+  DiscardPixels(std::move(bits_));
+  inCache_ = true;
+  return true;
 }
 
 Status Bitmap::SetResolution(float dpiX, float dpiY) {

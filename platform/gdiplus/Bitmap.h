@@ -57,7 +57,7 @@ class Bitmap : public Image {
   ~Bitmap() override;
 
   // False when creation failed.
-  bool IsValid() const { return bits_ != nullptr; }
+  bool IsValid() const { return width_ > 0; }
 
   uint32_t GetWidth() const override { return uint32_t(width_); }
   uint32_t GetHeight() const override { return uint32_t(height_); }
@@ -84,9 +84,10 @@ class Bitmap : public Image {
   Status SetPixel(int32_t x, int32_t y, const Color& color);
 
   // ---- for the drawing layer ----
-  // The pixels, with a pending fill written first.
+  // The pixels, with a pending fill written, or pixels handed to the drawing copy taken back,
+  // first (taking them back may throw std::bad_alloc).
   uint8_t* Bits() {
-    if (pendingFill_) Fill();
+    if (pendingFill_ || inCache_) Settle();
     return bits_.get();
   }
   const uint8_t* Bits() const { return const_cast<Bitmap*>(this)->Bits(); }
@@ -95,6 +96,15 @@ class Bitmap : public Image {
   uint8_t* Address() const { return bits_.get(); }
   // The fill has not been written yet.
   bool FillPending() const { return pendingFill_; }
+  // A lock is in force.
+  bool Locked() const { return locked_; }
+  // A 24 bpp bitmap whose drawing copy in Cache() (opaque ARGB32 rows of its size, made from its
+  // current pixels) holds every pixel exactly gives up its own memory: Bits() makes it again from
+  // the copy. False, with nothing done, when its pixels may be reached another way (a pointer
+  // handed out, a lock, a surface drawing on it).
+  bool HandPixelsToCache();
+  // The drawing copy holds the only pixels: it must stay.
+  bool PixelsInCache() const { return inCache_; }
   int32_t Stride() const { return stride_; }
   // Changes whenever the pixels may have changed (locks, drawing, write-backs).
   uint64_t Version() const { return version_; }
@@ -111,7 +121,7 @@ class Bitmap : public Image {
 
  private:
   void Create(int32_t width, int32_t height, PixelFormat format, const uint32_t* fill = nullptr);
-  void Fill();
+  void Settle();
   Status ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int64_t dstStride) const;
   void WriteBackRect(const Rect& r, PixelFormat format, const uint8_t* src, int64_t srcStride);
 
@@ -121,6 +131,7 @@ class Bitmap : public Image {
   int32_t stride_ = 0;
   PixelBytes bits_;
   bool pendingFill_ = false;
+  bool inCache_ = false;
   uint32_t fill_ = 0;
   ColorPalette palette_;
   float dpiX_ = 96.0f;

@@ -128,6 +128,8 @@ Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need, int32_t rx,
                            reinterpret_cast<uint32_t*>(cache->pixels.get() + size_t(y) * size_t(w) * 4));
     cairo_surface_mark_dirty(cache->surface);
     cache->version = bmp->Version();
+    // A large opaque bitmap is then held once, as the copy.
+    if (uint64_t(bmp->Stride()) * uint64_t(h) >= kMappedPixelBytes) bmp->HandPixelsToCache();
   }
   out->surface = cairo_surface_reference(cache->surface);
   out->width = w;
@@ -181,7 +183,9 @@ Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need, int3
 }
 
 void ReleaseImageSource(Image* image) {
-  if (image != nullptr && image->GetType() == ImageTypeBitmap) static_cast<Bitmap*>(image)->Cache().reset();
+  if (image == nullptr || image->GetType() != ImageTypeBitmap) return;
+  auto* bmp = static_cast<Bitmap*>(image);
+  if (!bmp->PixelsInCache()) bmp->Cache().reset();
 }
 
 Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* mat,

@@ -77,6 +77,12 @@ void FreePixels::operator()(uint8_t* p) const {
   if (drop != nullptr) ::munmap(drop, dropBytes);
 }
 
+void DiscardPixels(PixelBytes p) {
+  const size_t mapped = p.get_deleter().mapped;
+  if (mapped == 0) return;  // the heap's: freed as usual
+  ::munmap(p.release(), mapped);
+}
+
 void ReleaseKeptPixels() {
   KeptMapping& k = Kept();
   void* drop = nullptr;

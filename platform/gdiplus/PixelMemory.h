@@ -30,6 +30,9 @@ PixelBytes AllocateUnsetPixels(uint64_t bytes);
 // Writes `fill` into every 32-bit pixel of `bytes` bytes at `p`.
 void FillPixels(uint8_t* p, uint64_t bytes, uint32_t fill);
 
+// Frees a buffer at once: a mapped one is never kept for reuse.
+void DiscardPixels(PixelBytes p);
+
 // Unmaps the kept buffer (a document is done with).
 void ReleaseKeptPixels();
 

@@ -89,6 +89,34 @@ TEST_F(XObjectDraw, AnImageDrawnOnceKeepsNoDrawingCopy) {
   }
 }
 
+// A large decoded image, once drawn, is held once, as its drawing copy, and still hands out its
+// exact pixels.
+TEST_F(XObjectDraw, ALargeDrawnImageIsHeldOnceAndKeepsItsPixels) {
+  constexpr int kW = 700, kH = 600;
+  std::string samples(size_t(kW) * kH * 3, '\0');
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = char(i * 13 % 251);
+  PageSetup s;
+  s.mediaBox = "[0 0 700 600]";  // drawn at its size (a reduced copy would be a small one)
+  s.resources = "<< /XObject << /Im1 50 0 R >> >>";
+  s.contents = {"q 700 0 0 600 0 0 cm /Im1 Do Q"};
+  s.streams[50] = {"/Type /XObject /Subtype /Image /Width 700 /Height 600 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+                   samples};
+  auto bmp = Draw(s);
+  auto* image = dynamic_cast<vx::TImageParser*>(doc->Pages()->GetImage(vx::AnsiString("50 0 R")));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(image->FComposedBitmap, nullptr);
+  EXPECT_TRUE(image->FComposedBitmap->PixelsInCache());
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kW - 1, kH - 1}, std::pair{321, 123}}) {
+    vx::gdip::Color c;
+    ASSERT_EQ(image->FComposedBitmap->GetPixel(x, y, &c), vx::gdip::Ok);
+    const size_t i = (size_t(y) * kW + size_t(x)) * 3;
+    const uint32_t want = 0xFF000000u | uint32_t(uint8_t(samples[i])) << 16 | uint32_t(uint8_t(samples[i + 1])) << 8 |
+                          uint8_t(samples[i + 2]);
+    EXPECT_EQ(c.GetValue(), want) << x << "," << y;
+    EXPECT_EQ(Probe(*bmp, x, y), want) << x << "," << y;
+  }
+}
+
 TEST_F(XObjectDraw, ImagesCoverEveryPixelTheyTouch) {
   PageSetup s;
   s.mediaBox = "[0 0 100.4 100.4]";
