@@ -141,6 +141,15 @@ void Bitmap::Settle() {
   }
 }
 
+bool Bitmap::Settled() {
+  try {
+    Bits();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 bool Bitmap::HandPixelsToCache() {
   if (inCache_) return true;
   if (format_ != PixelFormat24bppRGB || exposed_ || locked_ || pendingFill_ || !links_.empty() || !cache_ ||
@@ -254,6 +263,7 @@ Status Bitmap::LockBits(const Rect* rect, uint32_t flags, PixelFormat format, Bi
     return Report(InvalidParameter);
 
   SyncLinks();
+  if (!Settled()) return Report(OutOfMemory);
   const bool user = (flags & ImageLockModeUserInputBuf) != 0;
   const uint32_t bpp = GetPixelFormatSize(format);
   void* scan0 = nullptr;
@@ -317,6 +327,7 @@ Status Bitmap::GetPixel(int32_t x, int32_t y, Color* color) const {
   if (!IsValid() || color == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_)
     return Report(InvalidParameter);
   const_cast<Bitmap*>(this)->SyncLinks();
+  if (!const_cast<Bitmap*>(this)->Settled()) return Report(OutOfMemory);
   ARGB c;
   ReadArgbRow(Bits() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
   color->SetValue(c);
@@ -326,6 +337,7 @@ Status Bitmap::GetPixel(int32_t x, int32_t y, Color* color) const {
 Status Bitmap::SetPixel(int32_t x, int32_t y, const Color& color) {
   if (!IsValid() || x < 0 || y < 0 || x >= width_ || y >= height_) return Report(InvalidParameter);
   SyncLinks();
+  if (!Settled()) return Report(OutOfMemory);
   ARGB c = color.GetValue();
   WriteArgbRow(Bits() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
   Touch();

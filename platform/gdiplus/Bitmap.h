@@ -122,6 +122,8 @@ class Bitmap : public Image {
  private:
   void Create(int32_t width, int32_t height, PixelFormat format, const uint32_t* fill = nullptr);
   void Settle();
+  // Settle() without throwing: false when the pixels could not be made again.
+  bool Settled();
   Status ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int64_t dstStride) const;
   void WriteBackRect(const Rect& r, PixelFormat format, const uint8_t* src, int64_t srcStride);
 
