@@ -185,7 +185,11 @@ Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need, int3
 void ReleaseImageSource(Image* image) {
   if (image == nullptr || image->GetType() != ImageTypeBitmap) return;
   auto* bmp = static_cast<Bitmap*>(image);
-  if (!bmp->PixelsInCache()) bmp->Cache().reset();
+  std::unique_ptr<SourceCache>& cache = bmp->Cache();
+  if (!cache || !cache->pixels || bmp->PixelsInCache()) return;
+  cairo_surface_t* s = cache->surface;
+  if (uint64_t(cairo_image_surface_get_stride(s)) * uint64_t(cairo_image_surface_get_height(s)) >= kMappedPixelBytes)
+    cache.reset();
 }
 
 Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* mat,

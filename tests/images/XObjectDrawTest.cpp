@@ -70,22 +70,33 @@ TEST_F(XObjectDraw, EnlargedImagesAreSmoothedOnlyWhenTheyAskForIt) {
 
 // An image that covers a page a fraction of a pixel wider than whole pixels paints the last row
 // and column too, and an image whose edges fall inside pixels covers those pixels whole.
-// The drawing copy of an image (its pixels as the drawing layer takes them) is freed after the
-// image's first use, and kept from the second one on, for the uses to come.
-TEST_F(XObjectDraw, AnImageDrawnOnceKeepsNoDrawingCopy) {
-  for (const int uses : {1, 2, 3}) {
+// The drawing copy of a large image (its pixels as the drawing layer takes them; a soft-masked
+// one cannot be held as that copy alone) is freed after the image's first use, and kept from the
+// second one on, for the uses to come; a small one is kept, as it costs more to make again.
+TEST_F(XObjectDraw, ALargeImageDrawnOnceKeepsNoDrawingCopy) {
+  struct Case {
+    int side, uses;
+    bool kept;
+  } cases[] = {{600, 1, false}, {600, 2, true}, {600, 3, true}, {8, 1, true}};
+  for (const Case& c : cases) {
+    const std::string n = std::to_string(c.side);
     PageSetup s;
+    s.mediaBox = "[0 0 " + n + " " + n + "]";
     s.resources = "<< /XObject << /Im1 50 0 R >> >>";
-    s.contents = {"q 100 0 0 100 0 0 cm /Im1 Do Q"};
-    for (int i = 1; i < uses; ++i) s.contents[0] += " q 20 0 0 20 0 " + std::to_string(20 * i) + " cm /Im1 Do Q";
-    s.streams[50] = kRedBlue;
+    for (int i = 0; i < c.uses; ++i) s.contents.push_back("q " + n + " 0 0 " + n + " 0 0 cm /Im1 Do Q");
+    s.streams[50] = {"/Type /XObject /Subtype /Image /Width " + n + " /Height " + n +
+                         " /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 51 0 R",
+                     std::string(size_t(c.side) * c.side * 3, '\0')};
+    for (size_t k = 0; k < s.streams[50].second.size(); k += 3) s.streams[50].second[k] = '\xFF';
+    s.streams[51] = {"/Type /XObject /Subtype /Image /Width " + n + " /Height " + n +
+                         " /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                     std::string(size_t(c.side) * c.side, '\xFF')};
     auto bmp = Draw(s);
     auto* image = dynamic_cast<vx::TImageParser*>(doc->Pages()->GetImage(vx::AnsiString("50 0 R")));
     ASSERT_NE(image, nullptr);
     ASSERT_NE(image->FComposedBitmap, nullptr);
-    EXPECT_EQ(image->FComposedBitmap->Cache() != nullptr, uses > 1) << uses;
-    EXPECT_EQ(Probe(*bmp, 90, 50), kBlue) << uses;
-    EXPECT_EQ(Probe(*bmp, 2, 100 - 20 * uses + 10), kRed) << uses;
+    EXPECT_EQ(image->FComposedBitmap->Cache() != nullptr, c.kept) << c.side << " used " << c.uses;
+    EXPECT_EQ(Probe(*bmp, c.side / 2, c.side / 2), kRed) << c.side << " used " << c.uses;
   }
 }
 
