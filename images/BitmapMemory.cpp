@@ -5,12 +5,20 @@
 namespace vx {
 namespace {
 
-// A read lock of the whole bitmap in its own format, released at once.
+// What a read lock of the whole bitmap in its own format reports, without the lock: the image
+// code writes the pixels of the bitmaps it builds before they are drawn, so the drawing layer
+// need not take them for pixels handed out (which it would read anew at every use and never
+// hold once).
 bool PeekLock(gdip::Bitmap* bitmap, gdip::BitmapData& data) {
-  if (bitmap == nullptr || !bitmap->IsValid()) return false;
-  if (bitmap->LockBits(nullptr, gdip::ImageLockModeRead, bitmap->GetPixelFormat(), &data) != gdip::Ok)
-    return false;
-  bitmap->UnlockBits(&data);
+  if (bitmap == nullptr || !bitmap->IsValid() || bitmap->Locked()) return false;
+  bitmap->SyncLinks();
+  data.Width = bitmap->GetWidth();
+  data.Height = bitmap->GetHeight();
+  data.Stride = bitmap->Stride();
+  data.PixelFormat = bitmap->GetPixelFormat();
+  data.Scan0 = bitmap->Bits();
+  data.Reserved = 0;
+  bitmap->Touch();  // the pixels are about to change
   return true;
 }
 

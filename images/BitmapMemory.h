@@ -13,8 +13,8 @@ namespace vx {
 int64_t ComputeStride(int32_t Width, int32_t Colors, int32_t BitsPerComponent);
 
 // The first pixel row and the absolute row stride of `Bitmap` in its own format, as a read lock
-// of the whole bitmap reports them (the lock ends at once; the memory stays the bitmap's).
-// A null or empty bitmap, or one that cannot be locked, gives null and 0.
+// of the whole bitmap reports them (no lock is left; the memory stays the bitmap's and counts as
+// changed). A null or empty bitmap, or one that cannot be locked, gives null and 0.
 uint8_t* GetBitmapBits(gdip::Bitmap* Bitmap);
 int32_t GetBitmapStride(gdip::Bitmap* Bitmap);
 // GetBitmapBits + GetBitmapStride × Row; null for a row outside the bitmap.

@@ -74,10 +74,9 @@ TLumarexStatus TImageParser::DecodeJPEG(int32_t Codec) {
     }
     // A codestream whose colours the dictionary's space does not fit keeps its own.
     const int32_t channels = jpx.Channels;
-    FImageData.assign(reinterpret_cast<const char*>(jpx.Samples.data()), jpx.Samples.size());
+    FImageData = std::move(jpx.Samples);
     // The codestream's alpha, unless a soft mask is given (it wins when it loads).
     if (!jpx.Alpha.empty() && FOwnMaskType == TMaskType::mtNone) FKeyAlpha = std::move(jpx.Alpha);
-    std::vector<uint8_t>().swap(jpx.Samples);
     AdoptSamples(jpx.Width, jpx.Height, channels, 8);
     return BuildImageBitmap();
   }

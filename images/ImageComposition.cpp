@@ -3,53 +3,88 @@
 #include <algorithm>
 #include <cmath>
 
-#include "images/FormatConversions.h"
 #include "platform/gdiplus/codecs/CmykPixels.h"
 #include "platform/gdiplus/BitmapHandles.h"
+#include "platform/gdiplus/ImageSource.h"
+#include "platform/gdiplus/PixelConvert.h"
 #include "images/uImageParser.h"
 #include "render/GDIPRendering.h"
 
 namespace vx {
 namespace {
 
-// The mask's alpha per pixel, row by row: a painted stencil (an explicit mask) gives its palette
-// alpha, opaque where its sample is 0; any other mask's grey is the alpha (a /Mask image that is
-// no image mask counts as a soft mask).
-std::vector<uint8_t> MaskAlphaPlane(gdip::Bitmap& Mask) {
-  const int32_t w = int32_t(Mask.GetWidth()), h = int32_t(Mask.GetHeight());
-  std::vector<uint8_t> plane(size_t(w) * size_t(h));
-  const gdip::PixelFormat format = Mask.GetPixelFormat();
-  const uint8_t* bits = Mask.Bits();
-  const int32_t stride = Mask.Stride();
-  const bool indexed = format == gdip::PixelFormat1bppIndexed || format == gdip::PixelFormat4bppIndexed ||
-                       format == gdip::PixelFormat8bppIndexed;
-  uint8_t table[256] = {};
-  if (indexed) {
+// The mask's alpha per pixel, one row at a time: a painted stencil (an explicit mask) gives its
+// palette alpha, opaque where its sample is 0; any other mask's grey is the alpha (a /Mask image
+// that is no image mask counts as a soft mask).
+class TMaskAlphaRows {
+ public:
+  explicit TMaskAlphaRows(const gdip::Bitmap& Mask)
+      : FMask(Mask), FFormat(Mask.GetPixelFormat()), FRow(size_t(Mask.GetWidth())) {
+    if (!gdip::IsIndexedPixelFormat(FFormat)) return;
     const gdip::ColorPalette& pal = Mask.Palette();
     const bool alpha = (pal.Flags & gdip::PaletteFlagsHasAlpha) != 0;
     for (uint32_t i = 0; i < 256; ++i) {
       const gdip::ARGB c = i < pal.Count ? pal.Entries[i] : 0xFF000000u;
       const uint8_t gray = uint8_t(c >> 8);  // green
-      table[i] = alpha ? uint8_t(c >> 24) : gray;
+      FTable[i] = alpha ? uint8_t(c >> 24) : gray;
     }
   }
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = bits + int64_t(y) * stride;
-    uint8_t* out = plane.data() + size_t(y) * size_t(w);
+
+  // Row Y of the mask's alpha (valid until the next call).
+  const uint8_t* Row(int32_t Y) {
+    if (Y == FDone) return FRow.data();
+    FDone = Y;
+    const uint8_t* row = FMask.Bits() + int64_t(Y) * FMask.Stride();
+    uint8_t* out = FRow.data();
+    const int32_t w = int32_t(FRow.size());
     for (int32_t x = 0; x < w; ++x) {
       uint8_t v;
-      switch (format) {
-        case gdip::PixelFormat1bppIndexed: v = table[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-        case gdip::PixelFormat4bppIndexed: v = table[(row[x >> 1] >> (4 - 4 * (x & 1))) & 15]; break;
-        case gdip::PixelFormat8bppIndexed: v = table[row[x]]; break;
+      switch (FFormat) {
+        case gdip::PixelFormat1bppIndexed: v = FTable[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
+        case gdip::PixelFormat4bppIndexed: v = FTable[(row[x >> 1] >> (4 - 4 * (x & 1))) & 15]; break;
+        case gdip::PixelFormat8bppIndexed: v = FTable[row[x]]; break;
         case gdip::PixelFormat24bppRGB: v = row[3 * x + 1]; break;
         default: v = row[4 * x + 1]; break;
       }
       out[x] = v;
     }
+    return out;
   }
-  return plane;
-}
+
+ private:
+  const gdip::Bitmap& FMask;
+  gdip::PixelFormat FFormat;
+  std::vector<uint8_t> FRow;
+  uint8_t FTable[256] = {};
+  int32_t FDone = -1;
+};
+
+// The image's colours one row at a time as B, G, R, A bytes a pixel: a 24 bpp bitmap's rows are
+// read in place (alpha not given), other formats are converted as the bitmap layer converts them.
+class TColourRows {
+ public:
+  explicit TColourRows(const gdip::Bitmap& Image)
+      : FImage(Image), FDirect(Image.GetPixelFormat() == gdip::PixelFormat24bppRGB) {
+    if (!FDirect) FRow.resize(Image.GetWidth());
+  }
+  // Bytes a pixel in the rows given.
+  int32_t Step() const { return FDirect ? 3 : 4; }
+  const uint8_t* Row(int32_t Y) {
+    const uint8_t* row = FImage.Bits() + int64_t(Y) * FImage.Stride();
+    if (FDirect) return row;
+    if (Y != FDone) {
+      FDone = Y;
+      gdip::ReadArgbRow(row, FImage.GetPixelFormat(), 0, int32_t(FRow.size()), FImage.Palette(), FRow.data());
+    }
+    return reinterpret_cast<const uint8_t*>(FRow.data());
+  }
+
+ private:
+  const gdip::Bitmap& FImage;
+  bool FDirect;
+  std::vector<gdip::ARGB> FRow;
+  int32_t FDone = -1;
+};
 
 // For each of Count output positions, the source position of a Source-long axis (the last
 // output row or column takes the last source one: the whole size is covered).
@@ -186,12 +221,13 @@ TLumarexStatus TImageParser::ComposeBitmap() {
   }
   if (!FGPBitmap || !FGPBitmap->IsValid()) return TLumarexStatus::lxOK;
   const int32_t iw = int32_t(FGPBitmap->GetWidth()), ih = int32_t(FGPBitmap->GetHeight());
-  std::vector<uint8_t> alpha;
+  std::vector<uint8_t> alpha;  // a key's alpha plane
+  std::unique_ptr<TMaskAlphaRows> maskRows;
   int32_t aw = 0, ah = 0;
   gdip::Bitmap* mask = FMaskImage && FMaskImage->FGPBitmap && FMaskImage->FGPBitmap->IsValid()
                            ? FMaskImage->FGPBitmap.get() : nullptr;
   if ((FOwnMaskType == TMaskType::mtSoft || FOwnMaskType == TMaskType::mtExplicit) && mask) {
-    alpha = MaskAlphaPlane(*mask);
+    maskRows = std::make_unique<TMaskAlphaRows>(*mask);
     aw = int32_t(mask->GetWidth());
     ah = int32_t(mask->GetHeight());
   } else if ((FOwnMaskType == TMaskType::mtColorKey || !mask) && FKeyAlpha.size() == size_t(iw) * size_t(ih)) {
@@ -199,7 +235,7 @@ TLumarexStatus TImageParser::ComposeBitmap() {
     aw = iw;
     ah = ih;
   }
-  if (alpha.empty()) {
+  if (!maskRows && alpha.empty()) {
     // A mask without a bitmap leaves the image unmasked.
     FComposedBitmap = std::move(FGPBitmap);
     FBitmapWidth = iw;
@@ -214,9 +250,9 @@ TLumarexStatus TImageParser::ComposeBitmap() {
     FBitmapHeight = ih;
     return TLumarexStatus::lxOK;
   }
-  ConvertTo24Bpp(FGPBitmap);
+  // Composed straight from the image's and the mask's rows: no converted copy of either.
   auto out = std::make_unique<gdip::Bitmap>(w, h, gdip::PixelFormat32bppARGB);
-  if (!out->IsValid() || !FGPBitmap->IsValid()) {
+  if (!out->IsValid()) {
     ShowError("PDF rendering error code DrawImage - Cant allocate image data");
     return TLumarexStatus::lxOK;
   }
@@ -224,16 +260,17 @@ TLumarexStatus TImageParser::ComposeBitmap() {
   int32_t matte[3] = {0, 0, 0};
   const bool unblend = FOwnMaskType == TMaskType::mtSoft && MatteColour(matte);
   const std::vector<int32_t> ix = Spread(w, iw), ax = Spread(w, aw);
-  const uint8_t* src = FGPBitmap->Bits();
-  const int32_t srcStride = FGPBitmap->Stride();
+  TColourRows colours(*FGPBitmap);
+  const int32_t step = colours.Step();
   uint8_t* dst = out->Bits();
   const int32_t dstStride = out->Stride();
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* s = src + int64_t(int64_t(y) * ih / h) * srcStride;
-    const uint8_t* a = alpha.data() + size_t(int64_t(y) * ah / h) * size_t(aw);
+    const uint8_t* s = colours.Row(int32_t(int64_t(y) * ih / h));
+    const int32_t ay = int32_t(int64_t(y) * ah / h);
+    const uint8_t* a = maskRows ? maskRows->Row(ay) : alpha.data() + size_t(ay) * size_t(aw);
     uint8_t* d = dst + int64_t(y) * dstStride;
     for (int32_t x = 0; x < w; ++x, d += 4) {
-      const uint8_t* p = s + 3 * ix[size_t(x)];
+      const uint8_t* p = s + step * ix[size_t(x)];
       d[0] = p[0];
       d[1] = p[1];
       d[2] = p[2];
@@ -315,6 +352,8 @@ TLumarexStatus TImageParser::DrawImage(TGDIPRendering* GDIPRendering, const TPDF
       GDIPRendering->DrawGpImage(ulx, uly, urx, ury, llx, lly, Alpha, source, int32_t(source->GetWidth()),
                                  int32_t(source->GetHeight()), false, TARGBColorByte{}, TARGBColorByte{}, interpolation);
   if (status != TLumarexStatus::lxOK) ShowError("PDF rendering error code DrawImage - Cant draw GpBitmap");
+  // The drawing copy of an image used once is not kept beside it; from the second use on it is.
+  if (FUsageCount == 1) gdip::ReleaseImageSource(source);
   return status;
 }
 

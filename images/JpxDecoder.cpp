@@ -126,11 +126,14 @@ bool DecodeJpx(std::string_view Data, int64_t MaxPixels, bool Indices, TJpxImage
     // What was decoded is still drawn when the components hold data.
     if (!image->comps[0].data) return false;
   }
+  // The codec's copy of the codestream and its working buffers go before the samples are made.
+  stream.reset();
+  codec.reset();
   // Colour channels: alpha channels are left out.
-  std::vector<const opj_image_comp_t*> comps;
-  const opj_image_comp_t* alpha = nullptr;
+  std::vector<opj_image_comp_t*> comps;
+  opj_image_comp_t* alpha = nullptr;
   for (OPJ_UINT32 i = 0; i < image->numcomps; ++i) {
-    const opj_image_comp_t& c = image->comps[i];
+    opj_image_comp_t& c = image->comps[i];
     if (!c.data || c.w == 0 || c.h == 0) continue;
     if (c.alpha) {
       if (!alpha) alpha = &c;
@@ -152,13 +155,13 @@ bool DecodeJpx(std::string_view Data, int64_t MaxPixels, bool Indices, TJpxImage
   Image.Width = int32_t(w);
   Image.Height = int32_t(h);
   Image.Channels = n;
-  Image.Samples.assign(size_t(w) * size_t(h) * size_t(n), 0);
+  Image.Samples.assign(size_t(w) * size_t(h) * size_t(n), '\0');
   if (alpha) Image.Alpha.assign(size_t(w) * size_t(h), 0);
   for (int32_t k = 0; k <= n; ++k) {
     if (k == n && !alpha) break;
-    const opj_image_comp_t& c = k < n ? *comps[size_t(k)] : *alpha;
+    opj_image_comp_t& c = k < n ? *comps[size_t(k)] : *alpha;
     const int32_t step = k < n ? n : 1;
-    uint8_t* plane = k < n ? Image.Samples.data() + k : Image.Alpha.data();
+    uint8_t* plane = k < n ? reinterpret_cast<uint8_t*>(Image.Samples.data()) + k : Image.Alpha.data();
     // Subsampled components are spread over the whole image.
     std::vector<uint32_t> colOf(static_cast<size_t>(w));
     for (int64_t x = 0; x < w; ++x) colOf[size_t(x)] = uint32_t(std::min<int64_t>(x * c.w / w, c.w - 1));
@@ -167,13 +170,17 @@ bool DecodeJpx(std::string_view Data, int64_t MaxPixels, bool Indices, TJpxImage
       uint8_t* dst = plane + size_t(y * w * step);
       for (int64_t x = 0; x < w; ++x) dst[x * step] = ToByte(src[colOf[size_t(x)]], c, Indices && k < n);
     }
+    // Each plane is freed once spread.
+    opj_image_data_free(c.data);
+    c.data = nullptr;
   }
   if (image->color_space == OPJ_CLRSPC_SYCC && n == 3) {
+    auto* px = reinterpret_cast<uint8_t*>(Image.Samples.data());
     for (size_t i = 0; i + 2 < Image.Samples.size(); i += 3) {
-      const float y = Image.Samples[i], cb = Image.Samples[i + 1] - 128.0f, cr = Image.Samples[i + 2] - 128.0f;
-      Image.Samples[i] = uint8_t(std::clamp(y + 1.402f * cr, 0.0f, 255.0f));
-      Image.Samples[i + 1] = uint8_t(std::clamp(y - 0.344136f * cb - 0.714136f * cr, 0.0f, 255.0f));
-      Image.Samples[i + 2] = uint8_t(std::clamp(y + 1.772f * cb, 0.0f, 255.0f));
+      const float y = px[i], cb = px[i + 1] - 128.0f, cr = px[i + 2] - 128.0f;
+      px[i] = uint8_t(std::clamp(y + 1.402f * cr, 0.0f, 255.0f));
+      px[i + 1] = uint8_t(std::clamp(y - 0.344136f * cb - 0.714136f * cr, 0.0f, 255.0f));
+      px[i + 2] = uint8_t(std::clamp(y + 1.772f * cb, 0.0f, 255.0f));
     }
   }
   return true;

@@ -12,7 +12,7 @@ struct TJpxImage {
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t Channels = 0;          // colour channels kept (alpha channels are dropped)
-  std::vector<uint8_t> Samples;  // Width × Channels bytes a row, rows one after the other
+  std::string Samples;           // Width × Channels bytes a row, rows one after the other
   std::vector<uint8_t> Alpha;    // Width bytes a row when the codestream has an alpha channel
 };
 

@@ -100,16 +100,67 @@ void Bitmap::Create(int32_t width, int32_t height, PixelFormat format, const uin
     Report(OutOfMemory);
     return;
   }
-  bits_ = fill ? AllocateFilledPixels(bytes, *fill) : AllocatePixels(bytes);
+  // A fill is written when the pixels are first used: fresh mapped pages stay unused until then.
+  const bool deferred = fill != nullptr && *fill != 0;
+  bits_ = deferred ? AllocateUnsetPixels(bytes) : AllocatePixels(bytes);
   if (bits_ == nullptr) {
     Report(OutOfMemory);
     return;
+  }
+  if (deferred) {
+    pendingFill_ = true;
+    fill_ = *fill;
   }
   width_ = width;
   height_ = height;
   format_ = format;
   stride_ = int32_t(stride);
   DefaultPalette(format, palette_);
+}
+
+void Bitmap::Settle() {
+  if (pendingFill_) {
+    pendingFill_ = false;
+    FillPixels(bits_.get(), uint64_t(stride_) * uint64_t(height_), fill_);
+  }
+  if (inCache_) {
+    PixelBytes p = AllocatePixels(uint64_t(stride_) * uint64_t(height_));
+    if (p == nullptr) throw std::bad_alloc();
+    const uint8_t* from = cache_->pixels.get();
+    for (int32_t y = 0; y < height_; ++y) {
+      const auto* s = reinterpret_cast<const uint32_t*>(from + size_t(y) * size_t(width_) * 4);
+      uint8_t* d = p.get() + size_t(y) * size_t(stride_);
+      for (int32_t x = 0; x < width_; ++x, d += 3) {
+        d[0] = uint8_t(s[x]);
+        d[1] = uint8_t(s[x] >> 8);
+        d[2] = uint8_t(s[x] >> 16);
+      }
+    }
+    bits_ = std::move(p);
+    inCache_ = false;
+  }
+}
+
+bool Bitmap::Settled() {
+  try {
+    Bits();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool Bitmap::HandPixelsToCache() {
+  if (inCache_) return true;
+  if (format_ != PixelFormat24bppRGB || exposed_ || locked_ || pendingFill_ || !links_.empty() || !cache_ ||
+      !cache_->pixels || cache_->version != version_ || cache_->reduceX != 1 || cache_->reduceY != 1 ||
+      cache_->surface == nullptr || cairo_image_surface_get_width(cache_->surface) != width_ ||
+      cairo_image_surface_get_height(cache_->surface) != height_ ||
+      cairo_image_surface_get_stride(cache_->surface) != width_ * 4)
+    return false;
+  DiscardPixels(std::move(bits_));
+  inCache_ = true;
+  return true;
 }
 
 Status Bitmap::SetResolution(float dpiX, float dpiY) {
@@ -150,7 +201,7 @@ void Bitmap::AddLink(BitmapLink* link) { links_.push_back(link); }
 void Bitmap::RemoveLink(BitmapLink* link) { std::erase(links_, link); }
 
 Status Bitmap::ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int64_t dstStride) const {
-  const uint8_t* base = bits_.get();
+  const uint8_t* base = Bits();
   if (format == format_ && (int64_t(r.X) * GetPixelFormatSize(format)) % 8 == 0) {
     const size_t rowBytes = size_t((uint64_t(r.Width) * GetPixelFormatSize(format) + 7) / 8);
     const size_t off = size_t(uint64_t(r.X) * GetPixelFormatSize(format) / 8);
@@ -180,7 +231,7 @@ Status Bitmap::ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int6
 }
 
 void Bitmap::WriteBackRect(const Rect& r, PixelFormat format, const uint8_t* src, int64_t srcStride) {
-  uint8_t* base = bits_.get();
+  uint8_t* base = Bits();
   if (IsIndexedPixelFormat(format) && IsIndexedPixelFormat(format_)) {
     std::unique_ptr<uint8_t[]> idx(new (std::nothrow) uint8_t[size_t(r.Width)]);
     if (!idx) return;
@@ -212,6 +263,7 @@ Status Bitmap::LockBits(const Rect* rect, uint32_t flags, PixelFormat format, Bi
     return Report(InvalidParameter);
 
   SyncLinks();
+  if (!Settled()) return Report(OutOfMemory);
   const bool user = (flags & ImageLockModeUserInputBuf) != 0;
   const uint32_t bpp = GetPixelFormatSize(format);
   void* scan0 = nullptr;
@@ -223,7 +275,7 @@ Status Bitmap::LockBits(const Rect* rect, uint32_t flags, PixelFormat format, Bi
     if (uint64_t(std::abs(stride)) < (uint64_t(r.Width) * bpp + 7) / 8) return Report(InvalidParameter);
     scan0 = data->Scan0;
   } else if (format == format_ && (uint64_t(r.X) * bpp) % 8 == 0) {
-    scan0 = bits_.get() + size_t(r.Y) * size_t(stride_) + size_t(uint64_t(r.X) * bpp / 8);
+    scan0 = Bits() + size_t(r.Y) * size_t(stride_) + size_t(uint64_t(r.X) * bpp / 8);
     stride = stride_;
   } else {
     const uint64_t s = BitmapStride(uint64_t(r.Width), format);
@@ -275,8 +327,9 @@ Status Bitmap::GetPixel(int32_t x, int32_t y, Color* color) const {
   if (!IsValid() || color == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_)
     return Report(InvalidParameter);
   const_cast<Bitmap*>(this)->SyncLinks();
+  if (!const_cast<Bitmap*>(this)->Settled()) return Report(OutOfMemory);
   ARGB c;
-  ReadArgbRow(bits_.get() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
+  ReadArgbRow(Bits() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
   color->SetValue(c);
   return Ok;
 }
@@ -284,8 +337,9 @@ Status Bitmap::GetPixel(int32_t x, int32_t y, Color* color) const {
 Status Bitmap::SetPixel(int32_t x, int32_t y, const Color& color) {
   if (!IsValid() || x < 0 || y < 0 || x >= width_ || y >= height_) return Report(InvalidParameter);
   SyncLinks();
+  if (!Settled()) return Report(OutOfMemory);
   ARGB c = color.GetValue();
-  WriteArgbRow(bits_.get() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
+  WriteArgbRow(Bits() + size_t(y) * size_t(stride_), format_, x, 1, palette_, &c);
   Touch();
   return Ok;
 }

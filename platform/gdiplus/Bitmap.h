@@ -50,12 +50,14 @@ class Bitmap : public Image {
   // bottom-up data); the bitmap owns its copy. A null `scan0` gives zero-filled pixels.
   Bitmap(int32_t width, int32_t height, int32_t stride, PixelFormat format, const void* scan0);
   // A 32 bpp bitmap whose every pixel holds `fill` as stored (B, G, R, A from the low byte): its
-  // memory is written once, not zeroed first. Other formats are zero-filled as above.
+  // memory is written once, not zeroed first, and only when its pixels are first used (a fresh
+  // page bitmap takes no memory while the first drawing's images are decoded). Other formats are
+  // zero-filled as above.
   Bitmap(int32_t width, int32_t height, PixelFormat format, uint32_t fill);
   ~Bitmap() override;
 
   // False when creation failed.
-  bool IsValid() const { return bits_ != nullptr; }
+  bool IsValid() const { return width_ > 0; }
 
   uint32_t GetWidth() const override { return uint32_t(width_); }
   uint32_t GetHeight() const override { return uint32_t(height_); }
@@ -82,8 +84,27 @@ class Bitmap : public Image {
   Status SetPixel(int32_t x, int32_t y, const Color& color);
 
   // ---- for the drawing layer ----
-  uint8_t* Bits() { return bits_.get(); }
-  const uint8_t* Bits() const { return bits_.get(); }
+  // The pixels, with a pending fill written, or pixels handed to the drawing copy taken back,
+  // first (taking them back may throw std::bad_alloc).
+  uint8_t* Bits() {
+    if (pendingFill_ || inCache_) Settle();
+    return bits_.get();
+  }
+  const uint8_t* Bits() const { return const_cast<Bitmap*>(this)->Bits(); }
+  // Where the pixels live, without writing a pending fill: for surfaces over the memory whose
+  // users call Bits() before each use.
+  uint8_t* Address() const { return bits_.get(); }
+  // The fill has not been written yet.
+  bool FillPending() const { return pendingFill_; }
+  // A lock is in force.
+  bool Locked() const { return locked_; }
+  // A 24 bpp bitmap whose drawing copy in Cache() (opaque ARGB32 rows of its size, made from its
+  // current pixels) holds every pixel exactly gives up its own memory: Bits() makes it again from
+  // the copy. False, with nothing done, when its pixels may be reached another way (a pointer
+  // handed out, a lock, a surface drawing on it).
+  bool HandPixelsToCache();
+  // The drawing copy holds the only pixels: it must stay.
+  bool PixelsInCache() const { return inCache_; }
   int32_t Stride() const { return stride_; }
   // Changes whenever the pixels may have changed (locks, drawing, write-backs).
   uint64_t Version() const { return version_; }
@@ -100,6 +121,9 @@ class Bitmap : public Image {
 
  private:
   void Create(int32_t width, int32_t height, PixelFormat format, const uint32_t* fill = nullptr);
+  void Settle();
+  // Settle() without throwing: false when the pixels could not be made again.
+  bool Settled();
   Status ConvertRect(const Rect& r, PixelFormat format, uint8_t* dst, int64_t dstStride) const;
   void WriteBackRect(const Rect& r, PixelFormat format, const uint8_t* src, int64_t srcStride);
 
@@ -108,6 +132,9 @@ class Bitmap : public Image {
   PixelFormat format_ = PixelFormatUndefined;
   int32_t stride_ = 0;
   PixelBytes bits_;
+  bool pendingFill_ = false;
+  bool inCache_ = false;
+  uint32_t fill_ = 0;
   ColorPalette palette_;
   float dpiX_ = 96.0f;
   float dpiY_ = 96.0f;

@@ -19,7 +19,8 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
     const cairo_format_t shadow = b->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     const bool made = MakeTiles(w, h, [&](int32_t x, int32_t y, int32_t tw, int32_t th) {
       if (!direct_) return cairo_image_surface_create(shadow, tw, th);
-      uint8_t* at = b->Bits() + size_t(y) * size_t(b->Stride()) + size_t(x) * 4;
+      // (a pending fill is written by the first Begin)
+      uint8_t* at = b->Address() + size_t(y) * size_t(b->Stride()) + size_t(x) * 4;
       return cairo_image_surface_create_for_data(at, CAIRO_FORMAT_ARGB32, tw, th, b->Stride());
     });
     if (!made) return;
@@ -37,6 +38,7 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
   bool Begin() override {
     if (bitmap_ == nullptr || tiles_.empty()) return false;
     if (direct_) {
+      if (bitmap_->FillPending()) bitmap_->Bits();
       for (const DrawTile& t : tiles_) cairo_surface_mark_dirty(t.surface);
     } else if (bitmap_->Version() != loaded_) {
       Load();

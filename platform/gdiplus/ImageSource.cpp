@@ -128,6 +128,8 @@ Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need, int32_t rx,
                            reinterpret_cast<uint32_t*>(cache->pixels.get() + size_t(y) * size_t(w) * 4));
     cairo_surface_mark_dirty(cache->surface);
     cache->version = bmp->Version();
+    // A large opaque bitmap is then held once, as the copy.
+    if (uint64_t(bmp->Stride()) * uint64_t(h) >= kMappedPixelBytes) bmp->HandPixelsToCache();
   }
   out->surface = cairo_surface_reference(cache->surface);
   out->width = w;
@@ -178,6 +180,16 @@ Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need, int3
   out->span = {0, 0, double(out->width), double(out->height)};
   out->raster = false;
   return Ok;
+}
+
+void ReleaseImageSource(Image* image) {
+  if (image == nullptr || image->GetType() != ImageTypeBitmap) return;
+  auto* bmp = static_cast<Bitmap*>(image);
+  std::unique_ptr<SourceCache>& cache = bmp->Cache();
+  if (!cache || !cache->pixels || bmp->PixelsInCache()) return;
+  cairo_surface_t* s = cache->surface;
+  if (uint64_t(cairo_image_surface_get_stride(s)) * uint64_t(cairo_image_surface_get_height(s)) >= kMappedPixelBytes)
+    cache.reset();
 }
 
 Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* mat,

@@ -38,6 +38,10 @@ class ImageSource {
 // which each block of ReduceX x ReduceY pixels is averaged into one (cached with the bitmap).
 Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need = nullptr, int32_t ReduceX = 1,
                           int32_t ReduceY = 1);
+// Frees what AcquireImageSource keeps with a bitmap for its next use (a converted or reduced
+// copy) when that is large (kMappedPixelBytes and up; small ones cost more to make again than
+// they hold): for a bitmap that may not be drawn again. The next use makes it anew.
+void ReleaseImageSource(Image* image);
 // Largest factor AcquireImageSource reduces by along one side.
 inline constexpr int32_t kMaxSourceReduction = 128;
 // A copy of the span of `in` as a premultiplied ARGB32 image, with the colour key and then the

@@ -77,6 +77,12 @@ void FreePixels::operator()(uint8_t* p) const {
   if (drop != nullptr) ::munmap(drop, dropBytes);
 }
 
+void DiscardPixels(PixelBytes p) {
+  const size_t mapped = p.get_deleter().mapped;
+  if (mapped == 0) return;  // the heap's: freed as usual
+  ::munmap(p.release(), mapped);
+}
+
 void ReleaseKeptPixels() {
   KeptMapping& k = Kept();
   void* drop = nullptr;
@@ -101,21 +107,14 @@ PixelBytes AllocateUnsetPixels(uint64_t bytes) {
   return PixelBytes(static_cast<uint8_t*>(std::malloc(size_t(bytes))));
 }
 
-PixelBytes AllocateFilledPixels(uint64_t bytes, uint32_t fill) {
-  if (bytes == 0 || bytes > uint64_t(SIZE_MAX)) return nullptr;
-  const bool zero = fill == 0;
-  PixelBytes p = bytes >= kMappedPixelBytes ? Map(size_t(bytes), zero)
-                 : zero                     ? PixelBytes(static_cast<uint8_t*>(std::calloc(size_t(bytes), 1)))
-                                            : PixelBytes(static_cast<uint8_t*>(std::malloc(size_t(bytes))));
-  if (p == nullptr || zero) return p;
+void FillPixels(uint8_t* p, uint64_t bytes, uint32_t fill) {
   const uint8_t low = uint8_t(fill);
   if (fill == low * 0x01010101u) {
-    std::memset(p.get(), low, size_t(bytes));
+    std::memset(p, low, size_t(bytes));
   } else {
-    uint32_t* px = reinterpret_cast<uint32_t*>(p.get());
+    uint32_t* px = reinterpret_cast<uint32_t*>(p);
     std::fill(px, px + bytes / 4, fill);
   }
-  return p;
 }
 
 }  // namespace vx::gdip

@@ -27,8 +27,11 @@ using PixelBytes = std::unique_ptr<uint8_t[], FreePixels>;
 PixelBytes AllocatePixels(uint64_t bytes);
 // A buffer whose bytes are all about to be written; null as above.
 PixelBytes AllocateUnsetPixels(uint64_t bytes);
-// A buffer of 32-bit pixels all holding `fill`, written once; null as above.
-PixelBytes AllocateFilledPixels(uint64_t bytes, uint32_t fill);
+// Writes `fill` into every 32-bit pixel of `bytes` bytes at `p`.
+void FillPixels(uint8_t* p, uint64_t bytes, uint32_t fill);
+
+// Frees a buffer at once: a mapped one is never kept for reuse.
+void DiscardPixels(PixelBytes p);
 
 // Unmaps the kept buffer (a document is done with).
 void ReleaseKeptPixels();

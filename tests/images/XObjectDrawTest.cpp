@@ -70,6 +70,64 @@ TEST_F(XObjectDraw, EnlargedImagesAreSmoothedOnlyWhenTheyAskForIt) {
 
 // An image that covers a page a fraction of a pixel wider than whole pixels paints the last row
 // and column too, and an image whose edges fall inside pixels covers those pixels whole.
+// The drawing copy of a large image (its pixels as the drawing layer takes them; a soft-masked
+// one cannot be held as that copy alone) is freed after the image's first use, and kept from the
+// second one on, for the uses to come; a small one is kept, as it costs more to make again.
+TEST_F(XObjectDraw, ALargeImageDrawnOnceKeepsNoDrawingCopy) {
+  struct Case {
+    int side, uses;
+    bool kept;
+  } cases[] = {{600, 1, false}, {600, 2, true}, {600, 3, true}, {8, 1, true}};
+  for (const Case& c : cases) {
+    const std::string n = std::to_string(c.side);
+    PageSetup s;
+    s.mediaBox = "[0 0 " + n + " " + n + "]";
+    s.resources = "<< /XObject << /Im1 50 0 R >> >>";
+    for (int i = 0; i < c.uses; ++i) s.contents.push_back("q " + n + " 0 0 " + n + " 0 0 cm /Im1 Do Q");
+    s.streams[50] = {"/Type /XObject /Subtype /Image /Width " + n + " /Height " + n +
+                         " /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 51 0 R",
+                     std::string(size_t(c.side) * c.side * 3, '\0')};
+    for (size_t k = 0; k < s.streams[50].second.size(); k += 3) s.streams[50].second[k] = '\xFF';
+    s.streams[51] = {"/Type /XObject /Subtype /Image /Width " + n + " /Height " + n +
+                         " /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                     std::string(size_t(c.side) * c.side, '\xFF')};
+    auto bmp = Draw(s);
+    auto* image = dynamic_cast<vx::TImageParser*>(doc->Pages()->GetImage(vx::AnsiString("50 0 R")));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->FComposedBitmap, nullptr);
+    EXPECT_EQ(image->FComposedBitmap->Cache() != nullptr, c.kept) << c.side << " used " << c.uses;
+    EXPECT_EQ(Probe(*bmp, c.side / 2, c.side / 2), kRed) << c.side << " used " << c.uses;
+  }
+}
+
+// A large decoded image, once drawn, is held once, as its drawing copy, and still hands out its
+// exact pixels.
+TEST_F(XObjectDraw, ALargeDrawnImageIsHeldOnceAndKeepsItsPixels) {
+  constexpr int kW = 700, kH = 600;
+  std::string samples(size_t(kW) * kH * 3, '\0');
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = char(i * 13 % 251);
+  PageSetup s;
+  s.mediaBox = "[0 0 700 600]";  // drawn at its size (a reduced copy would be a small one)
+  s.resources = "<< /XObject << /Im1 50 0 R >> >>";
+  s.contents = {"q 700 0 0 600 0 0 cm /Im1 Do Q"};
+  s.streams[50] = {"/Type /XObject /Subtype /Image /Width 700 /Height 600 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+                   samples};
+  auto bmp = Draw(s);
+  auto* image = dynamic_cast<vx::TImageParser*>(doc->Pages()->GetImage(vx::AnsiString("50 0 R")));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(image->FComposedBitmap, nullptr);
+  EXPECT_TRUE(image->FComposedBitmap->PixelsInCache());
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kW - 1, kH - 1}, std::pair{321, 123}}) {
+    vx::gdip::Color c;
+    ASSERT_EQ(image->FComposedBitmap->GetPixel(x, y, &c), vx::gdip::Ok);
+    const size_t i = (size_t(y) * kW + size_t(x)) * 3;
+    const uint32_t want = 0xFF000000u | uint32_t(uint8_t(samples[i])) << 16 | uint32_t(uint8_t(samples[i + 1])) << 8 |
+                          uint8_t(samples[i + 2]);
+    EXPECT_EQ(c.GetValue(), want) << x << "," << y;
+    EXPECT_EQ(Probe(*bmp, x, y), want) << x << "," << y;
+  }
+}
+
 TEST_F(XObjectDraw, ImagesCoverEveryPixelTheyTouch) {
   PageSetup s;
   s.mediaBox = "[0 0 100.4 100.4]";

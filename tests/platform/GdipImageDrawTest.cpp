@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/gdiplus/ImageSource.h"
 #include "tests/platform/GdipProbe.h"
 #include "tests/platform/GdipSession.h"
 
@@ -219,6 +220,82 @@ TEST_F(GdipImage, WritesThroughAKeptPixelPointerShowInTheNextDraw) {
     std::memset(p, f == PixelFormat8bppIndexed ? 15 : 0xFF, bytes);
     ASSERT_EQ(g->DrawImage(&src, RectF(0, 0, 1, 1), 0, 0, 1, 1, UnitPixel), Ok);
     EXPECT_EQ(Probe(*bmp, 0, 0), kWhite);
+  }
+}
+
+// A large 24 bpp bitmap, once drawn, is held only as its drawing copy, which holds every pixel:
+// any later use of its pixels (a draw, a lock in either format, a pixel read, their address)
+// finds them exact, and the copy is not dropped as a spare one. A bitmap whose pixel pointer
+// was handed out keeps its own memory.
+TEST_F(GdipImage, LargeOpaqueBitmapsAreHeldOnceAsTheirDrawingCopy) {
+  constexpr int32_t kW = 700, kH = 600;  // 1.2 MiB at 24 bpp
+  auto colour = [](int32_t x, int32_t y) {
+    return ARGB(0xFF000000u | (uint32_t(y) & 0xFF) << 16 | (uint32_t(x * 7 + y) & 0xFF) << 8 | (uint32_t(x ^ y) & 0xFF));
+  };
+  enum class Use { Draw, LockOwn, LockArgb, GetPixel, Bits, Release, Exposed };
+  for (const Use use : {Use::Draw, Use::LockOwn, Use::LockArgb, Use::GetPixel, Use::Bits, Use::Release, Use::Exposed}) {
+    SCOPED_TRACE(int(use));
+    Bitmap src(kW, kH, PixelFormat24bppRGB);
+    {
+      BitmapData d;  // written through a converted buffer: no pointer into the pixels is handed out
+      ASSERT_EQ(src.LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &d), Ok);
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+          const ARGB c = colour(x, y);
+          std::memcpy(static_cast<uint8_t*>(d.Scan0) + int64_t(y) * d.Stride + 4 * x, &c, 4);
+        }
+      ASSERT_EQ(src.UnlockBits(&d), Ok);
+    }
+    if (use == Use::Exposed) {
+      BitmapData d;
+      ASSERT_EQ(src.LockBits(nullptr, ImageLockModeRead, PixelFormat24bppRGB, &d), Ok);
+      ASSERT_EQ(src.UnlockBits(&d), Ok);
+    }
+    Make(kW, kH);
+    ASSERT_EQ(g->DrawImage(&src, RectF(0, 0, kW, kH), 0, 0, kW, kH, UnitPixel), Ok);
+    EXPECT_EQ(Probe(*bmp, 5, 9), colour(5, 9));
+    ASSERT_EQ(src.PixelsInCache(), use != Use::Exposed);
+    ARGB got = 0;
+    const int32_t x = kW - 1, y = kH - 1;
+    switch (use) {
+      case Use::Draw:
+        Make(kW, kH);
+        ASSERT_EQ(g->DrawImage(&src, RectF(0, 0, kW, kH), 0, 0, kW, kH, UnitPixel), Ok);
+        EXPECT_TRUE(src.PixelsInCache()) << "drawn again from the copy alone";
+        got = Probe(*bmp, x, y);
+        break;
+      case Use::LockOwn:
+      case Use::LockArgb: {
+        BitmapData d;
+        const PixelFormat f = use == Use::LockOwn ? PixelFormat24bppRGB : PixelFormat32bppARGB;
+        ASSERT_EQ(src.LockBits(nullptr, ImageLockModeRead, f, &d), Ok);
+        const uint8_t* p = static_cast<const uint8_t*>(d.Scan0) + int64_t(y) * d.Stride + x * (f == PixelFormat24bppRGB ? 3 : 4);
+        got = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        ASSERT_EQ(src.UnlockBits(&d), Ok);
+        break;
+      }
+      case Use::GetPixel:
+      case Use::Release:
+      case Use::Exposed: {
+        if (use == Use::Release) {
+          ReleaseImageSource(&src);
+          EXPECT_TRUE(src.PixelsInCache());
+        }
+        Color c;
+        ASSERT_EQ(src.GetPixel(x, y, &c), Ok);
+        got = c.GetValue();
+        break;
+      }
+      case Use::Bits: {
+        const uint8_t* p = src.Bits() + int64_t(y) * src.Stride() + 3 * x;
+        got = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        break;
+      }
+    }
+    EXPECT_EQ(got, colour(x, y));
+    if (use != Use::Draw && use != Use::Release) {
+      EXPECT_FALSE(src.PixelsInCache());
+    }
   }
 }
 

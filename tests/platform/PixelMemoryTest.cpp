@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/PixelMemory.h"
 #include "tests/platform/GdipSession.h"
 
@@ -68,12 +69,12 @@ TEST_F(PixelMemory, FreedPageBitmapsLeaveAtMostOneKeptBuffer) {
     {
       Bitmap b(kWidth, kHeight, PixelFormat32bppPARGB, page % 2 ? 0u : 0xFFFFFFFFu);
       ASSERT_TRUE(b.IsValid());
-      EXPECT_GT(ResidentBytes(), before + kPage - kSlack) << "page " << page;
       for (const size_t at : {size_t(0), size_t(kWidth) * kHeight - 1}) {
         uint32_t px;
         std::memcpy(&px, b.Bits() + 4 * at, 4);
         EXPECT_EQ(px, page % 2 ? 0u : 0xFFFFFFFFu) << "a kept buffer is cleared or filled anew, page " << page;
       }
+      EXPECT_GT(ResidentBytes(), before + kPage - kSlack) << "page " << page;
       std::memset(b.Bits(), 0x55, 4096);
       std::memset(b.Bits() + kPage - 4096, 0x55, 4096);
       BitmapData d;
@@ -89,4 +90,63 @@ TEST_F(PixelMemory, FreedPageBitmapsLeaveAtMostOneKeptBuffer) {
   }
   ReleaseKeptPixels();
   EXPECT_LT(ResidentBytes(), before + kSlack);
+}
+
+// A white page bitmap takes no memory until its pixels are first used, whichever way that is
+// (drawing, direct access, a lock in its own or another format, a pixel read): until then the
+// decoding of the page's first image does not add to a resident page. Used, it is white wherever
+// nothing was drawn.
+TEST_F(PixelMemory, AWhitePageIsWrittenOnlyWhenItsPixelsAreFirstUsed) {
+  constexpr int32_t kWidth = 1275, kHeight = 1650;
+  constexpr long long kPage = 4ll * kWidth * kHeight, kSlack = 2ll << 20;
+  enum class Use { Draw, Bits, LockOwn, LockConverted, GetPixel };
+  for (const Use use : {Use::Draw, Use::Bits, Use::LockOwn, Use::LockConverted, Use::GetPixel}) {
+    SCOPED_TRACE(int(use));
+    ReleaseKeptPixels();
+    const long long before = ResidentBytes();
+    if (before < 0) {
+      GTEST_SKIP() << "no /proc/self/statm";
+    }
+    Bitmap b(kWidth, kHeight, PixelFormat32bppPARGB, 0xFFFFFFFFu);
+    ASSERT_TRUE(b.IsValid());
+    std::unique_ptr<Graphics> g = Graphics::FromImage(&b);
+    ASSERT_NE(g, nullptr);
+    EXPECT_LT(ResidentBytes(), before + kSlack) << "a graphics on the page does not write it";
+    uint32_t corner = 0;
+    switch (use) {
+      case Use::Draw: {
+        SolidBrush red(Color(255, 255, 0, 0));
+        ASSERT_EQ(g->FillRectangle(&red, 0, 0, 2, 2), Ok);
+        g.reset();
+        std::memcpy(&corner, b.Bits(), 4);
+        EXPECT_EQ(corner, 0xFFFF0000u) << "the drawing lands on the filled page";
+        break;
+      }
+      case Use::Bits: std::memcpy(&corner, b.Bits(), 4); break;
+      case Use::LockOwn:
+      case Use::LockConverted: {
+        BitmapData d;
+        const PixelFormat f = use == Use::LockOwn ? PixelFormat32bppPARGB : PixelFormat24bppRGB;
+        ASSERT_EQ(b.LockBits(nullptr, ImageLockModeRead, f, &d), Ok);
+        std::memcpy(&corner, d.Scan0, use == Use::LockOwn ? 4 : 3);
+        if (use == Use::LockConverted) corner |= 0xFF000000u;
+        ASSERT_EQ(b.UnlockBits(&d), Ok);
+        break;
+      }
+      case Use::GetPixel: {
+        Color c;
+        ASSERT_EQ(b.GetPixel(0, 0, &c), Ok);
+        corner = c.GetValue();
+        break;
+      }
+    }
+    if (use != Use::Draw) {
+      EXPECT_EQ(corner, 0xFFFFFFFFu);
+    }
+    EXPECT_GT(ResidentBytes(), before + kPage - kSlack);
+    uint32_t last;
+    std::memcpy(&last, b.Bits() + kPage - 4, 4);
+    EXPECT_EQ(last, 0xFFFFFFFFu);
+  }
+  ReleaseKeptPixels();
 }
