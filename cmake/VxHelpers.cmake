@@ -1,3 +1,19 @@
+# vx_soname(<var> <libraries>)
+# The soname of the first shared library of the list that has one, for dlopen.
+function(vx_soname var libs)
+  foreach(lib ${libs})
+    if(lib MATCHES "\\.so" AND EXISTS "${lib}")
+      execute_process(COMMAND readelf -d "${lib}" OUTPUT_VARIABLE dyn ERROR_QUIET)
+      if(dyn MATCHES "\\(SONAME\\)[^[]*\\[([^]]+)\\]")
+        set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+        message(STATUS "${var}: ${CMAKE_MATCH_1}")
+        return()
+      endif()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no shared library with a soname among: ${libs}")
+endfunction()
+
 # vx_add_subsystem(<target> <folder> [deps...])
 # A static library of every .cpp/.c under <folder>; skipped while the folder is empty.
 function(vx_add_subsystem target folder)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/uCompression.h"
+#include "platform/SharedLibrary.h"
 
 #include <jbig2.h>
 
@@ -54,40 +55,56 @@ void* CappedRealloc(Jbig2Allocator* a, void* p, size_t size) {
   return q + kHeader;
 }
 
+#define VX_JBIG2_FUNCTIONS(X)                                                                  \
+  X(jbig2_complete_page) X(jbig2_ctx_free) X(jbig2_ctx_new_imp) X(jbig2_data_in) X(jbig2_global_ctx_free) \
+  X(jbig2_make_global_ctx) X(jbig2_page_out) X(jbig2_release_page)
+
+struct TJbig2Functions {
+  VX_JBIG2_FUNCTIONS(VX_FUNCTION_MEMBER)
+};
+
+// jbig2dec, opened on first use; nullptr when it cannot be.
+VX_FUNCTION_TABLE_LOADER(Jbig2Functions, TJbig2Functions, VX_JBIG2_FUNCTIONS, VX_JBIG2DEC_SONAME)
+
 void IgnoreMessage(void*, const char*, Jbig2Severity, uint32_t) {}
 
-void Feed(Jbig2Ctx* ctx, std::string_view Data) {
+void Feed(const TJbig2Functions& lib, Jbig2Ctx* ctx, std::string_view Data) {
   for (size_t at = 0; at < Data.size(); at += kPiece) {
     const size_t n = std::min(kPiece, Data.size() - at);
-    jbig2_data_in(ctx, reinterpret_cast<const unsigned char*>(Data.data() + at), n);
+    lib.jbig2_data_in(ctx, reinterpret_cast<const unsigned char*>(Data.data() + at), n);
   }
 }
 
 }  // namespace
 
 uint16_t JBig2Decode(std::string_view Data, std::string_view Globals, AnsiString& Output) {
+  const TJbig2Functions* functions = Jbig2Functions();
+  if (!functions) return 1;
+  const TJbig2Functions& lib = *functions;
   auto lock = TThreadLock::Lock(std::string_view("JBig2Decode"));
   TCappedAllocator allocator{{CappedAlloc, CappedFree, CappedRealloc}};
   Jbig2Allocator* alloc = &allocator.Base;
   Jbig2GlobalCtx* global = nullptr;
   if (!Globals.empty()) {
-    Jbig2Ctx* g = jbig2_ctx_new(alloc, JBIG2_OPTIONS_EMBEDDED, nullptr, IgnoreMessage, nullptr);
+    Jbig2Ctx* g = lib.jbig2_ctx_new_imp(alloc, JBIG2_OPTIONS_EMBEDDED, nullptr, IgnoreMessage, nullptr,
+                                         JBIG2_VERSION_MAJOR, JBIG2_VERSION_MINOR);
     if (!g) return 1;
-    Feed(g, Globals);
-    global = jbig2_make_global_ctx(g);
+    Feed(lib, g, Globals);
+    global = lib.jbig2_make_global_ctx(g);
   }
   // Data that opens with the file header is a whole JBIG2 file, not an embedded stream.
   static constexpr char kFileId[] = "\x97JB2\r\n\x1A\n";
   const bool file = Data.substr(0, 8) == std::string_view(kFileId, 8);
-  Jbig2Ctx* ctx = jbig2_ctx_new(alloc, file ? Jbig2Options(0) : JBIG2_OPTIONS_EMBEDDED, file ? nullptr : global,
-                                IgnoreMessage, nullptr);
+  Jbig2Ctx* ctx = lib.jbig2_ctx_new_imp(alloc, file ? Jbig2Options(0) : JBIG2_OPTIONS_EMBEDDED,
+                                        file ? nullptr : global, IgnoreMessage, nullptr, JBIG2_VERSION_MAJOR,
+                                        JBIG2_VERSION_MINOR);
   if (!ctx) {
-    if (global) jbig2_global_ctx_free(global);
+    if (global) lib.jbig2_global_ctx_free(global);
     return 1;
   }
-  Feed(ctx, Data);
-  jbig2_complete_page(ctx);
-  Jbig2Image* page = jbig2_page_out(ctx);
+  Feed(lib, ctx, Data);
+  lib.jbig2_complete_page(ctx);
+  Jbig2Image* page = lib.jbig2_page_out(ctx);
   uint16_t result = 1;
   if (page && page->width > 0 && page->height > 0 && page->data) {
     const size_t row = (page->width + 7) / 8;
@@ -97,9 +114,9 @@ uint16_t JBig2Decode(std::string_view Data, std::string_view Globals, AnsiString
       Output.append(reinterpret_cast<const char*>(page->data) + size_t(y) * page->stride, row);
     result = 0;
   }
-  if (page) jbig2_release_page(ctx, page);
-  jbig2_ctx_free(ctx);
-  if (global) jbig2_global_ctx_free(global);
+  if (page) lib.jbig2_release_page(ctx, page);
+  lib.jbig2_ctx_free(ctx);
+  if (global) lib.jbig2_global_ctx_free(global);
   return result;
 }
 

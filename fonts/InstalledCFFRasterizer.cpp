@@ -63,11 +63,11 @@ std::vector<uint16_t> OpenTypeAdvances(std::string_view Data) {
   return out;
 }
 
-bool TInstalledCFFRasterizer::Load(std::shared_ptr<const std::string> Data) {
-  if (!Data) return false;
+bool TInstalledCFFRasterizer::Load(std::string_view Data, std::shared_ptr<const void> Keep) {
+  if (Data.empty()) return false;
   auto parser = std::make_unique<TFontType1CFFParser>();
-  const std::string_view bytes = *Data;
-  if (!parser->LoadFromView(bytes, Data)) return false;
+  const std::string_view bytes = Data;
+  if (!parser->LoadFromView(bytes, std::move(Keep))) return false;
   FAdvances = OpenTypeAdvances(bytes);
   FProgram.SetParser(std::move(parser));
   FCodeShapes.fill({});

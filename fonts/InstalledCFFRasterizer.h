@@ -23,7 +23,7 @@ class TInstalledCFFRasterizer final : public TFontRasterizer {
   explicit TInstalledCFFRasterizer(AnsiString FontName) : TFontRasterizer(FontName), FProgram(FontName) {}
 
   // The program over bytes shared with other renderers of the same face; True with glyphs.
-  bool Load(std::shared_ptr<const std::string> Data);
+  bool Load(std::string_view Data, std::shared_ptr<const void> Keep);
   // A symbolic font: the text walk hands over codes, drawn as the glyphs these names give.
   void SetSymbolic(bool Symbolic) {
     FSymbolic = Symbolic;

@@ -20,17 +20,17 @@ TOutlines OutlinesOf(std::string_view Data) {
 }
 
 // A renderer over Data, nullptr when it does not load.
-std::unique_ptr<TFontRasterizer> RendererOf(const AnsiString& FontName, const std::shared_ptr<const std::string>& Data) {
+std::unique_ptr<TFontRasterizer> RendererOf(const AnsiString& FontName, const std::shared_ptr<const TFontFileBytes>& Data) {
   if (!Data) return nullptr;
-  switch (OutlinesOf(*Data)) {
+  switch (OutlinesOf(Data->View())) {
     case TOutlines::oCFF: {
       auto r = std::make_unique<TInstalledCFFRasterizer>(FontName);
-      if (r->Load(Data)) return r;
+      if (r->Load(Data->View(), Data)) return r;
       break;
     }
     case TOutlines::oTrueType: {
       auto r = std::make_unique<TFontTrueTypeRasterizer>(FontName);
-      if (r->LoadFromView(*Data, Data)) return r;
+      if (r->LoadFromView(Data->View(), Data)) return r;
       break;
     }
     case TOutlines::oNone:
@@ -57,18 +57,16 @@ std::string_view ExpectedFamily(const TSystemFont& Font) {
   return {};
 }
 
-std::shared_ptr<const std::string> TInstalledFaceCache::FontData(TInstalledFontProvider& Provider,
-                                                                 const std::string& Family, bool Bold, bool Italic,
-                                                                 bool Own) {
+std::shared_ptr<const TFontFileBytes> TInstalledFaceCache::FontData(TInstalledFontProvider& Provider,
+                                                                    const std::string& Family, bool Bold,
+                                                                    bool Italic, bool Own) {
   const auto key = std::make_tuple(&Provider, Family, Bold, Italic, Own);
   {
     std::lock_guard<std::mutex> lock(FLock);
     if (auto it = FFaces.find(key); it != FFaces.end()) return it->second;
   }
   // Read outside the lock; a racing reader of the same face keeps the first copy stored.
-  std::string data = Own ? Provider.FamilyFontData(Family, Bold, Italic) : Provider.FontData(Family, Bold, Italic);
-  std::shared_ptr<const std::string> face;
-  if (!data.empty()) face = std::make_shared<const std::string>(std::move(data));
+  std::shared_ptr<const TFontFileBytes> face = Provider.FaceBytes(Family, Bold, Italic, Own);
   std::lock_guard<std::mutex> lock(FLock);
   return FFaces.emplace(key, std::move(face)).first->second;
 }
@@ -96,7 +94,7 @@ std::unique_ptr<TFontRasterizer> CreateInstalledRasterizer(const AnsiString& Fon
     if (auto r = RendererOf(FontName, Cache.FontData(Provider, font.Name, font.Bold, font.Italic, true))) return r;
   for (const std::string& family : {font.Name, std::string("Arial")}) {
     auto data = Cache.FontData(Provider, family, font.Bold, font.Italic, false);
-    if (data && OutlinesOf(*data) == TOutlines::oTrueType)
+    if (data && OutlinesOf(data->View()) == TOutlines::oTrueType)
       if (auto r = RendererOf(FontName, data)) return r;
   }
   return std::make_unique<TFontTrueTypeRasterizer>(FontName);

@@ -1,6 +1,6 @@
 // Installed faces for fonts without an embedded program: the faces a PDF reader is expected to
 // use for the standard names, the installed-font choice for other names; each face's bytes are
-// read once per process and shared by every font drawn with it.
+// mapped once per process and shared by every font drawn with it.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "fonts/uFont.h"
 #include "fonts/uFontType2.h"
+#include "platform/FontFileBytes.h"
 
 namespace vx {
 
@@ -27,14 +28,15 @@ std::string_view ExpectedFamily(const TSystemFont& Font);
 // once and kept for the process; safe from any thread.
 class TInstalledFaceCache {
  public:
-  // Provider.FamilyFontData when Own, else Provider.FontData; nil when it gives nothing.
-  std::shared_ptr<const std::string> FontData(TInstalledFontProvider& Provider, const std::string& Family, bool Bold,
-                                              bool Italic, bool Own);
+  // Provider.FaceBytes; nil when it gives nothing.
+  std::shared_ptr<const TFontFileBytes> FontData(TInstalledFontProvider& Provider, const std::string& Family,
+                                                 bool Bold, bool Italic, bool Own);
   size_t Size() const;
 
  private:
   mutable std::mutex FLock;
-  std::map<std::tuple<const TInstalledFontProvider*, std::string, bool, bool, bool>, std::shared_ptr<const std::string>>
+  std::map<std::tuple<const TInstalledFontProvider*, std::string, bool, bool, bool>,
+           std::shared_ptr<const TFontFileBytes>>
       FFaces;
 };
 

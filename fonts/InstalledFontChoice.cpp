@@ -120,7 +120,7 @@ bool LoadInstalledFont(TFontTrueTypeParser& Parser, std::string_view FontName, i
   const TSystemFont font = SelectSystemFont(FontName, Flags);
   for (const std::string& family : {font.Name, std::string("Arial")}) {
     auto data = InstalledFaceCache().FontData(InstalledFontProvider(), family, font.Bold, font.Italic, false);
-    if (data && Parser.LoadFromView(*data, data)) return true;
+    if (data && Parser.LoadFromView(data->View(), data)) return true;
   }
   return false;
 }

@@ -6,8 +6,26 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/SharedLibrary.h"
+
 namespace vx {
 namespace {
+
+#define VX_OPJ_FUNCTIONS(X)                                                                              \
+  X(opj_create_decompress) X(opj_decode) X(opj_destroy_codec) X(opj_end_decompress) X(opj_image_data_free) \
+  X(opj_image_destroy) X(opj_read_header) X(opj_set_default_decoder_parameters) X(opj_set_error_handler)   \
+  X(opj_set_info_handler) X(opj_set_warning_handler) X(opj_setup_decoder) X(opj_stream_create)             \
+  X(opj_stream_destroy) X(opj_stream_set_read_function) X(opj_stream_set_seek_function)                   \
+  X(opj_stream_set_skip_function) X(opj_stream_set_user_data) X(opj_stream_set_user_data_length)
+
+struct TOpjFunctions {
+  VX_OPJ_FUNCTIONS(VX_FUNCTION_MEMBER)
+};
+
+// OpenJPEG, opened on first use; nullptr when it cannot be.
+VX_FUNCTION_TABLE_LOADER(OpjFunctions, TOpjFunctions, VX_OPJ_FUNCTIONS, VX_OPENJP2_SONAME)
+// OpenJPEG once DecodeJpx has checked it is there.
+const TOpjFunctions& Opj() { return *OpjFunctions(); }
 
 struct MemorySource {
   const uint8_t* data;
@@ -54,13 +72,13 @@ void KeepError(const char* msg, void* user) {
 }
 
 struct CodecFree {
-  void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
+  void operator()(opj_codec_t* c) const { Opj().opj_destroy_codec(c); }
 };
 struct StreamFree {
-  void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
+  void operator()(opj_stream_t* s) const { Opj().opj_stream_destroy(s); }
 };
 struct ImageFree {
-  void operator()(opj_image_t* i) const { opj_image_destroy(i); }
+  void operator()(opj_image_t* i) const { Opj().opj_image_destroy(i); }
 };
 
 // A component value as a byte; palette indices keep their value.
@@ -87,31 +105,35 @@ bool DecodeJpx(std::string_view Data, int64_t MaxPixels, bool Indices, TJpxImage
     Error = "not a JPEG 2000 file or codestream";
     return false;
   }
-  std::unique_ptr<opj_codec_t, CodecFree> codec(opj_create_decompress(format));
+  if (OpjFunctions() == nullptr) {
+    Error = "cannot load " VX_OPENJP2_SONAME;
+    return false;
+  }
+  std::unique_ptr<opj_codec_t, CodecFree> codec(Opj().opj_create_decompress(format));
   if (!codec) {
     Error = "no decoder";
     return false;
   }
-  opj_set_info_handler(codec.get(), Quiet, nullptr);
-  opj_set_warning_handler(codec.get(), Quiet, nullptr);
-  opj_set_error_handler(codec.get(), KeepError, &Error);
+  Opj().opj_set_info_handler(codec.get(), Quiet, nullptr);
+  Opj().opj_set_warning_handler(codec.get(), Quiet, nullptr);
+  Opj().opj_set_error_handler(codec.get(), KeepError, &Error);
   opj_dparameters_t params;
-  opj_set_default_decoder_parameters(&params);
+  Opj().opj_set_default_decoder_parameters(&params);
   if (Indices) params.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
-  if (!opj_setup_decoder(codec.get(), &params)) {
+  if (!Opj().opj_setup_decoder(codec.get(), &params)) {
     Error = "decoder set-up failed";
     return false;
   }
   MemorySource source{bytes, Data.size(), 0};
-  std::unique_ptr<opj_stream_t, StreamFree> stream(opj_stream_create(64 * 1024, OPJ_TRUE));
-  opj_stream_set_user_data(stream.get(), &source, nullptr);
-  opj_stream_set_user_data_length(stream.get(), Data.size());
-  opj_stream_set_read_function(stream.get(), ReadBytes);
-  opj_stream_set_skip_function(stream.get(), SkipBytes);
-  opj_stream_set_seek_function(stream.get(), SeekTo);
+  std::unique_ptr<opj_stream_t, StreamFree> stream(Opj().opj_stream_create(64 * 1024, OPJ_TRUE));
+  Opj().opj_stream_set_user_data(stream.get(), &source, nullptr);
+  Opj().opj_stream_set_user_data_length(stream.get(), Data.size());
+  Opj().opj_stream_set_read_function(stream.get(), ReadBytes);
+  Opj().opj_stream_set_skip_function(stream.get(), SkipBytes);
+  Opj().opj_stream_set_seek_function(stream.get(), SeekTo);
 
   opj_image_t* raw = nullptr;
-  if (!opj_read_header(stream.get(), codec.get(), &raw)) {
+  if (!Opj().opj_read_header(stream.get(), codec.get(), &raw)) {
     if (Error.empty()) Error = "unreadable header";
     return false;
   }
@@ -121,7 +143,7 @@ bool DecodeJpx(std::string_view Data, int64_t MaxPixels, bool Indices, TJpxImage
     Error = "image size " + std::to_string(w) + " x " + std::to_string(h) + " refused";
     return false;
   }
-  if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get())) {
+  if (!Opj().opj_decode(codec.get(), stream.get(), image.get()) || !Opj().opj_end_decompress(codec.get(), stream.get())) {
     if (Error.empty()) Error = "decoding failed";
     // What was decoded is still drawn when the components hold data.
     if (!image->comps[0].data) return false;
@@ -171,7 +193,7 @@ bool DecodeJpx(std::string_view Data, int64_t MaxPixels, bool Indices, TJpxImage
       for (int64_t x = 0; x < w; ++x) dst[x * step] = ToByte(src[colOf[size_t(x)]], c, Indices && k < n);
     }
     // Each plane is freed once spread.
-    opj_image_data_free(c.data);
+    Opj().opj_image_data_free(c.data);
     c.data = nullptr;
   }
   if (image->color_space == OPJ_CLRSPC_SYCC && n == 3) {

@@ -114,6 +114,11 @@ class TFontconfigProvider : public TInstalledFontProvider {
     return ReadFontFile(FacePath(Family, Bold, Italic, true));
   }
 
+  std::shared_ptr<const TFontFileBytes> FaceBytes(const std::string& Family, bool Bold, bool Italic,
+                                                  bool Own) override {
+    return TFontFileBytes::OfFile(FacePath(Family, Bold, Italic, Own), kMaxInstalledFontSize - 1);
+  }
+
   // The file of the best face for Family and the style: TrueType from any family, or (Own)
   // TrueType or CFF of Family itself; '' when none.
   std::string FacePath(const std::string& Family, bool Bold, bool Italic, bool Own) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FontFileBytes.h"
+
 namespace vx {
 
 // Installed font files above this size are not read.
@@ -27,6 +29,12 @@ class TInstalledFontProvider {
   virtual std::string FamilyFontData(const std::string& Family, bool Bold, bool Italic) {
     (void)Family, (void)Bold, (void)Italic;
     return {};
+  }
+  // FamilyFontData when Own, else FontData, as shared bytes; nullptr when there are none.
+  // Providers over files map them.
+  virtual std::shared_ptr<const TFontFileBytes> FaceBytes(const std::string& Family, bool Bold, bool Italic,
+                                                          bool Own) {
+    return TFontFileBytes::OfString(Own ? FamilyFontData(Family, Bold, Italic) : FontData(Family, Bold, Italic));
   }
 };
 

@@ -24,7 +24,7 @@ U_RECTL Bounds(const DBox& b) {
 }
 
 U_COLORREF ColorRef(uint32_t argb) {
-  return U_RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+  return Uemf().colorref3_set((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
 
 class EmfWriter {
@@ -36,66 +36,66 @@ class EmfWriter {
     switch (op.kind) {
       case MetafileOp::Fill:
         return Brush(op.argb) && Pen(nullptr) && FillMode(op.path.fillMode) && PathRecords(op.path) &&
-               emf_.Append(U_EMRFILLPATH_set(Bounds(op.path.bounds)));
+               emf_.Append(Uemf().U_EMRFILLPATH_set(Bounds(op.path.bounds)));
       case MetafileOp::Stroke:
         return BrushNone() && Pen(&op) && PathRecords(op.path) &&
-               emf_.Append(U_EMRSTROKEPATH_set(Bounds(op.path.bounds)));
+               emf_.Append(Uemf().U_EMRSTROKEPATH_set(Bounds(op.path.bounds)));
       case MetafileOp::Patch: return Patch(op);
     }
     return false;
   }
-  bool Finish() { return !clipped_ || emf_.Append(U_EMRRESTOREDC_set(-1)); }
+  bool Finish() { return !clipped_ || emf_.Append(Uemf().U_EMRRESTOREDC_set(-1)); }
 
  private:
   // The path as BEGINPATH, figures, ENDPATH.
   bool PathRecords(const DevicePath& path) {
-    if (!emf_.Append(U_EMRBEGINPATH_set())) return false;
+    if (!emf_.Append(Uemf().U_EMRBEGINPATH_set())) return false;
     std::vector<U_POINTL> run;
     bool bezier = false;
     auto flush = [&] {
       if (run.empty()) return true;
       const U_RECTL none{0, 0, -1, -1};
-      char* r = bezier ? U_EMRPOLYBEZIERTO_set(none, uint32_t(run.size()), run.data())
-                       : U_EMRPOLYLINETO_set(none, uint32_t(run.size()), run.data());
+      char* r = bezier ? Uemf().U_EMRPOLYBEZIERTO_set(none, uint32_t(run.size()), run.data())
+                       : Uemf().U_EMRPOLYLINETO_set(none, uint32_t(run.size()), run.data());
       run.clear();
       return emf_.Append(r);
     };
     for (size_t i = 0; i < path.pts.size(); ++i) {
       const uint8_t type = path.types[i] & PathPointTypePathTypeMask;
       if (type == PathPointTypeStart) {
-        if (!flush() || !emf_.Append(U_EMRMOVETOEX_set(At(path.pts[i])))) return false;
+        if (!flush() || !emf_.Append(Uemf().U_EMRMOVETOEX_set(At(path.pts[i])))) return false;
       } else {
         const bool isBezier = type == PathPointTypeBezier;
         if (isBezier != bezier && !flush()) return false;
         bezier = isBezier;
         run.push_back(At(path.pts[i]));
       }
-      if ((path.types[i] & PathPointTypeCloseSubpath) && (!flush() || !emf_.Append(U_EMRCLOSEFIGURE_set())))
+      if ((path.types[i] & PathPointTypeCloseSubpath) && (!flush() || !emf_.Append(Uemf().U_EMRCLOSEFIGURE_set())))
         return false;
     }
-    return flush() && emf_.Append(U_EMRENDPATH_set());
+    return flush() && emf_.Append(Uemf().U_EMRENDPATH_set());
   }
 
   bool FillMode(FillMode mode) {
     const uint32_t m = mode == FillModeWinding ? U_WINDING : U_ALTERNATE;
     if (m == fillMode_) return true;
     fillMode_ = m;
-    return emf_.Append(U_EMRSETPOLYFILLMODE_set(m));
+    return emf_.Append(Uemf().U_EMRSETPOLYFILLMODE_set(m));
   }
 
   bool Brush(uint32_t argb) {
     if (brushSet_ && brush_ == argb) return true;
-    if (brushSet_ && (!emf_.Append(U_EMRSELECTOBJECT_set(U_NULL_BRUSH)) ||
-                      !emf_.Append(U_EMRDELETEOBJECT_set(kBrushHandle))))
+    if (brushSet_ && (!emf_.Append(Uemf().U_EMRSELECTOBJECT_set(U_NULL_BRUSH)) ||
+                      !emf_.Append(Uemf().U_EMRDELETEOBJECT_set(kBrushHandle))))
       return false;
     brush_ = argb;
     brushSet_ = true;
-    return emf_.Append(U_EMRCREATEBRUSHINDIRECT_set(kBrushHandle, logbrush_set(U_BS_SOLID, ColorRef(argb), 0))) &&
-           emf_.Append(U_EMRSELECTOBJECT_set(kBrushHandle));
+    return emf_.Append(Uemf().U_EMRCREATEBRUSHINDIRECT_set(kBrushHandle, Uemf().logbrush_set(U_BS_SOLID, ColorRef(argb), 0))) &&
+           emf_.Append(Uemf().U_EMRSELECTOBJECT_set(kBrushHandle));
   }
   bool BrushNone() {
-    if (brushSet_ && (!emf_.Append(U_EMRSELECTOBJECT_set(U_NULL_BRUSH)) ||
-                      !emf_.Append(U_EMRDELETEOBJECT_set(kBrushHandle))))
+    if (brushSet_ && (!emf_.Append(Uemf().U_EMRSELECTOBJECT_set(U_NULL_BRUSH)) ||
+                      !emf_.Append(Uemf().U_EMRDELETEOBJECT_set(kBrushHandle))))
       return false;
     brushSet_ = false;
     return true;
@@ -105,7 +105,7 @@ class EmfWriter {
   bool Pen(const MetafileOp* op) {
     if (op == nullptr) {
       if (penSet_ && !DropPen()) return false;
-      return nullPen_ || (nullPen_ = emf_.Append(U_EMRSELECTOBJECT_set(U_NULL_PEN)));
+      return nullPen_ || (nullPen_ = emf_.Append(Uemf().U_EMRSELECTOBJECT_set(U_NULL_PEN)));
     }
     const int32_t width = std::max(1, Logical(op->width));
     uint32_t style = U_PS_GEOMETRIC | U_PS_SOLID;
@@ -117,12 +117,12 @@ class EmfWriter {
     if (penSet_ && penStyle_ == style && penWidth_ == width && penColour_ == op->argb && penMiter_ == miter)
       return true;
     if (penSet_ && !DropPen()) return false;
-    PU_EXTLOGPEN elp = extlogpen_set(style, uint32_t(width), U_BS_SOLID, ColorRef(op->argb), 0, 0, nullptr);
+    PU_EXTLOGPEN elp = Uemf().extlogpen_set(style, uint32_t(width), U_BS_SOLID, ColorRef(op->argb), 0, 0, nullptr);
     if (elp == nullptr) return false;
-    const bool ok = emf_.Append(U_EMREXTCREATEPEN_set(kPenHandle, nullptr, 0, nullptr, elp));
+    const bool ok = emf_.Append(Uemf().U_EMREXTCREATEPEN_set(kPenHandle, nullptr, 0, nullptr, elp));
     std::free(elp);
-    if (!ok || !emf_.Append(U_EMRSELECTOBJECT_set(kPenHandle))) return false;
-    if (miter != penMiter_ && !emf_.Append(U_EMRSETMITERLIMIT_set(miter))) return false;
+    if (!ok || !emf_.Append(Uemf().U_EMRSELECTOBJECT_set(kPenHandle))) return false;
+    if (miter != penMiter_ && !emf_.Append(Uemf().U_EMRSETMITERLIMIT_set(miter))) return false;
     penSet_ = true;
     nullPen_ = false;
     penStyle_ = style;
@@ -133,7 +133,7 @@ class EmfWriter {
   }
   bool DropPen() {
     penSet_ = false;
-    return emf_.Append(U_EMRSELECTOBJECT_set(U_NULL_PEN)) && emf_.Append(U_EMRDELETEOBJECT_set(kPenHandle)) &&
+    return emf_.Append(Uemf().U_EMRSELECTOBJECT_set(U_NULL_PEN)) && emf_.Append(Uemf().U_EMRDELETEOBJECT_set(kPenHandle)) &&
            (nullPen_ = true);
   }
 
@@ -144,17 +144,17 @@ class EmfWriter {
     if (clip == clip_) return true;
     if (!BrushNone() || (penSet_ && !DropPen())) return false;
     if (clipped_) {
-      if (!emf_.Append(U_EMRRESTOREDC_set(-1))) return false;
+      if (!emf_.Append(Uemf().U_EMRRESTOREDC_set(-1))) return false;
       fillMode_ = 0;
     }
     clip_ = clip;
     clipped_ = clip != nullptr;
     if (!clipped_) return true;
-    if (!emf_.Append(U_EMRSAVEDC_set())) return false;
+    if (!emf_.Append(Uemf().U_EMRSAVEDC_set())) return false;
     bool first = true;
     for (const ClipNode* n = clip.get(); n != nullptr; n = n->next.get()) {
       if (!FillMode(n->path.fillMode) || !PathRecords(n->path) ||
-          !emf_.Append(U_EMRSELECTCLIPPATH_set(first ? U_RGN_COPY : U_RGN_AND)))
+          !emf_.Append(Uemf().U_EMRSELECTCLIPPATH_set(first ? U_RGN_COPY : U_RGN_AND)))
         return false;
       first = false;
     }
@@ -168,15 +168,15 @@ class EmfWriter {
     for (int32_t y = 0; y < op.h; ++y)
       std::memcpy(dib.data() + size_t(op.h - 1 - y) * rowBytes, op.pixels.data() + size_t(y) * rowBytes, rowBytes);
     U_BITMAPINFOHEADER bih =
-        bitmapinfoheader_set(op.w, op.h, 1, U_BCBM_COLOR32, U_BI_RGB, uint32_t(dib.size()), 0, 0, 0, 0);
-    PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
+        Uemf().bitmapinfoheader_set(op.w, op.h, 1, U_BCBM_COLOR32, U_BI_RGB, uint32_t(dib.size()), 0, 0, 0, 0);
+    PU_BITMAPINFO bmi = Uemf().bitmapinfo_set(bih, nullptr);
     if (bmi == nullptr) return false;
     const U_RECTL bounds{op.x, op.y, op.x + op.w - 1, op.y + op.h - 1};
     const U_BLEND blend{0, 0, 255, U_AC_SRC_ALPHA};
     const U_XFORM identity{1, 0, 0, 1, 0, 0};
-    char* record = U_EMRALPHABLEND_set(bounds, U_POINTL{op.x * kEmfSubpixels, op.y * kEmfSubpixels},
+    char* record = Uemf().U_EMRALPHABLEND_set(bounds, U_POINTL{op.x * kEmfSubpixels, op.y * kEmfSubpixels},
                                        U_POINTL{op.w * kEmfSubpixels, op.h * kEmfSubpixels}, U_POINTL{0, 0},
-                                       U_POINTL{op.w, op.h}, identity, U_RGB(0, 0, 0), U_DIB_RGB_COLORS, blend, bmi,
+                                       U_POINTL{op.w, op.h}, identity, ColorRef(0), U_DIB_RGB_COLORS, blend, bmi,
                                        uint32_t(dib.size()), dib.data());
     std::free(bmi);
     return emf_.Append(record);
@@ -198,8 +198,8 @@ class EmfWriter {
 bool AppendEmfRecords(TEmfBuffer& emf, const MetafileRecords& records) {
   // Logical units of 1/16 pixel.
   const float k = 1.0f / kEmfSubpixels;
-  if (!emf.Append(U_EMRSETWORLDTRANSFORM_set(U_XFORM{k, 0, 0, k, 0, 0})) ||
-      !emf.Append(U_EMRSETBKMODE_set(U_TRANSPARENT)))
+  if (!emf.Append(Uemf().U_EMRSETWORLDTRANSFORM_set(U_XFORM{k, 0, 0, k, 0, 0})) ||
+      !emf.Append(Uemf().U_EMRSETBKMODE_set(U_TRANSPARENT)))
     return false;
   EmfWriter w(emf);
   for (const MetafileOp& op : records.Ops())

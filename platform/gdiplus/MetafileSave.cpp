@@ -40,9 +40,9 @@ cairo_surface_t* PlayRecording(cairo_surface_t* recording, const RectF& frame, i
 }
 
 bool AppendPlusHeader(TEmfBuffer& emf, bool dual) {
-  U_PSEUDO_OBJ* version = U_PMF_GRAPHICSVERSION_set(2);
-  U_PSEUDO_OBJ* header = version ? U_PMR_HEADER_set(dual ? 1 : 0, 1, version, kReferenceDpi, kReferenceDpi) : nullptr;
-  U_PO_free(&version);
+  U_PSEUDO_OBJ* version = Uemf().U_PMF_GRAPHICSVERSION_set(2);
+  U_PSEUDO_OBJ* header = version ? Uemf().U_PMR_HEADER_set(dual ? 1 : 0, 1, version, kReferenceDpi, kReferenceDpi) : nullptr;
+  Uemf().U_PO_free(&version);
   return emf.AppendPlus(header);
 }
 
@@ -52,12 +52,12 @@ bool AppendStretchDIBits(TEmfBuffer& emf, const uint8_t* pixels, int32_t width, 
   std::string dib(size_t(rowBytes) * height, '\0');
   for (int32_t y = 0; y < height; ++y)
     std::memcpy(dib.data() + size_t(height - 1 - y) * rowBytes, pixels + size_t(y) * stride, rowBytes);
-  U_BITMAPINFOHEADER bih = bitmapinfoheader_set(width, height, 1, U_BCBM_COLOR32, U_BI_RGB, uint32_t(dib.size()),
+  U_BITMAPINFOHEADER bih = Uemf().bitmapinfoheader_set(width, height, 1, U_BCBM_COLOR32, U_BI_RGB, uint32_t(dib.size()),
                                                 0, 0, 0, 0);
-  PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
+  PU_BITMAPINFO bmi = Uemf().bitmapinfo_set(bih, nullptr);
   if (!bmi) return false;
   const U_RECTL bounds{0, 0, width - 1, height - 1};
-  char* record = U_EMRSTRETCHDIBITS_set(bounds, U_POINTL{0, 0}, U_POINTL{width, height}, U_POINTL{0, 0},
+  char* record = Uemf().U_EMRSTRETCHDIBITS_set(bounds, U_POINTL{0, 0}, U_POINTL{width, height}, U_POINTL{0, 0},
                                         U_POINTL{width, height}, U_DIB_RGB_COLORS, U_SRCCOPY, bmi,
                                         uint32_t(dib.size()), dib.data());
   std::free(bmi);
@@ -82,6 +82,7 @@ Status SaveMetafileToSink(Metafile& metafile, codecs::ByteSink& sink) {
     if (!page) return OutOfMemory;
   }
 
+  if (UemfFunctions() == nullptr) return GenericError;
   TEmfBuffer emf;
   if (!emf.Valid()) return OutOfMemory;
   const EmfType type = metafile.GetEmfType();
@@ -91,7 +92,7 @@ Status SaveMetafileToSink(Metafile& metafile, codecs::ByteSink& sink) {
                          int32_t(std::lround((height - 1) * 2540.0 / kReferenceDpi))};
   const U_SIZEL device{kScreenPixelsX, kScreenPixelsY};
   const U_SIZEL millimetres{kScreenPixelsX * 254 / (kReferenceDpi * 10), kScreenPixelsY * 254 / (kReferenceDpi * 10)};
-  bool ok = emf.Append(U_EMRHEADER_set(bounds, frame100, nullptr, 0, nullptr, device, millimetres, 0));
+  bool ok = emf.Append(Uemf().U_EMRHEADER_set(bounds, frame100, nullptr, 0, nullptr, device, millimetres, 0));
   if (ok && type != EmfTypeEmfOnly) ok = AppendPlusHeader(emf, type == EmfTypeEmfPlusDual);
   if (vector) {
     if (ok && type != EmfTypeEmfOnly) ok = AppendPlusRecords(emf, records);
@@ -102,8 +103,8 @@ Status SaveMetafileToSink(Metafile& metafile, codecs::ByteSink& sink) {
     if (ok && type != EmfTypeEmfOnly) ok = AppendPlusBitmap(emf, 0, pixels, width, height, stride, 0, 0);
     if (ok && type != EmfTypeEmfPlusOnly) ok = AppendStretchDIBits(emf, pixels, width, height, stride);
   }
-  if (ok && type != EmfTypeEmfOnly) ok = emf.AppendPlus(U_PMR_ENDOFFILE_set());
-  if (ok) ok = emf.Append(U_EMREOF_set(0, nullptr, &emf.Track()));
+  if (ok && type != EmfTypeEmfOnly) ok = emf.AppendPlus(Uemf().U_PMR_ENDOFFILE_set());
+  if (ok) ok = emf.Append(Uemf().U_EMREOF_set(0, nullptr, &emf.Track()));
   if (!ok) return OutOfMemory;
   const std::string_view bytes = emf.Finish(kEmfHandles);
   return sink.Write(bytes.data(), bytes.size()) ? Ok : Win32Error;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "fonts/InstalledCFFRasterizer.h"
@@ -120,6 +121,32 @@ TEST(FontconfigProvider, FontFilesAreReadUnderTheCap) {
   EXPECT_EQ(ReadFontFile(kDejaVu, size).size(), size_t(size));
   EXPECT_EQ(ReadFontFile(kDejaVu, size - 1), "");
   EXPECT_EQ(ReadFontFile("/nonexistent/font.ttf"), "");
+}
+
+// Face bytes are the file mapped, under the same cap; what is not a readable regular file of
+// some bytes gives none.
+TEST(FontconfigProvider, FaceBytesMapTheFileUnderTheCap) {
+  if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed";
+  const int64_t size = int64_t(std::filesystem::file_size(kDejaVu));
+  const auto bytes = TFontFileBytes::OfFile(kDejaVu, size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_TRUE(bytes->Mapped());
+  EXPECT_TRUE(bytes->View() == ReadFontFile(kDejaVu));
+  EXPECT_EQ(TFontFileBytes::OfFile(kDejaVu, size - 1), nullptr);
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "vx-empty-font.ttf";
+  std::ofstream(empty).close();
+  for (const std::string& path : {std::string("/nonexistent/font.ttf"), std::string("/usr/share/fonts"), empty.string(),
+                                  std::string()})
+    EXPECT_EQ(TFontFileBytes::OfFile(path, size), nullptr) << path;
+  std::filesystem::remove(empty);
+  EXPECT_EQ(TFontFileBytes::OfString(""), nullptr);
+  EXPECT_EQ(TFontFileBytes::OfString("abc")->View(), "abc");
+  // The fontconfig provider hands out mapped faces, the same bytes as FontData.
+  const auto provider = CreateFontconfigProvider();
+  const auto face = provider->FaceBytes("DejaVu Sans", false, false, false);
+  ASSERT_NE(face, nullptr);
+  EXPECT_TRUE(face->Mapped());
+  EXPECT_TRUE(face->View() == provider->FontData("DejaVu Sans", false, false));
 }
 
 TEST(FontconfigProvider, FixtureConfigurationServesTrueTypeFaces) {
@@ -283,7 +310,7 @@ TEST(InstalledCFFRasterizer, CodesDrawTheGlyphOfTheirCurrentName) {
   const std::string sans = ReadFontFile(kUrw + "NimbusSans-Regular.otf");
   if (sans.empty()) GTEST_SKIP() << "URW base35 is not installed";
   TInstalledCFFRasterizer r("Helvetica");
-  ASSERT_TRUE(r.Load(std::make_shared<const std::string>(sans)));
+  ASSERT_TRUE(r.Load(sans, nullptr));
   auto drawn = [&](const std::string& name, bool hasCID) {
     TFontCharInfo c;
     c.Name = name;

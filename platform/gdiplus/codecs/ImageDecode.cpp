@@ -89,7 +89,7 @@ void SetBilevelPalette(Bitmap& b, TIFF* tif, uint16_t photometric) {
     SetPalette(b, {0xFFFFFFFF, 0xFF000000}, 0);
   } else if (photometric == PHOTOMETRIC_PALETTE) {
     uint16_t *r = nullptr, *g = nullptr, *bl = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &bl) && r && g && bl)
+    if (codecs::TiffLib().TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &bl) && r && g && bl)
       SetPalette(b, {Color::MakeARGB(255, uint8_t(r[0] >> 8), uint8_t(g[0] >> 8), uint8_t(bl[0] >> 8)),
                      Color::MakeARGB(255, uint8_t(r[1] >> 8), uint8_t(g[1] >> 8), uint8_t(bl[1] >> 8))},
                  0);

@@ -27,24 +27,24 @@ CodecResult TiffDecoder::ReadHeader(TiffHeader& header) {
   if (!tiff_) return Failure(tiff_, "not a TIFF file");
   TIFF* tif = tiff_.get();
   uint32_t w = 0, h = 0;
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
+  if (!TiffLib().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TiffLib().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
       w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
     return Failure(tiff_, "TIFF without a size");
   TiffHeader t;
   t.width = static_cast<int32_t>(w);
   t.height = static_cast<int32_t>(h);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &t.bitsPerSample);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samplesPerPixel);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &t.compression);
+  TiffLib().TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &t.bitsPerSample);
+  TiffLib().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samplesPerPixel);
+  TiffLib().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &t.compression);
   uint16_t* extraTypes = nullptr;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &t.extraSamples, &extraTypes);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric))
+  TiffLib().TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &t.extraSamples, &extraTypes);
+  if (!TiffLib().TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric))
     t.photometric = PHOTOMETRIC_MINISWHITE;
   float rx = 0, ry = 0;
   uint16_t unit = RESUNIT_INCH;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &rx)) t.dpiX = DpiOf(rx, unit);
-  if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &ry)) t.dpiY = DpiOf(ry, unit);
+  TiffLib().TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TiffLib().TIFFGetField(tif, TIFFTAG_XRESOLUTION, &rx)) t.dpiX = DpiOf(rx, unit);
+  if (TiffLib().TIFFGetField(tif, TIFFTAG_YRESOLUTION, &ry)) t.dpiY = DpiOf(ry, unit);
   header_ = t;
   header = t;
   ready_ = true;
@@ -55,7 +55,7 @@ CodecResult TiffDecoder::DecodeBilevel(uint8_t* scan0, ptrdiff_t stride) {
   if (!ready_ || !header_.Bilevel() || scan0 == nullptr)
     return CodecResult::Fail(CodecResult::Unsupported, "not a bilevel TIFF");
   TIFF* tif = tiff_.get();
-  const tmsize_t lineSize = TIFFScanlineSize(tif);
+  const tmsize_t lineSize = TiffLib().TIFFScanlineSize(tif);
   const size_t rowBytes = (static_cast<size_t>(header_.width) + 7) / 8;
   if (lineSize <= 0) return Failure(tiff_, "bad TIFF scanline size");
   // libtiff writes a whole scanline; go through a row of its size when the stride is smaller.
@@ -64,7 +64,7 @@ CodecResult TiffDecoder::DecodeBilevel(uint8_t* scan0, ptrdiff_t stride) {
   for (int32_t y = 0; y < header_.height; ++y) {
     uint8_t* dst = scan0 + stride * y;
     uint8_t* buf = direct ? dst : line.data();
-    if (TIFFReadScanline(tif, buf, static_cast<uint32_t>(y), 0) < 0) {
+    if (TiffLib().TIFFReadScanline(tif, buf, static_cast<uint32_t>(y), 0) < 0) {
       if (y == 0) return Failure(tiff_, "TIFF data could not be decoded");
       break;  // keep the rows decoded so far
     }
@@ -78,10 +78,10 @@ CodecResult TiffDecoder::DecodePremultipliedBGRA(uint8_t* scan0, ptrdiff_t strid
     return CodecResult::Fail(CodecResult::Unsupported, "TIFF decoder not ready");
   TIFF* tif = tiff_.get();
   char why[1024] = {0};
-  if (!TIFFRGBAImageOK(tif, why))
+  if (!TiffLib().TIFFRGBAImageOK(tif, why))
     return CodecResult::Fail(CodecResult::Unsupported, why[0] ? why : "unsupported TIFF");
   auto* raster = reinterpret_cast<uint32_t*>(scan0);
-  if (!TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(header_.width),
+  if (!TiffLib().TIFFReadRGBAImageOriented(tif, static_cast<uint32_t>(header_.width),
                                  static_cast<uint32_t>(header_.height), raster,
                                  ORIENTATION_TOPLEFT, 0))
     return Failure(tiff_, "TIFF data could not be decoded");

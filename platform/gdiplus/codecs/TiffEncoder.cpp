@@ -33,18 +33,18 @@ uint16_t PhotometricOf(const ImageView& image) {
 bool SetTags(TIFF* tif, const ImageView& image, uint16_t photometric) {
   const int32_t bpp = BitsPerPixel(image.format);
   const uint16_t samples = bpp == 24 ? 3 : bpp == 32 ? 4 : 1;
-  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width)) &&
-            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height)) &&
-            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bpp <= 8 ? bpp : 8)) &&
-            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples) &&
-            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
-            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-            TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
-            TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
-            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  bool ok = TiffLib().TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width)) &&
+            TiffLib().TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height)) &&
+            TiffLib().TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bpp <= 8 ? bpp : 8)) &&
+            TiffLib().TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples) &&
+            TiffLib().TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) &&
+            TiffLib().TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+            TiffLib().TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+            TiffLib().TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
+            TiffLib().TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TiffLib().TIFFDefaultStripSize(tif, 0));
   if (ok && samples == 4) {
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    ok = TiffLib().TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
   if (ok && photometric == PHOTOMETRIC_PALETTE) {
     const uint32_t n = 1u << bpp;
@@ -55,12 +55,12 @@ bool SetTags(TIFF* tif, const ImageView& image, uint16_t photometric) {
       g[i] = static_cast<uint16_t>(((c >> 8) & 0xFF) * 257);
       b[i] = static_cast<uint16_t>((c & 0xFF) * 257);
     }
-    ok = TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    ok = TiffLib().TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
   }
   if (ok && image.dpiX > 0 && image.dpiY > 0) {
-    ok = TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
-         TIFFSetField(tif, TIFFTAG_XRESOLUTION, image.dpiX) &&
-         TIFFSetField(tif, TIFFTAG_YRESOLUTION, image.dpiY);
+    ok = TiffLib().TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+         TiffLib().TIFFSetField(tif, TIFFTAG_XRESOLUTION, image.dpiX) &&
+         TiffLib().TIFFSetField(tif, TIFFTAG_YRESOLUTION, image.dpiY);
   }
   return ok;
 }
@@ -99,7 +99,7 @@ CodecResult EncodeTiff(const ImageView& image, ByteSink& sink) {
     for (int32_t y = 0; y < image.height; ++y) {
       // libtiff may encode in place, so it always gets a copy of the row.
       void* row = const_cast<uint8_t*>(RowOf(image, y, tmp));
-      if (TIFFWriteScanline(t.get(), row, static_cast<uint32_t>(y), 0) < 0)
+      if (TiffLib().TIFFWriteScanline(t.get(), row, static_cast<uint32_t>(y), 0) < 0)
         return CodecResult::Fail(CodecResult::WriteFailed, t.Error());
     }
     if (!t.Close()) return CodecResult::Fail(CodecResult::WriteFailed, t.Error());

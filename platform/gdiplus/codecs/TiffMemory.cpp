@@ -84,18 +84,24 @@ int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 TIFF* Open(Io* io, const char* mode) {
-  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  if (TiffFunctions() == nullptr) {
+    io->error = "cannot load " VX_TIFF_SONAME;
+    return nullptr;
+  }
+  TIFFOpenOptions* opts = TiffLib().TIFFOpenOptionsAlloc();
   if (opts == nullptr) return nullptr;
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kTiffMaxSingleAlloc);
-  TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, io);
-  TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, io);
-  TIFF* tif = TIFFClientOpenExt("memory", mode, io, OnRead, OnWrite, OnSeek, OnClose, OnSize,
+  TiffLib().TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kTiffMaxSingleAlloc);
+  TiffLib().TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, io);
+  TiffLib().TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, io);
+  TIFF* tif = TiffLib().TIFFClientOpenExt("memory", mode, io, OnRead, OnWrite, OnSeek, OnClose, OnSize,
                                 OnMap, OnUnmap, opts);
-  TIFFOpenOptionsFree(opts);
+  TiffLib().TIFFOpenOptionsFree(opts);
   return tif;
 }
 
 }  // namespace
+
+VX_FUNCTION_TABLE_LOADER(TiffFunctions, TTiffFunctions, VX_TIFF_FUNCTIONS, VX_TIFF_SONAME)
 
 TiffHandle::TiffHandle() : io_(new Io) {}
 
@@ -128,8 +134,8 @@ TiffHandle TiffHandle::OpenWrite(std::string& out) {
 bool TiffHandle::Close() {
   if (tif_ == nullptr) return io_ == nullptr || io_->error.empty();
   bool ok = true;
-  if (io_->out != nullptr) ok = TIFFFlush(tif_) == 1;
-  TIFFClose(tif_);
+  if (io_->out != nullptr) ok = TiffLib().TIFFFlush(tif_) == 1;
+  TiffLib().TIFFClose(tif_);
   tif_ = nullptr;
   return ok && io_->error.empty();
 }

@@ -7,7 +7,24 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SharedLibrary.h"
+
 namespace vx::gdip::codecs {
+
+#define VX_TIFF_FUNCTIONS(X)                                                                   \
+  X(TIFFClientOpenExt) X(TIFFClose) X(TIFFDefaultStripSize) X(TIFFFlush) X(TIFFGetField)         \
+  X(TIFFGetFieldDefaulted) X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree)                        \
+  X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc)                   \
+  X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFRGBAImageOK) X(TIFFReadRGBAImageOriented)        \
+  X(TIFFReadScanline) X(TIFFScanlineSize) X(TIFFSetField) X(TIFFWriteScanline)
+
+struct TTiffFunctions {
+  VX_TIFF_FUNCTIONS(VX_FUNCTION_MEMBER)
+};
+// libtiff, opened on first use; nullptr when it cannot be.
+const TTiffFunctions* TiffFunctions();
+// libtiff once a TiffHandle has opened (which needs it).
+inline const TTiffFunctions& TiffLib() { return *TiffFunctions(); }
 
 // A TIFF opened on memory. Closes itself.
 class TiffHandle {
