@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "core/Numbers.h"
 #include "core/uPDFParser.h"
@@ -22,6 +24,9 @@ uint64_t NonNegative(float Value) {
 }
 
 bool ValidBitsPerSample(int32_t Bits) { return Bits >= 1 && Bits <= 32; }
+
+// Inputs interpolated at most (2^k samples an output); past them the sample below is taken.
+constexpr int32_t kMaxInterpolatedInputs = 8;
 
 // Bits bits from the bit position, most significant first; bits past the data read as 0.
 uint32_t ReadSampleBits(const AnsiString& Data, uint64_t BitPos, int32_t Bits) {
@@ -94,16 +99,41 @@ float TPDFFunction::SampleValue(uint64_t Index, int32_t Output) const {
 }
 
 int32_t TPDFFunction::RunSampled(float* In, float* Out) const {
+  // Between samples the values are interpolated multilinearly: the sample below each input's
+  // position and, where the position has a fraction, the one above, weighted by the fraction.
   uint64_t index = 0;
+  int32_t between = 0;  // inputs whose position falls between two samples
+  std::array<uint64_t, MaxValues> step{};
+  std::array<float, MaxValues> frac{};
   for (int32_t i = 0; i < FInputValueCount; ++i) {
     const float lo = FDomain[size_t(2 * i)], hi = FDomain[size_t(2 * i + 1)];
     const float x = ClipToInterval(In[i], lo, hi);
     In[i] = x;
+    const float last = std::max(FSampleSize[size_t(i)] - 1, 0.0f);
     float e = InterpolateLinear(x, lo, hi, FEncode[size_t(2 * i)], FEncode[size_t(2 * i + 1)]);
-    e = std::min(e, FSampleSize[size_t(i)] - 1);
-    index = SatAdd(index, SatMul(NonNegative(e), FStrides[size_t(i)]));
+    e = std::isfinite(e) ? std::clamp(e, 0.0f, last) : 0.0f;
+    const float below = std::floor(e);
+    index = SatAdd(index, SatMul(NonNegative(below), FStrides[size_t(i)]));
+    if (e > below && between < kMaxInterpolatedInputs) {
+      step[size_t(between)] = FStrides[size_t(i)];
+      frac[size_t(between)] = e - below;
+      ++between;
+    }
   }
-  for (int32_t j = 0; j < FOutputValueCount; ++j) Out[j] = SampleValue(SatAdd(index, uint64_t(j)), j);
+  for (int32_t j = 0; j < FOutputValueCount; ++j) {
+    float v = 0;
+    for (uint32_t corner = 0; corner < (1u << between); ++corner) {
+      uint64_t at = index;
+      float w = 1;
+      for (int32_t k = 0; k < between; ++k) {
+        const bool up = corner >> k & 1;
+        w *= up ? frac[size_t(k)] : 1 - frac[size_t(k)];
+        if (up) at = SatAdd(at, step[size_t(k)]);
+      }
+      if (w != 0) v += w * SampleValue(SatAdd(at, uint64_t(j)), j);
+    }
+    Out[j] = v;
+  }
   return FOutputValueCount;
 }
 

@@ -104,8 +104,8 @@ void TPostScriptRasterizer::DrawShading(TContentWalk& Walk, TPDFDictionary* Shad
     DrawMeshShading(draw, type, Mesh->Unfilter(), space, alpha, be.GetTransformationMatrix());
     return;
   }
-  if (type != 2 && type != 3) {
-    if (type == 0 || type == 1 || (type >= 4 && type <= 7))
+  if (type < 1 || type > 3) {
+    if (type == 0 || (type >= 4 && type <= 7))
       ShowError("DrawShading Error: Type of shading not implemented.");
     return;
   }
@@ -124,6 +124,14 @@ void TPostScriptRasterizer::DrawShading(TContentWalk& Walk, TPDFDictionary* Shad
     gc.FillColor = c;
     be.SetFillColor(c);
     be.FillPath();
+  }
+
+  if (type == 1) {
+    TShadingColor colors(TShadingColor::MakeFunctions(Shading->FindValueByKeyName("Function", true)), space, 0, 1,
+                         FGraphicsConfiguration.FillColor.Alpha);
+    TShadingDraw draw{be, Shading, Walk.CTM, colors, bounds};
+    DrawFunctionShading(draw, be.GetTransformationMatrix());
+    return;
   }
 
   bool extend[2] = {false, false};

@@ -31,8 +31,16 @@ std::vector<std::unique_ptr<TPDFFunction>> TShadingColor::MakeFunctions(TPDFObje
 
 TARGBColorByte TShadingColor::GetShadingColor(float S) {
   const float t = FT0 + S * (FT1 - FT0);
+  return ColorOf(std::span<const float>(&t, 1));
+}
+
+TARGBColorByte TShadingColor::GetColorAt(float X, float Y) {
+  const float xy[2] = {X, Y};
+  return ColorOf(xy);
+}
+
+TARGBColorByte TShadingColor::ColorOf(std::span<const float> in) {
   FOut.fill(0);
-  const std::span<const float> in(&t, 1);
   if (FFunctions.size() == 1) {
     FFunctions[0]->Evaluate(in, FOut);
   } else {

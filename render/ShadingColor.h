@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/uGlobals.h"
@@ -27,8 +28,12 @@ class TShadingColor {
   // The colour at S (0 at the start of the axis, 1 at its end). A colour space without a
   // conversion gives white and "Shading error, Undefined Colorspace: " with its name.
   TARGBColorByte GetShadingColor(float S);
+  // The colour the functions give at (X, Y) of a function-based shading's domain.
+  TARGBColorByte GetColorAt(float X, float Y);
 
  private:
+  TARGBColorByte ColorOf(std::span<const float> In);
+
   std::vector<std::unique_ptr<TPDFFunction>> FFunctions;
   TGenericColorSpace FColorSpace;
   float FT0, FT1;

@@ -26,6 +26,9 @@ struct TShadingDraw {
 void DrawAxialShading(TShadingDraw& Draw);
 // Radial (type 3): rings stroked from the start circle to the end circle.
 void DrawRadialShading(TShadingDraw& Draw);
+// Function-based (type 1): cells about two device pixels across, each of the colour at its
+// centre; Device maps page space to device pixels.
+void DrawFunctionShading(TShadingDraw& Draw, const TPDFMatrix& Device);
 // Meshes (types 4 to 7) from the stream's decoded Data, in Space (or through the shading's
 // function) with Alpha; Device maps page space to device pixels.
 void DrawMeshShading(TShadingDraw& Draw, int32_t Type, std::string_view Data, const TGenericColorSpace& Space,

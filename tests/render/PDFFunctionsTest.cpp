@@ -86,7 +86,7 @@ TEST(PDFFunctions, StitchingChoosesBySubdomainAndReencodes) {
   EXPECT_FLOAT_EQ(in[0], 0.5f);
 }
 
-TEST(PDFFunctions, SampledTakesTheNearestSample) {
+TEST(PDFFunctions, SampledInterpolatesBetweenSamples) {
   Functions fx;
   auto f = fx.WithStream("<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8 >>",
                          Bytes({0, 255}));
@@ -94,9 +94,24 @@ TEST(PDFFunctions, SampledTakesTheNearestSample) {
   struct Case {
     float in, out;
   };
-  // At exactly 0.5 the position is 0.5, which rounds to the even sample 0.
-  for (const Case c : {Case{0.2f, 0.0f}, {0.49f, 0.0f}, {0.5f, 0.0f}, {0.51f, 1.0f}, {0.9f, 1.0f}, {-3.0f, 0.0f}})
-    EXPECT_EQ(Apply(*f, {c.in}), std::vector<float>{c.out}) << c.in;
+  for (const Case c : {Case{0.2f, 0.2f}, {0.5f, 0.5f}, {0.9f, 0.9f}, {1.0f, 1.0f}, {-3.0f, 0.0f}, {4.0f, 1.0f}}) {
+    const auto out = Apply(*f, {c.in});
+    ASSERT_EQ(out.size(), 1u) << c.in;
+    EXPECT_NEAR(out[0], c.out, 1e-6) << c.in;
+  }
+  // Two inputs: bilinear between the four samples around the position.
+  auto g = fx.WithStream("<< /FunctionType 0 /Domain [0 1 0 1] /Range [0 255] /Decode [0 255] /Size [2 2] "
+                         "/BitsPerSample 8 >>",
+                         Bytes({0, 60, 120, 240}));
+  ASSERT_TRUE(g);
+  const struct {
+    float x, y, out;
+  } cases[] = {{0, 0, 0}, {1, 1, 240}, {0.5f, 0.5f, 105}, {0.25f, 0, 15}, {1, 0.5f, 150}, {0, 0.75f, 90}};
+  for (const auto& c : cases) {
+    const auto out = Apply(*g, {c.x, c.y});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0], c.out, 1e-4) << c.x << "," << c.y;
+  }
 }
 
 TEST(PDFFunctions, SampledReadsEveryBitWidth) {

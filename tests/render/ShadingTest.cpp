@@ -1,6 +1,8 @@
-// Axial, radial and mesh shadings through `sh`: bands, extensions, domains, colour spaces, the
+// Axial, radial, function-based and mesh shadings through `sh`: bands, extensions, domains, colour spaces, the
 // unsupported types, and the bounds on extensions, line style and clips.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "support/MessageCapture.h"
 #include "tests/platform/GdipProbe.h"
@@ -185,7 +187,7 @@ TEST_F(Shadings, BackgroundFillsThePathAndStaysTheFillColour) {
 
 TEST_F(Shadings, UnsupportedTypesAreReportedAndSkipped) {
   // A mesh type needs its stream: as a dictionary it has no data.
-  for (const std::string type : {"1", "0", "4"}) {
+  for (const std::string type : {"0", "4"}) {
     MessageCapture messages;
     auto bmp = RenderShading(*this, "<< /ShadingType " + type + " /ColorSpace /DeviceRGB " + kRedToBlue + " >>");
     EXPECT_TRUE(messages.Contains("DrawShading Error: Type of shading not implemented.")) << type;
@@ -207,6 +209,61 @@ TEST_F(Shadings, UnsupportedTypesAreReportedAndSkipped) {
   MessageCapture coords;
   RenderShading(*this, Axial("50 50 50 50"));
   EXPECT_TRUE(coords.Contains("DrawShading Error: bad Coords values"));
+}
+
+// Function-based: the function of (x, y) over the domain, placed by the shading's matrix.
+TEST_F(Shadings, FunctionBasedShadingPaintsItsFunctionOverItsDomain) {
+  // Red is x and green y of the domain [0 1] x [0 1], which the matrix puts on page x 10..90
+  // and y 20..80; page point (x, y) is pixel (x, 100 - y).
+  const std::string dict = "<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [80 0 0 60 10 20] "
+                           "/Function 51 0 R >>";
+  const std::pair<std::string, std::string> function = {"/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
+                                                        "{ 0 }"};
+  auto expect = [](double px, double py) {
+    const double x = (px + 0.5 - 10) / 80, y = (100 - py - 0.5 - 20) / 60;
+    return gdip::ARGB(0xFF000000u | uint32_t(std::lround(x * 255)) << 16 | uint32_t(std::lround(y * 255)) << 8);
+  };
+  struct Case {
+    std::string content;
+    int px, py;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"/Sh sh", 50, 50, true},  {"/Sh sh", 12, 78, true},  {"/Sh sh", 88, 22, true},
+      {"/Sh sh", 5, 50, false},  {"/Sh sh", 95, 50, false}, {"/Sh sh", 50, 10, false},
+      // Clipped: only the clip's part is painted.
+      {"0 0 50 100 re W n /Sh sh", 30, 50, true}, {"0 0 50 100 re W n /Sh sh", 70, 50, false},
+  };
+  for (const Case& c : cases) {
+    PageSetup setup;
+    setup.contents = {c.content};
+    setup.resources = "<< /Shading << /Sh 50 0 R >> >>";
+    setup.objects[50] = dict;
+    setup.streams[51] = function;
+    auto doc = MakePageDocument(setup);
+    MessageCapture messages;
+    auto bmp = Render(*doc, {});
+    EXPECT_TRUE(messages.Texts().empty()) << c.content;
+    const gdip::ARGB got = Probe(*bmp, c.px, c.py);
+    if (c.inside)
+      EXPECT_TRUE(Near(got, expect(c.px, c.py), 6)) << c.content << " " << c.px << "," << c.py << std::hex << " " << got;
+    else
+      EXPECT_EQ(got, kWhite) << c.content << " " << c.px << "," << c.py;
+  }
+  // A domain blown up far past the page is cut into cells only where the page shows it; one
+  // without a function is reported.
+  PageSetup huge;
+  huge.contents = {"/Sh sh"};
+  huge.resources = "<< /Shading << /Sh 50 0 R >> >>";
+  huge.objects[50] = "<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [100000 0 0 100000 -49950 "
+                     "-49950] /Function 51 0 R >>";
+  huge.streams[51] = function;
+  auto doc = MakePageDocument(huge);
+  auto bmp = Render(*doc, {});
+  EXPECT_TRUE(Near(Probe(*bmp, 50, 50), 0xFF808000, 2));
+  MessageCapture messages;
+  RenderShading(*this, "<< /ShadingType 1 /ColorSpace /DeviceRGB >>");
+  EXPECT_TRUE(messages.Contains("DrawShading Error: function-based shading without a function"));
 }
 
 TEST_F(Shadings, WithoutAClipAnEmptyPathPaintsTheSurfaceAndLeavesNoClip) {
