@@ -1,7 +1,7 @@
 // Function-based shadings (type 1): the part of the domain rectangle inside the clip, mapped by
-// the shading's matrix, cut into cells about two device pixels across, each filled with the
-// colour the function gives at its centre. Neighbouring cells of one colour in a row are filled
-// as one.
+// the shading's matrix, cut into cells about two device pixels across (coarser for costly
+// functions), each filled with the colour the function gives at its centre. Neighbouring cells
+// of one colour in a row are filled as one.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -63,8 +63,10 @@ void DrawFunctionShading(TShadingDraw& Draw, const TPDFMatrix& Device) {
   double nx = std::clamp(std::ceil((x1 - x0) * unitX / kCellSize), 1.0, double(kMaxSide));
   double ny = std::clamp(std::ceil((y1 - y0) * unitY / kCellSize), 1.0, double(kMaxSide));
   if (!std::isfinite(nx) || !std::isfinite(ny)) return;
-  if (nx * ny > double(kMaxCells)) {
-    const double f = std::sqrt(nx * ny / double(kMaxCells));
+  // As many cells as the function's cost leaves room for within the work budget.
+  const double most = double(std::clamp<int64_t>(TShadingColor::kMaxWork / Draw.Colors.EvaluationCost(), 1, kMaxCells));
+  if (nx * ny > most) {
+    const double f = std::sqrt(nx * ny / most);
     nx = std::max(1.0, std::floor(nx / f));
     ny = std::max(1.0, std::floor(ny / f));
   }

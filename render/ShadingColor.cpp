@@ -1,5 +1,6 @@
 #include "render/ShadingColor.h"
 
+#include <algorithm>
 #include <span>
 
 #include "core/PDFObjects.h"
@@ -9,9 +10,35 @@
 
 namespace vx {
 
+namespace {
+
+// A rough cost of one evaluation: calculator programs by their length (they have no loops),
+// sampled functions by the samples they interpolate, stitching by their costliest part.
+int64_t CostOf(const TPDFFunction& F, int32_t Depth) {
+  switch (F.FunctionType()) {
+    case TPDFFunctionType::ftPostScript:
+      return 1 + int64_t(F.FStream.size()) / 4;
+    case TPDFFunctionType::ftSampled:
+      return int64_t(1 + F.OutputCount()) << std::min(F.InputCount(), 8);
+    case TPDFFunctionType::ftStitching: {
+      int64_t most = 0;
+      if (Depth < TPDFFunction::MaxNesting)
+        for (int32_t i = 0; i < F.FuncCount(); ++i)
+          if (const TPDFFunction* sub = F.SubFunction(i)) most = std::max(most, CostOf(*sub, Depth + 1));
+      return 1 + most;
+    }
+    default:
+      return 1 + F.OutputCount();
+  }
+}
+
+}  // namespace
+
 TShadingColor::TShadingColor(std::vector<std::unique_ptr<TPDFFunction>> Functions, TGenericColorSpace ColorSpace,
                              float T0, float T1, uint8_t Alpha)
-    : FFunctions(std::move(Functions)), FColorSpace(ColorSpace), FT0(T0), FT1(T1), FAlpha(Alpha) {}
+    : FFunctions(std::move(Functions)), FColorSpace(ColorSpace), FT0(T0), FT1(T1), FAlpha(Alpha) {
+  for (const auto& f : FFunctions) FCost += CostOf(*f, 0);
+}
 
 std::vector<std::unique_ptr<TPDFFunction>> TShadingColor::MakeFunctions(TPDFObject* Function) {
   std::vector<std::unique_ptr<TPDFFunction>> result;
@@ -40,6 +67,9 @@ TARGBColorByte TShadingColor::GetColorAt(float X, float Y) {
 }
 
 TARGBColorByte TShadingColor::ColorOf(std::span<const float> in) {
+  if (FWork > kMaxWork) return FLast;
+  FWork += FCost;
+  if (FWork > kMaxWork) ShowError("Shading error: the function takes too long; the rest is drawn in one colour");
   FOut.fill(0);
   if (FFunctions.size() == 1) {
     FFunctions[0]->Evaluate(in, FOut);
@@ -71,6 +101,7 @@ TARGBColorByte TShadingColor::ColorOf(std::span<const float> in) {
       break;
   }
   c.Alpha = FAlpha;
+  FLast = c;
   return c;
 }
 

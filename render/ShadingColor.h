@@ -31,6 +31,12 @@ class TShadingColor {
   // The colour the functions give at (X, Y) of a function-based shading's domain.
   TARGBColorByte GetColorAt(float X, float Y);
 
+  // What one evaluation of the functions costs, in rough units of calculator operators.
+  int64_t EvaluationCost() const { return FCost; }
+  // Evaluations of one shading stop costing past this: from there on each colour asked for is
+  // the last one made (reported once), so no function can keep a page drawing for long.
+  static constexpr int64_t kMaxWork = int64_t(1) << 26;
+
  private:
   TARGBColorByte ColorOf(std::span<const float> In);
 
@@ -38,6 +44,9 @@ class TShadingColor {
   TGenericColorSpace FColorSpace;
   float FT0, FT1;
   uint8_t FAlpha;
+  int64_t FCost = 1;
+  int64_t FWork = 0;
+  TARGBColorByte FLast{255, 255, 255, 255};
   std::array<float, TPDFFunction::MaxValues> FOut{};
   std::array<float, TPDFFunction::MaxValues> FPart{};
 };

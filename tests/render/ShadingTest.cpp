@@ -306,6 +306,41 @@ std::unique_ptr<gdip::Bitmap> RenderMesh(RasterizerTest& t, const std::string& d
   return t.Render(*doc, {});
 }
 
+// A calculator function thousands of operators long: a function-based shading takes coarser
+// cells to stay within the work budget, and a mesh, whose pieces are cut by their size, draws
+// in the last colour made once the budget is spent, saying so.
+TEST_F(Shadings, CostlyFunctionsStayWithinTheWorkBudget) {
+  std::string program = "{ ";
+  for (int i = 0; i < 5000; ++i) program += "1 add 1 sub ";
+  program += "dup dup }";  // t (or x) as grey, in three outputs
+  PageSetup setup;
+  setup.contents = {"/Sh sh"};
+  setup.resources = "<< /Shading << /Sh 50 0 R >> >>";
+  setup.objects[50] = "<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [100 0 0 100 0 0] "
+                      "/Function 51 0 R >>";
+  setup.streams[51] = {"/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ pop " + program.substr(2)};
+  auto doc = MakePageDocument(setup);
+  MessageCapture function;
+  auto bmp = Render(*doc, {});
+  EXPECT_TRUE(function.Texts().empty());
+  const gdip::ARGB left = Probe(*bmp, 10, 50), right = Probe(*bmp, 90, 50);
+  EXPECT_TRUE(Near(left, 0xFF1A1A1A, 16)) << std::hex << left;
+  EXPECT_TRUE(Near(right, 0xFFE6E6E6, 16)) << std::hex << right;
+
+  PageSetup mesh;
+  mesh.contents = {"/Sh sh"};
+  mesh.resources = "<< /Shading << /Sh 50 0 R >> >>";
+  mesh.streams[50] = {"/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+                      "/BitsPerFlag 8 /Decode [0 255 0 255 0 1] /Function 51 0 R",
+                      MeshBytes({0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 128, 1, 255, 255, 50, 1, 128, 0, 200, 1, 0, 128, 90})};
+  mesh.streams[51] = {"/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]", program};
+  auto meshDoc = MakePageDocument(mesh);
+  MessageCapture messages;
+  Render(*meshDoc, {});
+  EXPECT_TRUE(messages.Contains("Shading error: the function takes too long; the rest is drawn in one colour"));
+  EXPECT_EQ(messages.Texts().size(), 1u);
+}
+
 TEST_F(Shadings, MeshesOfEveryTypeCoverTheirAreaWithTheirColours) {
   // Every mesh covers the page with the same gradient: red at x = 0 to blue at x = 100 (raw
   // coordinates are page points).
