@@ -35,7 +35,7 @@ class TShadingColor {
   int64_t EvaluationCost() const { return FCost; }
   // Evaluations of one shading stop costing past this: from there on each colour asked for is
   // the last one made (reported once), so no function can keep a page drawing for long.
-  static constexpr int64_t kMaxWork = int64_t(1) << 26;
+  static constexpr int64_t kMaxWork = int64_t(1) << 24;
 
  private:
   TARGBColorByte ColorOf(std::span<const float> In);
