@@ -33,7 +33,7 @@ bool ReadAll(int fd, std::string& out) {
 
 std::shared_ptr<const TFontFileBytes> TFontFileBytes::OfFile(const std::string& Path, int64_t MaxSize) {
   if (Path.empty()) return nullptr;
-  const TFd file{::open(Path.c_str(), O_RDONLY | O_CLOEXEC)};
+  const TFd file{::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   struct stat st {};
   if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > MaxSize)
     return nullptr;

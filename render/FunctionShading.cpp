@@ -8,6 +8,7 @@
 
 #include "render/ShadingDraw.h"
 #include "render/ShadingEntries.h"
+#include "render/TilePainting.h"
 #include "render/uGDIPDrawing.h"
 
 namespace vx {
@@ -25,13 +26,13 @@ struct TBox {
 // The bounds of the page-space rectangle R in the space that M maps to page space; false when M
 // cannot be inverted.
 bool Preimage(const TPDFMatrix& M, const TGPRect& R, TBox& Out) {
-  const double det = double(M.a) * M.d - double(M.b) * M.c;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+  TPDFMatrix inverse;
+  if (!InvertMatrix(M, inverse)) return false;
   bool first = true;
-  for (const auto& [px, py] : {std::pair<double, double>{R.X, R.Y}, {R.X + R.Width, R.Y}, {R.X, R.Y + R.Height},
-                               {R.X + R.Width, R.Y + R.Height}}) {
-    const double x = px - M.e, y = py - M.f;
-    const double u = (x * M.d - y * M.c) / det, v = (y * M.a - x * M.b) / det;
+  const float l = float(R.X), t = float(R.Y), r = float(R.X) + float(R.Width), b = float(R.Y) + float(R.Height);
+  for (const TPointF& corner : {TPointF{l, t}, TPointF{r, t}, TPointF{l, b}, TPointF{r, b}}) {
+    const TPointF p = TransformPoint(inverse, corner);
+    const double u = p.X, v = p.Y;
     Out = first ? TBox{u, v, u, v} : TBox{std::min(Out.X0, u), std::min(Out.Y0, v), std::max(Out.X1, u), std::max(Out.Y1, v)};
     first = false;
   }

@@ -25,8 +25,9 @@ uint64_t NonNegative(float Value) {
 
 bool ValidBitsPerSample(int32_t Bits) { return Bits >= 1 && Bits <= 32; }
 
-// Inputs interpolated at most (2^k samples an output); past them the sample below is taken.
-constexpr int32_t kMaxInterpolatedInputs = 8;
+// Inputs interpolated at most (2^k samples an output, evaluated per pixel of DeviceN images);
+// past them the sample below is taken.
+constexpr int32_t kMaxInterpolatedInputs = 4;
 
 // Bits bits from the bit position, most significant first; bits past the data read as 0.
 uint32_t ReadSampleBits(const AnsiString& Data, uint64_t BitPos, int32_t Bits) {

@@ -19,7 +19,7 @@ int64_t CostOf(const TPDFFunction& F, int32_t Depth) {
     case TPDFFunctionType::ftPostScript:
       return 1 + int64_t(F.FStream.size()) / 4;
     case TPDFFunctionType::ftSampled:
-      return int64_t(1 + F.OutputCount()) << std::min(F.InputCount(), 8);
+      return int64_t(1 + F.OutputCount()) << std::min(F.InputCount(), 4);
     case TPDFFunctionType::ftStitching: {
       int64_t most = 0;
       if (Depth < TPDFFunction::MaxNesting)

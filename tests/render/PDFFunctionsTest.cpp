@@ -112,6 +112,14 @@ TEST(PDFFunctions, SampledInterpolatesBetweenSamples) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_NEAR(out[0], c.out, 1e-4) << c.x << "," << c.y;
   }
+  // At most four inputs are interpolated (16 samples an output): a fifth between two samples
+  // takes the one below. Samples are 255 where the fifth input's index is 1.
+  auto h = fx.WithStream("<< /FunctionType 0 /Domain [0 1 0 1 0 1 0 1 0 1] /Range [0 255] /Decode [0 255] "
+                         "/Size [2 2 2 2 2] /BitsPerSample 8 >>",
+                         std::string(16, '\0') + std::string(16, '\xFF'));
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(Apply(*h, {0, 0, 0, 0, 0.5f})[0], 127.5f, 1e-3);
+  EXPECT_NEAR(Apply(*h, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f})[0], 0.0f, 1e-3);
 }
 
 TEST(PDFFunctions, SampledReadsEveryBitWidth) {
