@@ -154,9 +154,9 @@ bool Bitmap::HandPixelsToCache() {
   if (inCache_) return true;
   if (format_ != PixelFormat24bppRGB || exposed_ || locked_ || pendingFill_ || !links_.empty() || !cache_ ||
       !cache_->pixels || cache_->version != version_ || cache_->reduceX != 1 || cache_->reduceY != 1 ||
-      cache_->surface == nullptr || cairo_image_surface_get_width(cache_->surface) != width_ ||
-      cairo_image_surface_get_height(cache_->surface) != height_ ||
-      cairo_image_surface_get_stride(cache_->surface) != width_ * 4)
+      cache_->surface == nullptr || Cairo().cairo_image_surface_get_width(cache_->surface) != width_ ||
+      Cairo().cairo_image_surface_get_height(cache_->surface) != height_ ||
+      Cairo().cairo_image_surface_get_stride(cache_->surface) != width_ * 4)
     return false;
   DiscardPixels(std::move(bits_));
   inCache_ = true;

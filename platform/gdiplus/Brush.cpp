@@ -9,7 +9,7 @@ namespace vx::gdip {
 namespace {
 
 void AddStop(cairo_pattern_t* p, double offset, const Color& c) {
-  cairo_pattern_add_color_stop_rgba(p, offset, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
+  Cairo().cairo_pattern_add_color_stop_rgba(p, offset, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
                                     c.GetA() / 255.0);
 }
 
@@ -22,11 +22,11 @@ cairo_extend_t ExtendFor(WrapMode mode) {
 }
 
 cairo_pattern_t* Checked(cairo_pattern_t* p, Status* status) {
-  if (cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS) {
+  if (Cairo().cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS) {
     *status = Ok;
     return p;
   }
-  cairo_pattern_destroy(p);
+  Cairo().cairo_pattern_destroy(p);
   *status = OutOfMemory;
   return nullptr;
 }
@@ -53,7 +53,7 @@ Status SolidBrush::SetColor(const Color& color) {
 }
 
 cairo_pattern_t* SolidBrush::CreatePattern(const Affine&, cairo_filter_t, Status* status) const {
-  return Checked(cairo_pattern_create_rgba(color_.GetR() / 255.0, color_.GetG() / 255.0, color_.GetB() / 255.0,
+  return Checked(Cairo().cairo_pattern_create_rgba(color_.GetR() / 255.0, color_.GetG() / 255.0, color_.GetB() / 255.0,
                                            color_.GetA() / 255.0),
                  status);
 }
@@ -77,8 +77,8 @@ Status TransformedBrush::Place(cairo_pattern_t* pattern, const Affine& toDevice)
   if (!brushToDevice.IsInvertible()) return InvalidParameter;
   const Affine inv = brushToDevice.Inverse();
   cairo_matrix_t m{inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
-  cairo_pattern_set_matrix(pattern, &m);
-  cairo_pattern_set_extend(pattern, ExtendFor(wrap_));
+  Cairo().cairo_pattern_set_matrix(pattern, &m);
+  Cairo().cairo_pattern_set_extend(pattern, ExtendFor(wrap_));
   return Ok;
 }
 
@@ -132,7 +132,7 @@ cairo_pattern_t* LinearGradientBrush::CreatePattern(const Affine& toDevice, cair
     *status = OutOfMemory;
     return nullptr;
   }
-  cairo_pattern_t* p = cairo_pattern_create_linear(p1_.X, p1_.Y, p2_.X, p2_.Y);
+  cairo_pattern_t* p = Cairo().cairo_pattern_create_linear(p1_.X, p1_.Y, p2_.X, p2_.Y);
   if (presetColors_.empty()) {
     AddStop(p, 0, colors_[0]);
     AddStop(p, 1, colors_[1]);
@@ -140,7 +140,7 @@ cairo_pattern_t* LinearGradientBrush::CreatePattern(const Affine& toDevice, cair
     for (size_t i = 0; i < presetColors_.size(); ++i) AddStop(p, presetPositions_[i], presetColors_[i]);
   }
   if (Status s = Place(p, toDevice); s != Ok) {
-    cairo_pattern_destroy(p);
+    Cairo().cairo_pattern_destroy(p);
     *status = s;
     return nullptr;
   }
@@ -168,11 +168,11 @@ TextureBrush::TextureBrush(Image* image, WrapMode wrap) : TransformedBrush(Brush
 }
 
 TextureBrush::TextureBrush(const TextureBrush& other)
-    : TransformedBrush(other), tile_(other.tile_ ? cairo_surface_reference(other.tile_) : nullptr),
+    : TransformedBrush(other), tile_(other.tile_ ? Cairo().cairo_surface_reference(other.tile_) : nullptr),
       width_(other.width_), height_(other.height_) {}
 
 TextureBrush::~TextureBrush() {
-  if (tile_ != nullptr) cairo_surface_destroy(tile_);
+  if (tile_ != nullptr) Cairo().cairo_surface_destroy(tile_);
 }
 
 cairo_pattern_t* TextureBrush::CreatePattern(const Affine& toDevice, cairo_filter_t filter, Status* status) const {
@@ -180,10 +180,10 @@ cairo_pattern_t* TextureBrush::CreatePattern(const Affine& toDevice, cairo_filte
     *status = InvalidParameter;
     return nullptr;
   }
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(tile_);
-  cairo_pattern_set_filter(p, filter);
+  cairo_pattern_t* p = Cairo().cairo_pattern_create_for_surface(tile_);
+  Cairo().cairo_pattern_set_filter(p, filter);
   if (Status s = Place(p, toDevice); s != Ok) {
-    cairo_pattern_destroy(p);
+    Cairo().cairo_pattern_destroy(p);
     *status = s;
     return nullptr;
   }

@@ -2,11 +2,10 @@
 // an image, tiled). Gradients and textures carry a transform from brush space to world space.
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 #include <vector>
 
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/LastStatus.h"

@@ -120,7 +120,7 @@ std::vector<uint8_t> RasterizeCoverage(const std::vector<std::vector<DPoint>>& f
 
 bool FillThroughCoverage(cairo_t* cr, const DevicePath& path, bool Antialiased) {
   double cx0, cy0, cx1, cy1;
-  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  Cairo().cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
   const DBox box = path.bounds.Intersect({cx0, cy0, cx1, cy1});
   if (box.IsEmpty()) return true;
   if ((box.x1 - box.x0 + 2) * (box.y1 - box.y0 + 2) > double(kMaxCoverageMaskPixels)) return false;
@@ -129,19 +129,19 @@ bool FillThroughCoverage(cairo_t* cr, const DevicePath& path, bool Antialiased) 
   const int32_t w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) return true;
   std::vector<uint8_t> cover = RasterizeCoverage(FlattenFigures(path), path.fillMode, x0, y0, w, h);
-  const int32_t stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(mask);
-    uint8_t* dst = cairo_image_surface_get_data(mask);
+  const int32_t stride = Cairo().cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+  cairo_surface_t* mask = Cairo().cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  if (Cairo().cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_surface_flush(mask);
+    uint8_t* dst = Cairo().cairo_image_surface_get_data(mask);
     if (!Antialiased)
       for (uint8_t& c : cover) c = c >= 128 ? 255 : 0;
     for (int32_t y = 0; y < h; ++y)
       std::copy_n(cover.data() + size_t(y) * size_t(w), size_t(w), dst + size_t(y) * size_t(stride));
-    cairo_surface_mark_dirty(mask);
-    cairo_mask_surface(cr, mask, x0, y0);
+    Cairo().cairo_surface_mark_dirty(mask);
+    Cairo().cairo_mask_surface(cr, mask, x0, y0);
   }
-  cairo_surface_destroy(mask);
+  Cairo().cairo_surface_destroy(mask);
   return true;
 }
 

@@ -3,11 +3,10 @@
 // pixel row, which a file can make unbounded; this one takes time linear in edges times rows.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/DevicePath.h"
 
 namespace vx::gdip {

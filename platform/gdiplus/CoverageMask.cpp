@@ -8,15 +8,15 @@
 namespace vx::gdip {
 
 cairo_surface_t* CoverageMask::NewSurface() const {
-  return cairo_image_surface_create_for_data(const_cast<uint8_t*>(data_), CAIRO_FORMAT_A8, width_, height_, stride_);
+  return Cairo().cairo_image_surface_create_for_data(const_cast<uint8_t*>(data_), CAIRO_FORMAT_A8, width_, height_, stride_);
 }
 
 size_t CoverageMask::PackedBytes() const {
-  return size_t(cairo_format_stride_for_width(CAIRO_FORMAT_A8, width_)) * size_t(height_);
+  return size_t(Cairo().cairo_format_stride_for_width(CAIRO_FORMAT_A8, width_)) * size_t(height_);
 }
 
 CoverageMask CoverageMask::PackInto(uint8_t* to) const {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width_);
+  const int stride = Cairo().cairo_format_stride_for_width(CAIRO_FORMAT_A8, width_);
   for (int y = 0; y < height_; ++y)
     std::memcpy(to + size_t(y) * size_t(stride), data_ + size_t(y) * size_t(stride_), size_t(stride));
   return {to, left_, top_, width_, height_, stride};
@@ -25,8 +25,8 @@ CoverageMask CoverageMask::PackInto(uint8_t* to) const {
 CoverageMaskRenderer::~CoverageMaskRenderer() { Release(); }
 
 void CoverageMaskRenderer::Release() {
-  if (cr_) cairo_destroy(cr_);
-  if (surface_) cairo_surface_destroy(surface_);
+  if (cr_) Cairo().cairo_destroy(cr_);
+  if (surface_) Cairo().cairo_surface_destroy(surface_);
   cr_ = nullptr;
   surface_ = nullptr;
   side_ = 0;
@@ -45,33 +45,33 @@ bool CoverageMaskRenderer::Render(const GraphicsPath& path, bool antialias, int 
   if (width > side || height > side) return false;
   if (side > side_) {
     Release();
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
-    cr_ = cairo_create(surface_);
-    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+    surface_ = Cairo().cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+    cr_ = Cairo().cairo_create(surface_);
+    if (Cairo().cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
       Release();
       return false;
     }
     side_ = side;
   }
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
-  const int scratchStride = cairo_image_surface_get_stride(surface_);
-  uint8_t* data = cairo_image_surface_get_data(surface_);
-  cairo_surface_flush(surface_);
+  const int stride = Cairo().cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+  const int scratchStride = Cairo().cairo_image_surface_get_stride(surface_);
+  uint8_t* data = Cairo().cairo_image_surface_get_data(surface_);
+  Cairo().cairo_surface_flush(surface_);
   for (int y = 0; y < height; ++y) std::memset(data + size_t(y) * size_t(scratchStride), 0, size_t(stride));
-  cairo_surface_mark_dirty_rectangle(surface_, 0, 0, width, height);
-  cairo_set_antialias(cr_, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(cr_, dp.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  Cairo().cairo_surface_mark_dirty_rectangle(surface_, 0, 0, width, height);
+  Cairo().cairo_set_antialias(cr_, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  Cairo().cairo_set_fill_rule(cr_, dp.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
   for (DPoint& p : dp.pts) {
     p.x -= left;
     p.y -= top;
   }
   EmitDevicePath(cr_, dp, false);
-  cairo_fill(cr_);
-  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+  Cairo().cairo_fill(cr_);
+  if (Cairo().cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
     Release();  // a context in error stays so: start afresh next time
     return false;
   }
-  cairo_surface_flush(surface_);
+  Cairo().cairo_surface_flush(surface_);
   *mask = CoverageMask(data, left, top, width, height, scratchStride);
   return true;
 }

@@ -2,11 +2,10 @@
 // times (the glyph cache of text drawing).
 #pragma once
 
-#include <cairo.h>
-
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/GraphicsPath.h"
 
 namespace vx::gdip {

@@ -1,7 +1,5 @@
 #include "platform/gdiplus/DeviceContext.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdiplus/Bitmap.h"
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/Metafile.h"
 #include "platform/gdiplus/PixelConvert.h"
 
@@ -82,17 +81,17 @@ bool ViewOf(HDC dc, PixelView* v) {
 
 // The metafile's drawing from (sx, sy) as w x h premultiplied pixels.
 cairo_surface_t* RasterizeMetafile(Metafile* mf, int32_t sx, int32_t sy, int32_t w, int32_t h) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
+  cairo_surface_t* s = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (Cairo().cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_surface_destroy(s);
     return nullptr;
   }
   RectF f = mf->FrameInPixels();
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_surface(cr, mf->Recording(), -(sx + f.X), -(sy + f.Y));
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
+  cairo_t* cr = Cairo().cairo_create(s);
+  Cairo().cairo_set_source_surface(cr, mf->Recording(), -(sx + f.X), -(sy + f.Y));
+  Cairo().cairo_paint(cr);
+  Cairo().cairo_destroy(cr);
+  Cairo().cairo_surface_flush(s);
   return s;
 }
 
@@ -208,7 +207,7 @@ bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_
   if (src->kind == DCKind::Metafile) {
     raster = RasterizeMetafile(src->metafile, int32_t(SX), int32_t(SY), int32_t(W), int32_t(H));
     if (raster == nullptr) return false;
-    sv = {PixelFormat32bppPARGB, cairo_image_surface_get_data(raster), cairo_image_surface_get_stride(raster),
+    sv = {PixelFormat32bppPARGB, Cairo().cairo_image_surface_get_data(raster), Cairo().cairo_image_surface_get_stride(raster),
           int32_t(W), int32_t(H), &NoPalette()};
     SX = SY = 0;
   } else if (!ViewOf(src, &sv)) {
@@ -218,35 +217,35 @@ bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_
   bool ok = true;
   if (dst->kind == DCKind::Metafile) {
     std::unique_ptr<uint8_t[]> pixels;
-    cairo_surface_t* block = raster ? cairo_surface_reference(raster) : nullptr;
+    cairo_surface_t* block = raster ? Cairo().cairo_surface_reference(raster) : nullptr;
     if (block == nullptr) {
-      block = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int32_t(W), int32_t(H));
-      PixelView bv{PixelFormat32bppPARGB, cairo_image_surface_get_data(block), cairo_image_surface_get_stride(block),
+      block = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int32_t(W), int32_t(H));
+      PixelView bv{PixelFormat32bppPARGB, Cairo().cairo_image_surface_get_data(block), Cairo().cairo_image_surface_get_stride(block),
                    int32_t(W), int32_t(H), &NoPalette()};
       if (bv.scan0 != nullptr) CopyRows(sv, int32_t(SX), int32_t(SY), bv, 0, 0, int32_t(W), int32_t(H));
-      cairo_surface_mark_dirty(block);
+      Cairo().cairo_surface_mark_dirty(block);
     }
     RectF f = dst->metafile->FrameInPixels();
-    cairo_t* cr = cairo_create(dst->metafile->Recording());
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, block, double(X) + f.X, double(Y) + f.Y);
-    cairo_rectangle(cr, double(X) + f.X, double(Y) + f.Y, double(W), double(H));
-    cairo_fill(cr);
-    ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
+    cairo_t* cr = Cairo().cairo_create(dst->metafile->Recording());
+    Cairo().cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    Cairo().cairo_set_source_surface(cr, block, double(X) + f.X, double(Y) + f.Y);
+    Cairo().cairo_rectangle(cr, double(X) + f.X, double(Y) + f.Y, double(W), double(H));
+    Cairo().cairo_fill(cr);
+    ok = Cairo().cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    Cairo().cairo_destroy(cr);
     // The block (a raster detour's result, backdrop included) is a bitmap record of the file.
     MetafileOp op;
-    if (ok && dst->metafile->Records().Complete() && cairo_surface_get_type(block) == CAIRO_SURFACE_TYPE_IMAGE &&
+    if (ok && dst->metafile->Records().Complete() && Cairo().cairo_surface_get_type(block) == CAIRO_SURFACE_TYPE_IMAGE &&
         PatchFromSurface(block, int32_t(std::lround(double(X) + f.X)), int32_t(std::lround(double(Y) + f.Y)), &op))
       dst->metafile->Records().Add(std::move(op));
-    cairo_surface_destroy(block);
+    Cairo().cairo_surface_destroy(block);
   } else if (ViewOf(dst, &dv)) {
     CopyRows(sv, int32_t(SX), int32_t(SY), dv, int32_t(X), int32_t(Y), int32_t(W), int32_t(H));
     if (dst->kind == DCKind::Bitmap) dst->bitmap->Touch();
   } else {
     ok = false;
   }
-  if (raster != nullptr) cairo_surface_destroy(raster);
+  if (raster != nullptr) Cairo().cairo_surface_destroy(raster);
   return ok;
 }
 

@@ -133,17 +133,17 @@ bool InGuard(const DBox& b) {
 }
 
 void EmitFigureNative(cairo_t* cr, const DevicePath& p, size_t b, size_t e, bool closed) {
-  cairo_move_to(cr, p.pts[b].x, p.pts[b].y);
+  Cairo().cairo_move_to(cr, p.pts[b].x, p.pts[b].y);
   for (size_t i = b + 1; i < e; ++i) {
     if (Kind(p.types[i]) == PathPointTypeBezier && i + 2 < e) {
-      cairo_curve_to(cr, p.pts[i].x, p.pts[i].y, p.pts[i + 1].x, p.pts[i + 1].y, p.pts[i + 2].x,
+      Cairo().cairo_curve_to(cr, p.pts[i].x, p.pts[i].y, p.pts[i + 1].x, p.pts[i + 1].y, p.pts[i + 2].x,
                      p.pts[i + 2].y);
       i += 2;
     } else {
-      cairo_line_to(cr, p.pts[i].x, p.pts[i].y);
+      Cairo().cairo_line_to(cr, p.pts[i].x, p.pts[i].y);
     }
   }
-  if (closed) cairo_close_path(cr);
+  if (closed) Cairo().cairo_close_path(cr);
 }
 
 void EmitFigureGuarded(cairo_t* cr, const DevicePath& p, size_t b, size_t e, bool closed, bool forStroke) {
@@ -151,9 +151,9 @@ void EmitFigureGuarded(cairo_t* cr, const DevicePath& p, size_t b, size_t e, boo
   if (!forStroke) {
     poly = ClipPolygon(std::move(poly));
     if (poly.size() < 3) return;
-    cairo_move_to(cr, poly[0].x, poly[0].y);
-    for (size_t i = 1; i < poly.size(); ++i) cairo_line_to(cr, poly[i].x, poly[i].y);
-    cairo_close_path(cr);
+    Cairo().cairo_move_to(cr, poly[0].x, poly[0].y);
+    for (size_t i = 1; i < poly.size(); ++i) Cairo().cairo_line_to(cr, poly[i].x, poly[i].y);
+    Cairo().cairo_close_path(cr);
     return;
   }
   if (closed && poly.size() > 1) poly.push_back(poly.front());
@@ -170,13 +170,13 @@ void EmitFigureGuarded(cairo_t* cr, const DevicePath& p, size_t b, size_t e, boo
     DPoint t{a.x + t1 * (c.x - a.x), a.y + t1 * (c.y - a.y)};
     if (t0 > 0 || !drawing) {
       cut = cut || t0 > 0;
-      cairo_move_to(cr, s.x, s.y);
+      Cairo().cairo_move_to(cr, s.x, s.y);
     }
-    cairo_line_to(cr, t.x, t.y);
+    Cairo().cairo_line_to(cr, t.x, t.y);
     drawing = t1 >= 1;
     if (t1 < 1) cut = true;
   }
-  if (closed && !cut && drawing) cairo_close_path(cr);
+  if (closed && !cut && drawing) Cairo().cairo_close_path(cr);
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ bool DevicePath::Contains(double x, double y) const {
 }
 
 void EmitDevicePath(cairo_t* cr, const DevicePath& path, bool forStroke) {
-  cairo_new_path(cr);
+  Cairo().cairo_new_path(cr);
   if (path.pts.empty()) return;
   const bool allIn = InGuard(path.bounds);
   ForEachFigure(path.types, [&](size_t b, size_t e, bool closed) {

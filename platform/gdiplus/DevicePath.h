@@ -2,11 +2,10 @@
 // handed to cairo inside its fixed-point range, and tested for containment.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/GraphicsPath.h"

@@ -18,10 +18,10 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
     const int32_t w = int32_t(b->GetWidth()), h = int32_t(b->GetHeight());
     const cairo_format_t shadow = b->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     const bool made = MakeTiles(w, h, [&](int32_t x, int32_t y, int32_t tw, int32_t th) {
-      if (!direct_) return cairo_image_surface_create(shadow, tw, th);
+      if (!direct_) return Cairo().cairo_image_surface_create(shadow, tw, th);
       // (a pending fill is written by the first Begin)
       uint8_t* at = b->Address() + size_t(y) * size_t(b->Stride()) + size_t(x) * 4;
-      return cairo_image_surface_create_for_data(at, CAIRO_FORMAT_ARGB32, tw, th, b->Stride());
+      return Cairo().cairo_image_surface_create_for_data(at, CAIRO_FORMAT_ARGB32, tw, th, b->Stride());
     });
     if (!made) return;
     b->AddLink(this);
@@ -39,7 +39,7 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
     if (bitmap_ == nullptr || tiles_.empty()) return false;
     if (direct_) {
       if (bitmap_->FillPending()) bitmap_->Bits();
-      for (const DrawTile& t : tiles_) cairo_surface_mark_dirty(t.surface);
+      for (const DrawTile& t : tiles_) Cairo().cairo_surface_mark_dirty(t.surface);
     } else if (bitmap_->Version() != loaded_) {
       Load();
     }
@@ -49,7 +49,7 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
   void End() override {
     if (bitmap_ == nullptr) return;
     if (direct_) {
-      for (const DrawTile& t : tiles_) cairo_surface_flush(t.surface);
+      for (const DrawTile& t : tiles_) Cairo().cairo_surface_flush(t.surface);
       bitmap_->Touch();
     } else {
       dirty_ = true;
@@ -75,10 +75,10 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
     if (direct_ || !dirty_ || bitmap_ == nullptr) return;
     const bool rgb = bitmap_->GetPixelFormat() == PixelFormat24bppRGB;
     for (const DrawTile& t : tiles_) {
-      cairo_surface_flush(t.surface);
-      const uint8_t* data = cairo_image_surface_get_data(t.surface);
-      const int stride = cairo_image_surface_get_stride(t.surface);
-      const int32_t w = cairo_image_surface_get_width(t.surface), h = cairo_image_surface_get_height(t.surface);
+      Cairo().cairo_surface_flush(t.surface);
+      const uint8_t* data = Cairo().cairo_image_surface_get_data(t.surface);
+      const int stride = Cairo().cairo_image_surface_get_stride(t.surface);
+      const int32_t w = Cairo().cairo_image_surface_get_width(t.surface), h = Cairo().cairo_image_surface_get_height(t.surface);
       for (int32_t y = 0; y < h; ++y) {
         const auto* s = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
         uint8_t* d = bitmap_->Bits() + size_t(t.y + y) * size_t(bitmap_->Stride()) + size_t(t.x) * (rgb ? 3 : 4);
@@ -105,20 +105,20 @@ class BitmapTarget final : public DrawTarget, public BitmapLink {
 
   void Detach() override {
     bitmap_ = nullptr;
-    for (const DrawTile& t : tiles_) cairo_surface_finish(t.surface);
+    for (const DrawTile& t : tiles_) Cairo().cairo_surface_finish(t.surface);
   }
 
  private:
   void Load() {
     for (const DrawTile& t : tiles_) {
-      cairo_surface_flush(t.surface);
-      uint8_t* data = cairo_image_surface_get_data(t.surface);
-      const int stride = cairo_image_surface_get_stride(t.surface);
-      const int32_t w = cairo_image_surface_get_width(t.surface), h = cairo_image_surface_get_height(t.surface);
+      Cairo().cairo_surface_flush(t.surface);
+      uint8_t* data = Cairo().cairo_image_surface_get_data(t.surface);
+      const int stride = Cairo().cairo_image_surface_get_stride(t.surface);
+      const int32_t w = Cairo().cairo_image_surface_get_width(t.surface), h = Cairo().cairo_image_surface_get_height(t.surface);
       for (int32_t y = 0; y < h; ++y)
         ReadPremultipliedRow(bitmap_->Bits() + size_t(t.y + y) * size_t(bitmap_->Stride()), bitmap_->GetPixelFormat(),
                              t.x, w, bitmap_->Palette(), reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)));
-      cairo_surface_mark_dirty(t.surface);
+      Cairo().cairo_surface_mark_dirty(t.surface);
     }
     loaded_ = bitmap_->Version();
     dirty_ = false;
@@ -135,17 +135,17 @@ class BufferTarget final : public DrawTarget {
  public:
   explicit BufferTarget(HDC dc) : pixels_(dc->pixels), w_(dc->width), h_(dc->height), stride_(dc->stride) {
     MakeTiles(w_, h_, [&](int32_t x, int32_t y, int32_t tw, int32_t th) {
-      return cairo_image_surface_create_for_data(pixels_ + size_t(y) * size_t(stride_) + size_t(x) * 4,
+      return Cairo().cairo_image_surface_create_for_data(pixels_ + size_t(y) * size_t(stride_) + size_t(x) * 4,
                                                  CAIRO_FORMAT_ARGB32, tw, th, stride_);
     });
   }
   bool Begin() override {
     if (tiles_.empty()) return false;
-    for (const DrawTile& t : tiles_) cairo_surface_mark_dirty(t.surface);
+    for (const DrawTile& t : tiles_) Cairo().cairo_surface_mark_dirty(t.surface);
     return true;
   }
   void End() override {
-    for (const DrawTile& t : tiles_) cairo_surface_flush(t.surface);
+    for (const DrawTile& t : tiles_) Cairo().cairo_surface_flush(t.surface);
   }
   DBox Area(bool* bounded) const override {
     *bounded = true;
@@ -162,7 +162,7 @@ class BufferTarget final : public DrawTarget {
 class RecordingTarget final : public DrawTarget, public BitmapLink {
  public:
   RecordingTarget(Metafile* mf, bool owner) : metafile_(mf), owner_(owner) {
-    if (cairo_surface_t* s = mf->Recording()) tiles_.push_back({cairo_surface_reference(s), 0, 0});
+    if (cairo_surface_t* s = mf->Recording()) tiles_.push_back({Cairo().cairo_surface_reference(s), 0, 0});
     if (owner_) mf->SetLink(this);
   }
   ~RecordingTarget() override {
@@ -197,7 +197,7 @@ class RecordingTarget final : public DrawTarget, public BitmapLink {
 // The screen: a surface without pixels.
 class ScreenTarget final : public DrawTarget {
  public:
-  ScreenTarget() { tiles_.push_back({cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0), 0, 0}); }
+  ScreenTarget() { tiles_.push_back({Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0), 0, 0}); }
   DBox Area(bool* bounded) const override {
     *bounded = true;
     return DBox{};
@@ -220,7 +220,7 @@ Status BitmapTargetFor(Bitmap* b, std::unique_ptr<DrawTarget>* out) {
 DrawTarget::~DrawTarget() { DropTiles(); }
 
 void DrawTarget::DropTiles() {
-  for (const DrawTile& t : tiles_) cairo_surface_destroy(t.surface);
+  for (const DrawTile& t : tiles_) Cairo().cairo_surface_destroy(t.surface);
   tiles_.clear();
 }
 

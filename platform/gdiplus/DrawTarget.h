@@ -3,12 +3,11 @@
 // nothing (the screen).
 #pragma once
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/DeviceContext.h"
 #include "platform/gdiplus/DevicePath.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
@@ -67,12 +66,12 @@ class DrawTarget {
     for (int32_t y = 0; y < Height; y += kMaxSurfaceSide) {
       for (int32_t x = 0; x < Width; x += kMaxSurfaceSide) {
         cairo_surface_t* s = Make(x, y, std::min(kMaxSurfaceSide, Width - x), std::min(kMaxSurfaceSide, Height - y));
-        if (s == nullptr || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-          cairo_surface_destroy(s);
+        if (s == nullptr || Cairo().cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+          Cairo().cairo_surface_destroy(s);
           DropTiles();
           return false;
         }
-        cairo_surface_set_device_offset(s, -x, -y);
+        Cairo().cairo_surface_set_device_offset(s, -x, -y);
         tiles_.push_back({s, x, y});
       }
     }

@@ -42,7 +42,7 @@ void Graphics::Init(Status s) {
 Graphics::~Graphics() {
   if (handedDC_ != nullptr) ReleaseHDC(handedDC_);
   for (TileContext& t : tiles_)
-    if (t.cr != nullptr) cairo_destroy(t.cr);
+    if (t.cr != nullptr) Cairo().cairo_destroy(t.cr);
   tiles_.clear();
   if (target_) target_->Flush();
   target_.reset();
@@ -64,15 +64,15 @@ std::unique_ptr<Graphics> Graphics::FromHDC(HDC hdc, Status* status) {
 
 void Graphics::ResetContext() {
   for (TileContext& t : tiles_)
-    if (t.cr != nullptr) cairo_destroy(t.cr);
+    if (t.cr != nullptr) Cairo().cairo_destroy(t.cr);
   tiles_.clear();
   tile_ = nullptr;
   cr_ = nullptr;
   if (!target_) return;
   for (const DrawTile& tile : target_->Tiles()) {
-    cairo_t* cr = cairo_create(tile.surface);
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-      cairo_destroy(cr);
+    cairo_t* cr = Cairo().cairo_create(tile.surface);
+    if (Cairo().cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+      Cairo().cairo_destroy(cr);
       cr = nullptr;
     }
     tiles_.push_back({cr, nullptr, false});
@@ -82,7 +82,7 @@ void Graphics::ResetContext() {
 bool Graphics::ContextsReady() const {
   if (tiles_.empty()) return false;
   for (const TileContext& t : tiles_)
-    if (t.cr == nullptr || cairo_status(t.cr) != CAIRO_STATUS_SUCCESS) return false;
+    if (t.cr == nullptr || Cairo().cairo_status(t.cr) != CAIRO_STATUS_SUCCESS) return false;
   return true;
 }
 
@@ -337,24 +337,24 @@ void Graphics::ApplyClip() {
     incremental = n == applied.get();
   }
   if (!incremental) {
-    cairo_reset_clip(cr_);
+    Cairo().cairo_reset_clip(cr_);
     fresh.clear();
     for (const ClipNode* n = clip_.get(); n != nullptr; n = n->next.get()) fresh.push_back(n);
   }
-  cairo_identity_matrix(cr_);
-  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  Cairo().cairo_identity_matrix(cr_);
+  Cairo().cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   for (const ClipNode* n : fresh) {
     EmitDevicePath(cr_, n->path, false);
     // A figure of no area with a slanted edge: cairo keeps a clip of several boxes as boxes,
     // and meets each drawn polygon with them by intersecting its edges, in time quadratic in
     // the crossings of a large self-overlapping path. As a path it is clipped through a mask.
     if (DBox box; !n->path.Empty() && !n->path.IsRectangle(&box)) {
-      cairo_move_to(cr_, 0, 0);
-      cairo_line_to(cr_, 1, 1);
-      cairo_close_path(cr_);
+      Cairo().cairo_move_to(cr_, 0, 0);
+      Cairo().cairo_line_to(cr_, 1, 1);
+      Cairo().cairo_close_path(cr_);
     }
-    cairo_set_fill_rule(cr_, n->path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(cr_);
+    Cairo().cairo_set_fill_rule(cr_, n->path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    Cairo().cairo_clip(cr_);
   }
   applied = clip_;
   isApplied = true;
@@ -376,20 +376,20 @@ Status Graphics::BeginDraw(bool injectable) {
 }
 
 Status Graphics::EndTile(Status s) {
-  cairo_new_path(cr_);
-  cairo_identity_matrix(cr_);
-  cairo_status_t cs = cairo_status(cr_);
+  Cairo().cairo_new_path(cr_);
+  Cairo().cairo_identity_matrix(cr_);
+  cairo_status_t cs = Cairo().cairo_status(cr_);
   if (cs != CAIRO_STATUS_SUCCESS) {
     // A context in error draws nothing more: this tile starts a fresh one.
-    cairo_destroy(cr_);
+    Cairo().cairo_destroy(cr_);
     tile_->cr = nullptr;
     tile_->appliedClip.reset();
     tile_->clipApplied = false;
-    cairo_t* fresh = cairo_create(target_->Tiles()[size_t(tile_ - tiles_.data())].surface);
-    if (cairo_status(fresh) == CAIRO_STATUS_SUCCESS)
+    cairo_t* fresh = Cairo().cairo_create(target_->Tiles()[size_t(tile_ - tiles_.data())].surface);
+    if (Cairo().cairo_status(fresh) == CAIRO_STATUS_SUCCESS)
       tile_->cr = fresh;
     else
-      cairo_destroy(fresh);
+      Cairo().cairo_destroy(fresh);
     cr_ = nullptr;
     return cs == CAIRO_STATUS_NO_MEMORY ? OutOfMemory : GenericError;
   }
@@ -397,9 +397,9 @@ Status Graphics::EndTile(Status s) {
 }
 
 void Graphics::ApplyCommonState(cairo_antialias_t aa) {
-  cairo_identity_matrix(cr_);
-  cairo_set_operator(cr_, compositingMode_ == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
-  cairo_set_antialias(cr_, aa);
+  Cairo().cairo_identity_matrix(cr_);
+  Cairo().cairo_set_operator(cr_, compositingMode_ == CompositingModeSourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+  Cairo().cairo_set_antialias(cr_, aa);
 }
 
 }  // namespace vx::gdip

@@ -3,12 +3,11 @@
 // invalid input is refused with a status and leaves the graphics as it was.
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 #include <vector>
 
 #include "platform/gdiplus/Brush.h"
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/CoverageMask.h"
 #include "platform/gdiplus/DeviceContext.h"
 #include "platform/gdiplus/DrawTarget.h"

@@ -87,10 +87,10 @@ bool WholePixelPlacement(const Affine& toDevice, const DBox& box, int32_t& x, in
 Status Graphics::Clear(const Color& color) {
   auto paint = [&] {
     ApplyCommonState(CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr_, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
+    Cairo().cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    Cairo().cairo_set_source_rgba(cr_, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
                           color.GetA() / 255.0);
-    cairo_paint(cr_);
+    Cairo().cairo_paint(cr_);
     return Ok;
   };
   const Status s = Draw(false, paint);
@@ -118,15 +118,15 @@ Status Graphics::FillDevicePath(const Brush* brush, const DevicePath& path) {
     cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
     if (pattern == nullptr) return ps;
     ApplyCommonState(Antialias());
-    cairo_set_source(cr_, pattern);
+    Cairo().cairo_set_source(cr_, pattern);
     if (WantsCoverageFill(path) && FillThroughCoverage(cr_, path, Antialias() != CAIRO_ANTIALIAS_NONE)) {
-      cairo_pattern_destroy(pattern);
+      Cairo().cairo_pattern_destroy(pattern);
       return Ok;
     }
-    cairo_set_fill_rule(cr_, path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    Cairo().cairo_set_fill_rule(cr_, path.fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     EmitDevicePath(cr_, path, false);
-    cairo_fill(cr_);
-    cairo_pattern_destroy(pattern);
+    Cairo().cairo_fill(cr_);
+    Cairo().cairo_pattern_destroy(pattern);
     return Ok;
   };
   const Status s = Draw(true, paint);
@@ -158,14 +158,14 @@ Status Graphics::FillMasks(const Brush* brush, const MaskPlacement* masks, size_
     cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
     if (pattern == nullptr) return ps;
     ApplyCommonState(CAIRO_ANTIALIAS_NONE);
-    cairo_set_source(cr_, pattern);
+    Cairo().cairo_set_source(cr_, pattern);
     for (size_t i = 0; i < count; ++i) {
       const CoverageMask* m = masks[i].mask;
       cairo_surface_t* surface = m->NewSurface();
-      cairo_mask_surface(cr_, surface, double(masks[i].x) + m->Left(), double(masks[i].y) + m->Top());
-      cairo_surface_destroy(surface);
+      Cairo().cairo_mask_surface(cr_, surface, double(masks[i].x) + m->Left(), double(masks[i].y) + m->Top());
+      Cairo().cairo_surface_destroy(surface);
     }
-    cairo_pattern_destroy(pattern);
+    Cairo().cairo_pattern_destroy(pattern);
     return Ok;
   }));
 }
@@ -186,14 +186,14 @@ bool Graphics::RectangularClip() {
 }
 
 bool Graphics::BlendMasksDirect(uint32_t solid, const MaskPlacement* masks, size_t count) {
-  cairo_surface_t* s = cairo_get_target(cr_);
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  const cairo_format_t format = cairo_image_surface_get_format(s);
+  cairo_surface_t* s = Cairo().cairo_get_target(cr_);
+  if (Cairo().cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t format = Cairo().cairo_image_surface_get_format(s);
   if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
   const DrawTile& tile = target_->Tiles()[size_t(tile_ - tiles_.data())];
-  cairo_surface_flush(s);
-  PixelTarget t{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), tile.x, tile.y,
-                cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+  Cairo().cairo_surface_flush(s);
+  PixelTarget t{Cairo().cairo_image_surface_get_data(s), Cairo().cairo_image_surface_get_stride(s), tile.x, tile.y,
+                Cairo().cairo_image_surface_get_width(s), Cairo().cairo_image_surface_get_height(s)};
   if (t.data == nullptr) return false;
   const PixelBox& clip = rectClipBox_;
   if (!clip.Empty())
@@ -202,30 +202,30 @@ bool Graphics::BlendMasksDirect(uint32_t solid, const MaskPlacement* masks, size
       BlendSolidMask(t, clip, solid,
                      {m->Data(), m->Stride(), m->Width(), m->Height(), masks[i].x + m->Left(), masks[i].y + m->Top()});
     }
-  cairo_surface_mark_dirty(s);
+  Cairo().cairo_surface_mark_dirty(s);
   return true;
 }
 
 bool Graphics::BlendPixelsDirect(cairo_surface_t* source, int32_t x, int32_t y, const PixelBox& area) {
-  cairo_surface_t* s = cairo_get_target(cr_);
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32)
+  cairo_surface_t* s = Cairo().cairo_get_target(cr_);
+  if (Cairo().cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      Cairo().cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
+      Cairo().cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32)
     return false;
-  const cairo_format_t format = cairo_image_surface_get_format(s);
+  const cairo_format_t format = Cairo().cairo_image_surface_get_format(s);
   if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
   const DrawTile& tile = target_->Tiles()[size_t(tile_ - tiles_.data())];
-  cairo_surface_flush(s);
-  cairo_surface_flush(source);
-  PixelTarget t{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), tile.x, tile.y,
-                cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
-  const PixelView p{cairo_image_surface_get_data(source), cairo_image_surface_get_stride(source),
-                    cairo_image_surface_get_width(source), cairo_image_surface_get_height(source), x, y};
+  Cairo().cairo_surface_flush(s);
+  Cairo().cairo_surface_flush(source);
+  PixelTarget t{Cairo().cairo_image_surface_get_data(s), Cairo().cairo_image_surface_get_stride(s), tile.x, tile.y,
+                Cairo().cairo_image_surface_get_width(s), Cairo().cairo_image_surface_get_height(s)};
+  const PixelView p{Cairo().cairo_image_surface_get_data(source), Cairo().cairo_image_surface_get_stride(source),
+                    Cairo().cairo_image_surface_get_width(source), Cairo().cairo_image_surface_get_height(source), x, y};
   if (t.data == nullptr || p.data == nullptr) return false;
   const PixelBox clip{std::max(area.x0, rectClipBox_.x0), std::max(area.y0, rectClipBox_.y0),
                       std::min(area.x1, rectClipBox_.x1), std::min(area.y1, rectClipBox_.y1)};
   if (!clip.Empty()) BlendPixels(t, clip, p);
-  cairo_surface_mark_dirty(s);
+  Cairo().cairo_surface_mark_dirty(s);
   return true;
 }
 
@@ -316,21 +316,21 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
       Status ps;
       cairo_pattern_t* pattern = brush->CreatePattern(DrawMatrix(), Filter(), &ps);
       if (pattern == nullptr) return ps;
-      cairo_set_source(cr_, pattern);  // placed in device space: the matrix below shapes the pen only
-      cairo_pattern_destroy(pattern);
+      Cairo().cairo_set_source(cr_, pattern);  // placed in device space: the matrix below shapes the pen only
+      Cairo().cairo_pattern_destroy(pattern);
     } else {
-      cairo_set_source_rgba(cr_, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+      Cairo().cairo_set_source_rgba(cr_, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
     }
     EmitDevicePath(cr_, dp, true);  // the path is fixed in device space; the matrix below shapes the pen
     cairo_matrix_t m{penToDevice.a, penToDevice.b, penToDevice.c, penToDevice.d, 0, 0};
-    cairo_set_matrix(cr_, &m);
-    cairo_set_line_width(cr_, width);
-    cairo_set_line_cap(cr_, CapFor(pen->GetStartCap()));
-    cairo_set_line_join(cr_, JoinFor(pen->GetLineJoin()));
-    cairo_set_miter_limit(cr_, miterLimit);
-    if (dashed) cairo_set_dash(cr_, d.data(), int(d.size()), offset);
-    cairo_stroke(cr_);
-    cairo_set_dash(cr_, nullptr, 0, 0);
+    Cairo().cairo_set_matrix(cr_, &m);
+    Cairo().cairo_set_line_width(cr_, width);
+    Cairo().cairo_set_line_cap(cr_, CapFor(pen->GetStartCap()));
+    Cairo().cairo_set_line_join(cr_, JoinFor(pen->GetLineJoin()));
+    Cairo().cairo_set_miter_limit(cr_, miterLimit);
+    if (dashed) Cairo().cairo_set_dash(cr_, d.data(), int(d.size()), offset);
+    Cairo().cairo_stroke(cr_);
+    Cairo().cairo_set_dash(cr_, nullptr, 0, 0);
     return Ok;
   };
   const Status s = Draw(true, paint);
@@ -437,23 +437,23 @@ Status Graphics::DrawImage(Image* image, const PointF* points, int32_t count, fl
 
   auto paint = [&] {
     if (direct && BlendPixelsDirect(src.surface, offsetX, offsetY, area)) return Ok;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src.surface);
+    cairo_pattern_t* pattern = Cairo().cairo_pattern_create_for_surface(src.surface);
     const Affine inv = surfaceToDevice.Inverse();
     cairo_matrix_t pm{inv.a, inv.b, inv.c, inv.d, inv.e, inv.f};
-    cairo_pattern_set_matrix(pattern, &pm);
-    cairo_pattern_set_filter(pattern, Filter());
-    cairo_pattern_set_extend(pattern, src.raster ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    Cairo().cairo_pattern_set_matrix(pattern, &pm);
+    Cairo().cairo_pattern_set_filter(pattern, Filter());
+    Cairo().cairo_pattern_set_extend(pattern, src.raster ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     ApplyCommonState(Antialias());
-    cairo_save(cr_);
+    Cairo().cairo_save(cr_);
     EmitDevicePath(cr_, shape, false);
-    cairo_clip(cr_);
-    cairo_set_source(cr_, pattern);
+    Cairo().cairo_clip(cr_);
+    Cairo().cairo_set_source(cr_, pattern);
     if (alpha < 1.0)
-      cairo_paint_with_alpha(cr_, alpha);
+      Cairo().cairo_paint_with_alpha(cr_, alpha);
     else
-      cairo_paint(cr_);
-    cairo_restore(cr_);
-    cairo_pattern_destroy(pattern);
+      Cairo().cairo_paint(cr_);
+    Cairo().cairo_restore(cr_);
+    Cairo().cairo_pattern_destroy(pattern);
     return Ok;
   };
   const Status s = Draw(true, paint);

@@ -47,9 +47,9 @@ Status Graphics::FillSolidPolygons(const PointF* points, const SolidPolygon* pol
     }
   };
   return Report(Draw(true, [&] {
-    cairo_surface_t* s = cairo_get_target(cr_);
-    const cairo_format_t format = cairo_image_surface_get_format(s);
-    const bool pixels = cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+    cairo_surface_t* s = Cairo().cairo_get_target(cr_);
+    const cairo_format_t format = Cairo().cairo_image_surface_get_format(s);
+    const bool pixels = Cairo().cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
                         (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24);
     if (!pixels) {
       // Another surface: each piece through cairo.
@@ -63,11 +63,11 @@ Status Graphics::FillSolidPolygons(const PointF* points, const SolidPolygon* pol
         cairo_pattern_t* pattern = brush.CreatePattern(m, Filter(), &ps);
         if (pattern == nullptr) return ps;
         ApplyCommonState(Antialias());
-        cairo_set_source(cr_, pattern);
-        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+        Cairo().cairo_set_source(cr_, pattern);
+        Cairo().cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
         EmitDevicePath(cr_, dp, false);
-        cairo_fill(cr_);
-        cairo_pattern_destroy(pattern);
+        Cairo().cairo_fill(cr_);
+        Cairo().cairo_pattern_destroy(pattern);
       }
       return Ok;
     }
@@ -75,34 +75,34 @@ Status Graphics::FillSolidPolygons(const PointF* points, const SolidPolygon* pol
       // Any other clip: the pieces go over a transparent picture of their bounds inside the
       // clip's, painted once under the clip.
       double cx0, cy0, cx1, cy1;
-      cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+      Cairo().cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
       const DBox box = bounds.Intersect({cx0, cy0, cx1, cy1});
       if (box.IsEmpty()) return Ok;
       const int32_t x0 = int32_t(std::floor(box.x0)), y0 = int32_t(std::floor(box.y0));
       const int32_t w = int32_t(std::ceil(box.x1)) - x0, h = int32_t(std::ceil(box.y1)) - y0;
       if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxCoverageMaskPixels) return Ok;
-      cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-      if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(picture);
+      cairo_surface_t* picture = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      if (Cairo().cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        Cairo().cairo_surface_destroy(picture);
         return OutOfMemory;
       }
-      cairo_surface_flush(picture);
-      const PixelTarget t{cairo_image_surface_get_data(picture), cairo_image_surface_get_stride(picture), x0, y0, w, h};
+      Cairo().cairo_surface_flush(picture);
+      const PixelTarget t{Cairo().cairo_image_surface_get_data(picture), Cairo().cairo_image_surface_get_stride(picture), x0, y0, w, h};
       fillAll(t, {x0, y0, x0 + w, y0 + h});
-      cairo_surface_mark_dirty(picture);
+      Cairo().cairo_surface_mark_dirty(picture);
       ApplyCommonState(CAIRO_ANTIALIAS_NONE);
-      cairo_set_source_surface(cr_, picture, x0, y0);
-      cairo_paint(cr_);
-      cairo_surface_destroy(picture);
+      Cairo().cairo_set_source_surface(cr_, picture, x0, y0);
+      Cairo().cairo_paint(cr_);
+      Cairo().cairo_surface_destroy(picture);
       return Ok;
     }
     const DrawTile& tile = target_->Tiles()[size_t(tile_ - tiles_.data())];
-    cairo_surface_flush(s);
-    const PixelTarget t{cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), tile.x, tile.y,
-                        cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+    Cairo().cairo_surface_flush(s);
+    const PixelTarget t{Cairo().cairo_image_surface_get_data(s), Cairo().cairo_image_surface_get_stride(s), tile.x, tile.y,
+                        Cairo().cairo_image_surface_get_width(s), Cairo().cairo_image_surface_get_height(s)};
     if (t.data == nullptr || rectClipBox_.Empty()) return Ok;
     fillAll(t, rectClipBox_);
-    cairo_surface_mark_dirty(s);
+    Cairo().cairo_surface_mark_dirty(s);
     return Ok;
   }));
 }

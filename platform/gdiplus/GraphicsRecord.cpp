@@ -38,29 +38,29 @@ cairo_surface_t* Graphics::BeginPatch(const DBox& box, TileContext* t) {
     records->Overflow();  // beyond what a bitmap record holds: the file carries the page
     return nullptr;
   }
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(x1 - x0), int(y1 - y0));
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
+  cairo_surface_t* s = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(x1 - x0), int(y1 - y0));
+  if (Cairo().cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_surface_destroy(s);
     records->Overflow();
     return nullptr;
   }
-  cairo_surface_set_device_offset(s, -x0, -y0);
-  t->cr = cairo_create(s);
+  Cairo().cairo_surface_set_device_offset(s, -x0, -y0);
+  t->cr = Cairo().cairo_create(s);
   return s;
 }
 
 void Graphics::EndPatch(cairo_surface_t* s, TileContext* t) {
-  const bool ok = cairo_status(t->cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(t->cr);
+  const bool ok = Cairo().cairo_status(t->cr) == CAIRO_STATUS_SUCCESS;
+  Cairo().cairo_destroy(t->cr);
   t->cr = nullptr;
   double dx = 0, dy = 0;
-  cairo_surface_get_device_offset(s, &dx, &dy);
+  Cairo().cairo_surface_get_device_offset(s, &dx, &dy);
   MetafileOp op;
   if (ok && PatchFromSurface(s, int32_t(-dx), int32_t(-dy), &op)) {
     op.clip = clip_;
     Records()->Add(std::move(op));
   }
-  cairo_surface_destroy(s);
+  Cairo().cairo_surface_destroy(s);
 }
 
 }  // namespace vx::gdip

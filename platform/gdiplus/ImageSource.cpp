@@ -15,7 +15,7 @@
 namespace vx::gdip {
 namespace {
 
-bool SurfaceOk(cairo_surface_t* s) { return s != nullptr && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+bool SurfaceOk(cairo_surface_t* s) { return s != nullptr && Cairo().cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
 
 // The part [x0, x1) x [y0, y1) of a bitmap as a surface of its own, not cached.
 Status BitmapPart(Bitmap* bmp, const DBox& need, ImageSource* out) {
@@ -28,19 +28,19 @@ Status BitmapPart(Bitmap* bmp, const DBox& need, ImageSource* out) {
   if (pw <= 0 || ph <= 0 || pw > kMaxSurfaceSide || ph > kMaxSurfaceSide ||
       uint64_t(pw) * uint64_t(ph) * 4 > GetBitmapByteLimit())
     return OutOfMemory;
-  cairo_surface_t* s = cairo_image_surface_create(
+  cairo_surface_t* s = Cairo().cairo_image_surface_create(
       bmp->GetPixelFormat() == PixelFormat24bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pw, ph);
   if (!SurfaceOk(s)) {
-    cairo_surface_destroy(s);
+    Cairo().cairo_surface_destroy(s);
     return OutOfMemory;
   }
-  cairo_surface_flush(s);
-  uint8_t* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
+  Cairo().cairo_surface_flush(s);
+  uint8_t* data = Cairo().cairo_image_surface_get_data(s);
+  const int stride = Cairo().cairo_image_surface_get_stride(s);
   for (int32_t y = 0; y < ph; ++y)
     ReadPremultipliedRow(bmp->Bits() + size_t(y0 + y) * size_t(bmp->Stride()), bmp->GetPixelFormat(), x0, pw,
                          bmp->Palette(), reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)));
-  cairo_surface_mark_dirty(s);
+  Cairo().cairo_surface_mark_dirty(s);
   out->surface = s;
   out->width = w;
   out->height = h;
@@ -66,15 +66,15 @@ Status ReducedSource(Bitmap* bmp, ImageSource* out, int32_t rx, int32_t ry) {
     auto c = std::make_unique<SourceCache>();
     c->pixels = AllocateUnsetPixels(uint64_t(nw) * uint64_t(nh) * 4);
     if (!c->pixels || !AverageBlocks(*bmp, rx, ry, reinterpret_cast<uint32_t*>(c->pixels.get()))) return OutOfMemory;
-    c->surface = cairo_image_surface_create_for_data(c->pixels.get(), format, nw, nh, nw * 4);
+    c->surface = Cairo().cairo_image_surface_create_for_data(c->pixels.get(), format, nw, nh, nw * 4);
     if (!SurfaceOk(c->surface)) return OutOfMemory;
-    cairo_surface_mark_dirty(c->surface);
+    Cairo().cairo_surface_mark_dirty(c->surface);
     c->version = bmp->Version();
     c->reduceX = rx;
     c->reduceY = ry;
     cache = std::move(c);
   }
-  out->surface = cairo_surface_reference(cache->surface);
+  out->surface = Cairo().cairo_surface_reference(cache->surface);
   out->width = w;
   out->height = h;
   out->span = {0, 0, double(w), double(h)};
@@ -97,14 +97,14 @@ Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need, int32_t rx,
   if (bmp->GetPixelFormat() == PixelFormat32bppPARGB) {
     if (!cache) {
       auto c = std::make_unique<SourceCache>();
-      c->surface = cairo_image_surface_create_for_data(bmp->Bits(), CAIRO_FORMAT_ARGB32, w, h, bmp->Stride());
+      c->surface = Cairo().cairo_image_surface_create_for_data(bmp->Bits(), CAIRO_FORMAT_ARGB32, w, h, bmp->Stride());
       if (!SurfaceOk(c->surface)) return OutOfMemory;
       cache = std::move(c);
     }
     // The pixels may have been written directly. A metafile recording may hold a snapshot of
     // the surface: flushing detaches it before the surface is marked changed.
-    cairo_surface_flush(cache->surface);
-    cairo_surface_mark_dirty(cache->surface);
+    Cairo().cairo_surface_flush(cache->surface);
+    Cairo().cairo_surface_mark_dirty(cache->surface);
   } else if (!cache || cache->version != bmp->Version() || bmp->PixelsExposed()) {
     // Pixels written through a handed-out pointer leave no trace: such a bitmap is read anew.
     // 24 bpp pixels are opaque: cairo's RGB24 lets it copy instead of blending.
@@ -116,22 +116,22 @@ Status BitmapSource(Bitmap* bmp, ImageSource* out, const DBox* need, int32_t rx,
       auto c = std::make_unique<SourceCache>();
       c->pixels = AllocateUnsetPixels(bytes);
       if (!c->pixels) return OutOfMemory;
-      c->surface = cairo_image_surface_create_for_data(c->pixels.get(), format, w, h, w * 4);
+      c->surface = Cairo().cairo_image_surface_create_for_data(c->pixels.get(), format, w, h, w * 4);
       if (!SurfaceOk(c->surface)) return OutOfMemory;
       cache = std::move(c);
     } else {
-      cairo_surface_flush(cache->surface);  // the pixels are rewritten in place
+      Cairo().cairo_surface_flush(cache->surface);  // the pixels are rewritten in place
     }
     const ColorPalette& pal = bmp->Palette();
     for (int32_t y = 0; y < h; ++y)
       ReadPremultipliedRow(bmp->Bits() + size_t(y) * size_t(bmp->Stride()), bmp->GetPixelFormat(), 0, w, pal,
                            reinterpret_cast<uint32_t*>(cache->pixels.get() + size_t(y) * size_t(w) * 4));
-    cairo_surface_mark_dirty(cache->surface);
+    Cairo().cairo_surface_mark_dirty(cache->surface);
     cache->version = bmp->Version();
     // A large opaque bitmap is then held once, as the copy.
     if (uint64_t(bmp->Stride()) * uint64_t(h) >= kMappedPixelBytes) bmp->HandPixelsToCache();
   }
-  out->surface = cairo_surface_reference(cache->surface);
+  out->surface = Cairo().cairo_surface_reference(cache->surface);
   out->width = w;
   out->height = h;
   out->span = {0, 0, double(w), double(h)};
@@ -158,7 +158,7 @@ ImageSource& ImageSource::operator=(ImageSource&& o) noexcept {
 }
 
 void ImageSource::Reset() {
-  if (surface != nullptr) cairo_surface_destroy(surface);
+  if (surface != nullptr) Cairo().cairo_surface_destroy(surface);
   surface = nullptr;
 }
 
@@ -172,7 +172,7 @@ Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need, int3
   auto* mf = static_cast<Metafile*>(image);
   if (!mf->IsValid()) return InvalidParameter;
   RectF f = mf->FrameInPixels();
-  out->surface = cairo_surface_reference(mf->Recording());
+  out->surface = Cairo().cairo_surface_reference(mf->Recording());
   out->width = int32_t(mf->GetWidth());
   out->height = int32_t(mf->GetHeight());
   out->originX = f.X;
@@ -188,7 +188,7 @@ void ReleaseImageSource(Image* image) {
   std::unique_ptr<SourceCache>& cache = bmp->Cache();
   if (!cache || !cache->pixels || bmp->PixelsInCache()) return;
   cairo_surface_t* s = cache->surface;
-  if (uint64_t(cairo_image_surface_get_stride(s)) * uint64_t(cairo_image_surface_get_height(s)) >= kMappedPixelBytes)
+  if (uint64_t(Cairo().cairo_image_surface_get_stride(s)) * uint64_t(Cairo().cairo_image_surface_get_height(s)) >= kMappedPixelBytes)
     cache.reset();
 }
 
@@ -199,26 +199,26 @@ Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const 
   if (w <= 0 || h <= 0) return InvalidParameter;
   if (w > kMaxSurfaceSide || h > kMaxSurfaceSide || uint64_t(w) * uint64_t(h) * 4 > GetBitmapByteLimit())
     return OutOfMemory;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t* s = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (!SurfaceOk(s)) {
-    cairo_surface_destroy(s);
+    Cairo().cairo_surface_destroy(s);
     return OutOfMemory;
   }
-  cairo_t* cr = cairo_create(s);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, in.surface, -(in.span.x0 + in.originX), -(in.span.y0 + in.originY));
-  cairo_paint(cr);
-  cairo_status_t st = cairo_status(cr);
-  cairo_destroy(cr);
+  cairo_t* cr = Cairo().cairo_create(s);
+  Cairo().cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  Cairo().cairo_set_source_surface(cr, in.surface, -(in.span.x0 + in.originX), -(in.span.y0 + in.originY));
+  Cairo().cairo_paint(cr);
+  cairo_status_t st = Cairo().cairo_status(cr);
+  Cairo().cairo_destroy(cr);
   if (st != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
+    Cairo().cairo_surface_destroy(s);
     return OutOfMemory;
   }
-  cairo_surface_flush(s);
+  Cairo().cairo_surface_flush(s);
 
   if (key || mat) {
-    uint8_t* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
+    uint8_t* data = Cairo().cairo_image_surface_get_data(s);
+    const int stride = Cairo().cairo_image_surface_get_stride(s);
     for (int32_t y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
       for (int32_t x = 0; x < w; ++x) {
@@ -246,7 +246,7 @@ Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const 
         row[x] = Premultiply(c);
       }
     }
-    cairo_surface_mark_dirty(s);
+    Cairo().cairo_surface_mark_dirty(s);
   }
   out->surface = s;
   out->width = in.width;

@@ -2,8 +2,7 @@
 // recorded metafiles, plus the adjusted copies that colour keys and colour matrices need.
 #pragma once
 
-#include <cairo.h>
-
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/DevicePath.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 #include "platform/gdiplus/Image.h"

@@ -38,12 +38,12 @@ Metafile::Metafile(HDC referenceHdc, const RectF& frame, MetafileFrameUnit unit,
   bounded_ = frame_.Width > 0 && frame_.Height > 0;
   if (bounded_) {
     cairo_rectangle_t extents{frame_.X, frame_.Y, frame_.Width, frame_.Height};
-    surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    surface_ = Cairo().cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
   } else {
-    surface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    surface_ = Cairo().cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
   }
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface_);
+  if (Cairo().cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_surface_destroy(surface_);
     surface_ = nullptr;
     Report(OutOfMemory);
   }
@@ -52,15 +52,15 @@ Metafile::Metafile(HDC referenceHdc, const RectF& frame, MetafileFrameUnit unit,
 Metafile::~Metafile() {
   if (link_ != nullptr) link_->Detach();
   if (surface_ != nullptr) {
-    cairo_surface_finish(surface_);
-    cairo_surface_destroy(surface_);
+    Cairo().cairo_surface_finish(surface_);
+    Cairo().cairo_surface_destroy(surface_);
   }
 }
 
 RectF Metafile::FrameInPixels() const {
   if (bounded_ || surface_ == nullptr) return frame_;
   double x, y, w, h;
-  cairo_recording_surface_ink_extents(surface_, &x, &y, &w, &h);
+  Cairo().cairo_recording_surface_ink_extents(surface_, &x, &y, &w, &h);
   return RectF(float(x), float(y), float(w), float(h));
 }
 
@@ -87,7 +87,7 @@ void Metafile::EndRecording() {
   if (!recording_) return;
   recording_ = false;
   recorded_ = true;
-  cairo_surface_flush(surface_);
+  Cairo().cairo_surface_flush(surface_);
 }
 
 }  // namespace vx::gdip

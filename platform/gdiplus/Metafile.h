@@ -3,9 +3,8 @@
 // image. Image coordinates count from the frame's top-left corner, in pixels.
 #pragma once
 
-#include <cairo.h>
-
 #include "platform/gdiplus/Bitmap.h"
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/DeviceContext.h"
 #include "platform/gdiplus/GdiPlusEnums.h"
 #include "platform/gdiplus/GdiPlusTypes.h"

@@ -1,9 +1,9 @@
 #include "platform/gdiplus/MetafileRecords.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/gdiplus/CairoLibrary.h"
 
 namespace vx::gdip {
 
@@ -26,10 +26,10 @@ void MetafileRecords::Overflow() {
 }
 
 bool PatchFromSurface(cairo_surface_t* surface, int32_t x0, int32_t y0, MetafileOp* op) {
-  cairo_surface_flush(surface);
-  const int32_t w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  const int32_t stride = cairo_image_surface_get_stride(surface);
-  const uint8_t* data = cairo_image_surface_get_data(surface);
+  Cairo().cairo_surface_flush(surface);
+  const int32_t w = Cairo().cairo_image_surface_get_width(surface), h = Cairo().cairo_image_surface_get_height(surface);
+  const int32_t stride = Cairo().cairo_image_surface_get_stride(surface);
+  const uint8_t* data = Cairo().cairo_image_surface_get_data(surface);
   if (data == nullptr) return false;
   int32_t left = w, right = -1, top = h, bottom = -1;
   for (int32_t y = 0; y < h; ++y) {

@@ -5,13 +5,12 @@
 // EMF+ bitmap object.
 #include "platform/gdiplus/MetafileSave.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/EmfBuffer.h"
 #include "platform/gdiplus/MetafileEmfRecords.h"
 
@@ -24,18 +23,18 @@ constexpr int32_t kScreenPixelsY = 1080;
 
 // The recording played over white into a new 32 bpp surface of Width x Height.
 cairo_surface_t* PlayRecording(cairo_surface_t* recording, const RectF& frame, int32_t width, int32_t height) {
-  cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(page);
+  cairo_surface_t* page = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (Cairo().cairo_surface_status(page) != CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_surface_destroy(page);
     return nullptr;
   }
-  cairo_t* cr = cairo_create(page);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_surface(cr, recording, -frame.X, -frame.Y);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(page);
+  cairo_t* cr = Cairo().cairo_create(page);
+  Cairo().cairo_set_source_rgb(cr, 1, 1, 1);
+  Cairo().cairo_paint(cr);
+  Cairo().cairo_set_source_surface(cr, recording, -frame.X, -frame.Y);
+  Cairo().cairo_paint(cr);
+  Cairo().cairo_destroy(cr);
+  Cairo().cairo_surface_flush(page);
   return page;
 }
 
@@ -75,7 +74,7 @@ Status SaveMetafileToSink(Metafile& metafile, codecs::ByteSink& sink) {
   const MetafileRecords& records = metafile.Records();
   // Records are kept in frame pixels from the frame's own origin only for bounded frames at 0, 0.
   const bool vector = records.Complete() && frame.X == 0 && frame.Y == 0;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> page(nullptr, &cairo_surface_destroy);
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> page(nullptr, Cairo().cairo_surface_destroy);
   if (!vector) {
     if (uint64_t(width) * uint64_t(height) * 4 > GetBitmapByteLimit()) return OutOfMemory;
     page.reset(PlayRecording(metafile.Recording(), frame, width, height));
@@ -98,8 +97,8 @@ Status SaveMetafileToSink(Metafile& metafile, codecs::ByteSink& sink) {
     if (ok && type != EmfTypeEmfOnly) ok = AppendPlusRecords(emf, records);
     if (ok && type != EmfTypeEmfPlusOnly) ok = AppendEmfRecords(emf, records);
   } else {
-    const uint8_t* pixels = cairo_image_surface_get_data(page.get());
-    const int32_t stride = cairo_image_surface_get_stride(page.get());
+    const uint8_t* pixels = Cairo().cairo_image_surface_get_data(page.get());
+    const int32_t stride = Cairo().cairo_image_surface_get_stride(page.get());
     if (ok && type != EmfTypeEmfOnly) ok = AppendPlusBitmap(emf, 0, pixels, width, height, stride, 0, 0);
     if (ok && type != EmfTypeEmfPlusOnly) ok = AppendStretchDIBits(emf, pixels, width, height, stride);
   }

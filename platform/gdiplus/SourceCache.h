@@ -1,11 +1,10 @@
 // A bitmap prepared as a cairo drawing source, kept with the bitmap until its pixels change.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdiplus/CairoLibrary.h"
 #include "platform/gdiplus/PixelMemory.h"
 
 namespace vx::gdip {
@@ -16,8 +15,8 @@ struct SourceCache {
   SourceCache& operator=(const SourceCache&) = delete;
   ~SourceCache() {
     if (surface != nullptr) {
-      cairo_surface_finish(surface);  // recordings that refer to it take their own copy now
-      cairo_surface_destroy(surface);
+      Cairo().cairo_surface_finish(surface);  // recordings that refer to it take their own copy now
+      Cairo().cairo_surface_destroy(surface);
     }
   }
 

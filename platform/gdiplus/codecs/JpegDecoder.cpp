@@ -34,8 +34,8 @@ JpegColor ColorOf(J_COLOR_SPACE cs) {
 bool ReadHeaderC(jpeg_decompress_struct* info, JpegErrorManager* err, const uint8_t* data,
                  size_t size) {
   if (setjmp(err->jump)) return false;
-  jpeg_mem_src(info, data, static_cast<unsigned long>(size));
-  jpeg_read_header(info, TRUE);
+  JpegLib().jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+  JpegLib().jpeg_read_header(info, TRUE);
   return true;
 }
 
@@ -60,12 +60,12 @@ bool DecodeC(jpeg_decompress_struct* info, JpegErrorManager* err, J_COLOR_SPACE 
   info->out_color_space = space;
   info->scale_num = 1;
   info->scale_denom = static_cast<unsigned>(scale);
-  jpeg_start_decompress(info);
+  JpegLib().jpeg_start_decompress(info);
   // A sink was sized by OutputWidth and OutputHeight: rows of any other size are not handed out.
   const JDIMENSION s = static_cast<JDIMENSION>(scale);
   if (sink && (info->output_width != (info->image_width + s - 1) / s ||
                info->output_height != (info->image_height + s - 1) / s)) {
-    jpeg_abort_decompress(info);
+    JpegLib().jpeg_abort_decompress(info);
     return false;
   }
   JSAMPARRAY cmykRow = nullptr;
@@ -80,15 +80,15 @@ bool DecodeC(jpeg_decompress_struct* info, JpegErrorManager* err, J_COLOR_SPACE 
     const JDIMENSION y = info->output_scanline;
     uint8_t* dst = sink ? sinkRow[0] : scan0 + stride * static_cast<ptrdiff_t>(y);
     if (cmykToBgr) {
-      if (jpeg_read_scanlines(info, cmykRow, 1) != 1) break;
+      if (JpegLib().jpeg_read_scanlines(info, cmykRow, 1) != 1) break;
       CmykRowToBgr(cmykRow[0], dst, info->output_width, inverted);
     } else {
       JSAMPROW row = dst;
-      if (jpeg_read_scanlines(info, &row, 1) != 1) break;
+      if (JpegLib().jpeg_read_scanlines(info, &row, 1) != 1) break;
     }
     if (sink) sink(context, dst, static_cast<int32_t>(y));
   }
-  jpeg_abort_decompress(info);
+  JpegLib().jpeg_abort_decompress(info);
   return true;
 }
 
@@ -111,24 +111,30 @@ float JpegHeader::DpiY() const {
 JpegDecoder::JpegDecoder(const uint8_t* data, size_t size) : s_(std::make_unique<State>()) {
   s_->data = data;
   s_->size = size;
+  if (JpegFunctions() == nullptr) {
+    std::snprintf(s_->err.message, sizeof s_->err.message, "%s", kJpegUnavailable);
+    s_->failed = true;
+    return;
+  }
   s_->info.err = InstallJpegErrors(s_->err);
   if (setjmp(s_->err.jump)) {
     s_->failed = true;
     return;
   }
-  jpeg_create_decompress(&s_->info);
+  JpegLib().jpeg_CreateDecompress(&s_->info, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
   s_->created = true;
   s_->info.mem->max_memory_to_use = kJpegMaxMemory;
   InstallJpegScanLimit(s_->info, s_->progress);
 }
 
 JpegDecoder::~JpegDecoder() {
-  if (s_->created) jpeg_destroy_decompress(&s_->info);
+  if (s_->created) JpegLib().jpeg_destroy_decompress(&s_->info);
 }
 
 int JpegDecoder::Warnings() const { return s_->err.warnings; }
 
 CodecResult JpegDecoder::ReadHeader(JpegHeader& header) {
+  if (JpegFunctions() == nullptr) return CodecResult::Fail(CodecResult::BadData, kJpegUnavailable);
   if (s_->failed || !s_->created || s_->headerRead)
     return CodecResult::Fail(CodecResult::BadData, "JPEG decoder not ready");
   if (s_->data == nullptr || s_->size == 0)

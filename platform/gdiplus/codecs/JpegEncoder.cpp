@@ -72,7 +72,7 @@ void ExpandIndexedRow(const ImageView& image, int32_t y, uint8_t* bgr) {
 bool CompressC(jpeg_compress_struct* info, JpegErrorManager* err, SinkDestination* dest,
                const ImageView* image, int quality) {
   if (setjmp(err->jump)) return false;
-  jpeg_create_compress(info);
+  JpegLib().jpeg_CreateCompress(info, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
   info->mem->max_memory_to_use = kJpegMaxMemory;
   dest->buffer = static_cast<JOCTET*>((*info->mem->alloc_small)(
       reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kChunk));
@@ -86,15 +86,15 @@ bool CompressC(jpeg_compress_struct* info, JpegErrorManager* err, SinkDestinatio
   info->image_height = static_cast<JDIMENSION>(image->height);
   info->input_components = image->format == ViewFormat::BGRA32 ? 4 : 3;
   info->in_color_space = image->format == ViewFormat::BGRA32 ? JCS_EXT_BGRX : JCS_EXT_BGR;
-  jpeg_set_defaults(info);
-  jpeg_set_quality(info, quality, TRUE);
+  JpegLib().jpeg_set_defaults(info);
+  JpegLib().jpeg_set_quality(info, quality, TRUE);
   const uint16_t dx = DensityOf(image->dpiX), dy = DensityOf(image->dpiY);
   if (dx != 0 && dy != 0) {
     info->density_unit = 1;
     info->X_density = dx;
     info->Y_density = dy;
   }
-  jpeg_start_compress(info, TRUE);
+  JpegLib().jpeg_start_compress(info, TRUE);
   JSAMPARRAY expanded = nullptr;
   if (indexed)
     expanded = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
@@ -108,9 +108,9 @@ bool CompressC(jpeg_compress_struct* info, JpegErrorManager* err, SinkDestinatio
     } else {
       row = const_cast<JSAMPROW>(image->Row(y));
     }
-    jpeg_write_scanlines(info, &row, 1);
+    JpegLib().jpeg_write_scanlines(info, &row, 1);
   }
-  jpeg_finish_compress(info);
+  JpegLib().jpeg_finish_compress(info);
   return true;
 }
 
@@ -121,6 +121,7 @@ CodecResult EncodeJpeg(const ImageView& image, int quality, ByteSink& sink) {
     return CodecResult::Fail(CodecResult::BadData, "empty image");
   if (image.width > 65500 || image.height > 65500)
     return CodecResult::Fail(CodecResult::Unsupported, "image too large for JPEG");
+  if (JpegFunctions() == nullptr) return CodecResult::Fail(CodecResult::BadData, kJpegUnavailable);
   if (quality < 0) quality = 0;
   if (quality > 100) quality = 100;
   jpeg_compress_struct info{};
@@ -129,7 +130,7 @@ CodecResult EncodeJpeg(const ImageView& image, int quality, ByteSink& sink) {
   SinkDestination dest{};
   dest.sink = &sink;
   const bool ok = CompressC(&info, &err, &dest, &image, quality);
-  jpeg_destroy_compress(&info);
+  JpegLib().jpeg_destroy_compress(&info);
   if (ok) return CodecResult::Success();
   return CodecResult::Fail(dest.writeFailed ? CodecResult::WriteFailed : CodecResult::BadData,
                            err.message);

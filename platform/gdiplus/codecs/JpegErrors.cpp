@@ -32,9 +32,11 @@ void OnProgress(j_common_ptr info) {
 
 }  // namespace
 
+VX_FUNCTION_TABLE_LOADER(JpegFunctions, TJpegFunctions, VX_JPEG_FUNCTIONS, VX_JPEG_SONAME)
+
 jpeg_error_mgr* InstallJpegErrors(JpegErrorManager& mgr) {
   std::memset(&mgr, 0, sizeof mgr);
-  jpeg_error_mgr* err = jpeg_std_error(&mgr.pub);
+  jpeg_error_mgr* err = JpegLib().jpeg_std_error(&mgr.pub);
   err->error_exit = OnErrorExit;
   err->emit_message = OnEmitMessage;
   err->output_message = OnOutputMessage;

@@ -7,8 +7,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/SharedLibrary.h"
+
 namespace vx::gdip::codecs {
 namespace {
+
+#define VX_PNG_FUNCTIONS(X)                                                                     \
+  X(png_create_info_struct) X(png_create_write_struct) X(png_destroy_write_struct) X(png_error)    \
+  X(png_get_error_ptr) X(png_get_io_ptr) X(png_longjmp) X(png_set_IHDR) X(png_set_PLTE)            \
+  X(png_set_bgr) X(png_set_longjmp_fn) X(png_set_pHYs) X(png_set_tRNS) X(png_set_write_fn)         \
+  X(png_write_end) X(png_write_info) X(png_write_row)
+
+struct TPngFunctions {
+  VX_PNG_FUNCTIONS(VX_FUNCTION_MEMBER)
+};
+// libpng, opened by the first PNG written.
+VX_FUNCTION_TABLE_LOADER(PngFunctions, TPngFunctions, VX_PNG_FUNCTIONS, VX_PNG_SONAME)
+const TPngFunctions& PngLib() { return *PngFunctions(); }
 
 struct PngContext {
   ByteSink* sink;
@@ -17,18 +32,18 @@ struct PngContext {
 };
 
 void OnError(png_structp png, png_const_charp msg) {
-  auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
+  auto* ctx = static_cast<PngContext*>(PngLib().png_get_error_ptr(png));
   std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : "libpng error");
-  png_longjmp(png, 1);
+  PngLib().png_longjmp(png, 1);
 }
 
 void OnWarning(png_structp, png_const_charp) {}
 
 void OnWrite(png_structp png, png_bytep data, size_t size) {
-  auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+  auto* ctx = static_cast<PngContext*>(PngLib().png_get_io_ptr(png));
   if (!ctx->sink->Write(data, size)) {
     ctx->writeFailed = true;
-    png_error(png, "write failed");
+    PngLib().png_error(png, "write failed");
   }
 }
 
@@ -42,8 +57,8 @@ uint32_t PixelsPerMeter(float dpi) {
 // Everything between setjmp and the end lives in plain C objects, so a longjmp skips no
 // destructor.
 bool WritePng(png_structp png, png_infop info, const ImageView& image, PngContext& ctx) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, &ctx, OnWrite, OnFlush);
+  if (setjmp(*PngLib().png_set_longjmp_fn(png, std::longjmp, sizeof(jmp_buf)))) return false;
+  PngLib().png_set_write_fn(png, &ctx, OnWrite, OnFlush);
 
   const int32_t bpp = BitsPerPixel(image.format);
   png_color plte[256];
@@ -56,7 +71,7 @@ bool WritePng(png_structp png, png_infop info, const ImageView& image, PngContex
   } else if (bpp == 32) {
     colorType = PNG_COLOR_TYPE_RGB_ALPHA;
   }
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+  PngLib().png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), depth, colorType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -73,15 +88,15 @@ bool WritePng(png_structp png, png_infop info, const ImageView& image, PngContex
       trns[i] = static_cast<png_byte>(c >> 24);
       if (trns[i] != 255) lastTranslucent = i;
     }
-    png_set_PLTE(png, info, plte, n);
-    if (lastTranslucent >= 0) png_set_tRNS(png, info, trns, lastTranslucent + 1, nullptr);
+    PngLib().png_set_PLTE(png, info, plte, n);
+    if (lastTranslucent >= 0) PngLib().png_set_tRNS(png, info, trns, lastTranslucent + 1, nullptr);
   }
   const uint32_t resX = PixelsPerMeter(image.dpiX), resY = PixelsPerMeter(image.dpiY);
-  if (resX != 0 && resY != 0) png_set_pHYs(png, info, resX, resY, PNG_RESOLUTION_METER);
-  png_write_info(png, info);
-  if (bpp >= 24) png_set_bgr(png);
-  for (int32_t y = 0; y < image.height; ++y) png_write_row(png, image.Row(y));
-  png_write_end(png, info);
+  if (resX != 0 && resY != 0) PngLib().png_set_pHYs(png, info, resX, resY, PNG_RESOLUTION_METER);
+  PngLib().png_write_info(png, info);
+  if (bpp >= 24) PngLib().png_set_bgr(png);
+  for (int32_t y = 0; y < image.height; ++y) PngLib().png_write_row(png, image.Row(y));
+  PngLib().png_write_end(png, info);
   return true;
 }
 
@@ -90,16 +105,17 @@ bool WritePng(png_structp png, png_infop info, const ImageView& image, PngContex
 CodecResult EncodePng(const ImageView& image, ByteSink& sink) {
   if (image.width <= 0 || image.height <= 0 || image.scan0 == nullptr)
     return CodecResult::Fail(CodecResult::BadData, "empty image");
+  if (PngFunctions() == nullptr) return CodecResult::Fail(CodecResult::BadData, "cannot load " VX_PNG_SONAME);
   PngContext ctx{&sink, false, {0}};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
+  png_structp png = PngLib().png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
   if (png == nullptr) return CodecResult::Fail(CodecResult::OutOfMemory, "libpng");
-  png_infop info = png_create_info_struct(png);
+  png_infop info = PngLib().png_create_info_struct(png);
   if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
+    PngLib().png_destroy_write_struct(&png, nullptr);
     return CodecResult::Fail(CodecResult::OutOfMemory, "libpng");
   }
   const bool ok = WritePng(png, info, image, ctx);
-  png_destroy_write_struct(&png, &info);
+  PngLib().png_destroy_write_struct(&png, &info);
   if (ok) return CodecResult::Success();
   return CodecResult::Fail(ctx.writeFailed ? CodecResult::WriteFailed : CodecResult::BadData,
                            ctx.message);
