@@ -1,6 +1,7 @@
 // Libraries opened on first use rather than at load time, so that a process that never draws
 // (cairo), decodes a JPEG, TIFF, JPEG 2000 or JBIG2 image, writes a PNG or a metafile does not
-// map them (nor what they bring in). A library is a table of its functions, typed from its own header:
+// map them (nor what they bring in). A library is a table of its functions, typed from its own
+// header:
 //
 //   #define VX_TIFF_FUNCTIONS(X) X(TIFFClose) X(TIFFGetField)
 //   struct TTiffFunctions { VX_TIFF_FUNCTIONS(VX_FUNCTION_MEMBER) };
