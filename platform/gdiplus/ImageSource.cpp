@@ -187,9 +187,7 @@ void ReleaseImageSource(Image* image) {
   auto* bmp = static_cast<Bitmap*>(image);
   std::unique_ptr<SourceCache>& cache = bmp->Cache();
   if (!cache || !cache->pixels || bmp->PixelsInCache()) return;
-  cairo_surface_t* s = cache->surface;
-  if (uint64_t(Cairo().cairo_image_surface_get_stride(s)) * uint64_t(Cairo().cairo_image_surface_get_height(s)) >= kMappedPixelBytes)
-    cache.reset();
+  cache.reset();
 }
 
 Status RasterCopy(const ImageSource& in, const ImageAttributes::Key* key, const ColorMatrix* mat,

@@ -38,8 +38,7 @@ class ImageSource {
 Status AcquireImageSource(Image* image, ImageSource* out, const DBox* need = nullptr, int32_t ReduceX = 1,
                           int32_t ReduceY = 1);
 // Frees what AcquireImageSource keeps with a bitmap for its next use (a converted or reduced
-// copy) when that is large (kMappedPixelBytes and up; small ones cost more to make again than
-// they hold): for a bitmap that may not be drawn again. The next use makes it anew.
+// copy): for a bitmap that may not be drawn again. The next use makes it anew.
 void ReleaseImageSource(Image* image);
 // Largest factor AcquireImageSource reduces by along one side.
 inline constexpr int32_t kMaxSourceReduction = 128;

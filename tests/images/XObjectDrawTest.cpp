@@ -70,14 +70,14 @@ TEST_F(XObjectDraw, EnlargedImagesAreSmoothedOnlyWhenTheyAskForIt) {
 
 // An image that covers a page a fraction of a pixel wider than whole pixels paints the last row
 // and column too, and an image whose edges fall inside pixels covers those pixels whole.
-// The drawing copy of a large image (its pixels as the drawing layer takes them; a soft-masked
-// one cannot be held as that copy alone) is freed after the image's first use, and kept from the
-// second one on, for the uses to come; a small one is kept, as it costs more to make again.
-TEST_F(XObjectDraw, ALargeImageDrawnOnceKeepsNoDrawingCopy) {
+// The drawing copy of an image (its pixels as the drawing layer takes them; a soft-masked one
+// cannot be held as that copy alone) is freed after the image's first use, and kept from the
+// second one on, for the uses to come.
+TEST_F(XObjectDraw, AnImageDrawnOnceKeepsNoDrawingCopy) {
   struct Case {
     int side, uses;
     bool kept;
-  } cases[] = {{600, 1, false}, {600, 2, true}, {600, 3, true}, {8, 1, true}};
+  } cases[] = {{600, 1, false}, {600, 2, true}, {600, 3, true}, {8, 1, false}, {8, 2, true}};
   for (const Case& c : cases) {
     const std::string n = std::to_string(c.side);
     PageSetup s;
