@@ -53,8 +53,17 @@ bool TLZWDecoder::Reserve(size_t Count) {
     return false;
   }
   const size_t need = FOutputLen + Count;
-  if (need > FOutput.size())
-    FOutput.resize(std::min(FMaxOutput, std::max(need, FOutput.size() + FOutput.size() / 2 + 4096)));
+  if (need > FOutput.size()) {
+    const size_t size = std::min(FMaxOutput, std::max(need, FOutput.size() + FOutput.size() / 2 + 4096));
+    if (size > FOutput.capacity()) {
+      // A string grown in place may double its capacity, past the limit: this one is made to size.
+      AnsiString bigger;
+      bigger.reserve(size);
+      bigger.append(FOutput, 0, FOutputLen);
+      FOutput.swap(bigger);
+    }
+    FOutput.resize(size);
+  }
   return true;
 }
 

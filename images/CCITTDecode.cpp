@@ -31,9 +31,16 @@ void AddLongTag(AnsiString& S, uint16_t Tag, uint32_t Value) {
   WriteDWord(S, Value);
 }
 
-}  // namespace
+// The file's header: byte order, magic number, and the directory's offset after N data bytes.
+AnsiString TiffHeader(uint32_t N) {
+  AnsiString s = "II";
+  WriteWord(s, 42);
+  WriteDWord(s, 8 + N);
+  return s;
+}
 
-AnsiString BuildCCITTTiff(std::string_view Data, const TCCITTDecodeParameters& P) {
+// The directory of one strip of N bytes at offset 8.
+AnsiString TiffDirectory(uint32_t N, const TCCITTDecodeParameters& P) {
   uint16_t compression;
   uint32_t options = 0;
   if (P.K < 0) {
@@ -45,13 +52,7 @@ AnsiString BuildCCITTTiff(std::string_view Data, const TCCITTDecodeParameters& P
     options |= 1;
   }
   if (P.EncodedByteAlign) options |= 4;
-  const uint32_t n = uint32_t(Data.size());
   AnsiString s;
-  s.reserve(Data.size() + 200);
-  s += "II";
-  WriteWord(s, 42);
-  WriteDWord(s, 8 + n);
-  s.append(Data);
   WriteWord(s, options ? 14 : 13);
   AddLongTag(s, 256, uint32_t(P.Columns));
   AddLongTag(s, 257, uint32_t(P.Rows));
@@ -62,12 +63,33 @@ AnsiString BuildCCITTTiff(std::string_view Data, const TCCITTDecodeParameters& P
   AddLongTag(s, 274, 1);
   AddLongTag(s, 277, 1);
   AddLongTag(s, 278, uint32_t(P.Rows));
-  AddLongTag(s, 279, n);
+  AddLongTag(s, 279, N);
   AddLongTag(s, 284, 1);
   if (options) AddLongTag(s, 292, options);
   AddLongTag(s, 296, 2);
   AddLongTag(s, 339, 1);
   WriteDWord(s, 0);
+  return s;
+}
+
+}  // namespace
+
+AnsiString BuildCCITTTiff(std::string_view Data, const TCCITTDecodeParameters& P) {
+  const uint32_t n = uint32_t(Data.size());
+  const AnsiString head = TiffHeader(n), tail = TiffDirectory(n, P);
+  AnsiString s;
+  s.reserve(head.size() + Data.size() + tail.size());
+  s.append(head).append(Data).append(tail);
+  return s;
+}
+
+AnsiString BuildCCITTTiff(AnsiString&& Data, const TCCITTDecodeParameters& P) {
+  AnsiString s = std::move(Data);
+  const uint32_t n = uint32_t(s.size());
+  const AnsiString head = TiffHeader(n), tail = TiffDirectory(n, P);
+  s.reserve(head.size() + s.size() + tail.size());  // a buffer without that much room is copied once
+  s.insert(0, head);
+  s.append(tail);
   return s;
 }
 

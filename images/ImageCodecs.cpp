@@ -205,7 +205,10 @@ TLumarexStatus TImageParser::DecodeCCITT(const TFilterParams& Params) {
   p.EndOfBlock = Params.Bool("EndOfBlock", true);
   if (p.Rows <= 0) p.Rows = FBitmapHeight;
   if (p.Columns <= 0 || !WithinBudget(p.Columns, p.Rows)) return TLumarexStatus::lxGenericError;
-  const AnsiString tiff = BuildCCITTTiff(FData, p);
+  // Data decoded by an earlier filter is wrapped in place rather than copied.
+  const bool own = !FImageData.empty() && FData.data() == FImageData.data() && FData.size() == FImageData.size();
+  const AnsiString tiff = own ? BuildCCITTTiff(std::move(FImageData), p) : BuildCCITTTiff(FData, p);
+  FData = {};
   if (FOwnMaskType == TMaskType::mtStencil && p.Rows > 0) {
     // A stencil is decoded straight into its bitmap: its rows are not held twice.
     auto rows = std::make_unique<gdip::Bitmap>(p.Columns, p.Rows, gdip::PixelFormat1bppIndexed);

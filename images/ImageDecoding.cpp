@@ -77,14 +77,24 @@ TLumarexStatus TImageParser::DecodeImageData() {
   // Plain samples never need much more than the image holds (a predictor adds a byte a row, its
   // columns may be counted differently): a bomb stops there.
   const int64_t row = GetBytesPerLine(FBitmapWidth, std::max(FComponents, 1), std::max(FBitsPerComponent, 1));
-  const size_t plain =
-      size_t(std::clamp<int64_t>(2 * (row + 1) * int64_t(FBitmapHeight) + 65536, 65536, kMaxDecodedStreamSize));
+  const auto within = [](double bytes) {
+    return size_t(std::clamp(bytes, 65536.0, double(kMaxDecodedStreamSize)));
+  };
+  const size_t plain = within(2.0 * double(row + 1) * double(FBitmapHeight) + 65536);
+  // What a filter hands to the next one is coded data: for an image codec (JPEG, JPEG 2000,
+  // JBIG2, CCITT) or a further filter, it stays far below 16 bytes a sample, so a filter that
+  // inflates past that is a bomb.
+  const double samples = double(FBitmapWidth) * double(std::max(FComponents, 1)) * double(FBitmapHeight);
+  const size_t coded = within(16.0 * samples + double(16 << 20));
+  auto isCodec = [](const AnsiString& name) {
+    return name == "DCTDecode" || name == "JBIG2Decode" || name == "JPXDecode" || name == "CCITTFaxDecode";
+  };
   for (size_t i = 0; i < FFilter.size(); ++i) {
     const AnsiString name = ExpandInlineImageName(FFilter[i]);
     if (name.empty()) continue;
     TFilterParams params{i < FDecodeParms.size() ? FDecodeParms[i] : nullptr};
     const bool last = i + 1 == FFilter.size();
-    const size_t limit = last ? plain : kMaxDecodedStreamSize;
+    const size_t limit = last ? plain : coded;
     if (name == "LZWDecode") {
       TLZWDecodeParameters p;
       p.Predictor = params.Int("Predictor", 1);
@@ -110,7 +120,7 @@ TLumarexStatus TImageParser::DecodeImageData() {
         ShowError(AnsiString("PDF rendering error in ") + name + ": " + e.what());
         status = TLumarexStatus::lxGenericError;
       }
-    } else if (name == "DCTDecode" || name == "JBIG2Decode" || name == "JPXDecode" || name == "CCITTFaxDecode") {
+    } else if (isCodec(name)) {
       final = name == "DCTDecode"     ? TFinalDecoder::DCT
               : name == "JBIG2Decode" ? TFinalDecoder::JBIG2
               : name == "JPXDecode"   ? TFinalDecoder::JPX

@@ -27,6 +27,8 @@ inline void InitCCITTDecodeParameters(TCCITTDecodeParameters& Params) { Params =
 // EncodedByteAlign adds bit 2), fill order, strip offset 8, orientation, one sample, rows per
 // strip, N, planar, resolution unit, sample format. Rows must already be the image height.
 AnsiString BuildCCITTTiff(std::string_view Data, const TCCITTDecodeParameters& Params);
+// The same around Data's own buffer, which it takes over: the data is not held twice.
+AnsiString BuildCCITTTiff(AnsiString&& Data, const TCCITTDecodeParameters& Params);
 
 // Decodes such a TIFF into rows of ⌈Columns/8⌉ bytes, 1 for black; rows the data does not
 // reach stay white. False when libtiff cannot read it.

@@ -7,7 +7,9 @@
 #include "core/uCompression.h"
 #include "images/uPdfCCITTDecode.h"
 #include "platform/gdiplus/codecs/TiffMemory.h"
+#include "support/BombStreams.h"
 #include "support/HexBytes.h"
+#include "support/MessageCapture.h"
 
 namespace vxtest {
 namespace {
@@ -37,6 +39,21 @@ TEST_F(CodecImages, Jpeg2000AlphaChannelMasksTheImage) {
   ASSERT_EQ(p->ComposeBitmap(), vx::TLumarexStatus::lxOK);
   EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 1, 1), 0xFFFF0000u);
   EXPECT_EQ(Pixel(p->FComposedBitmap.get(), 6, 6) >> 24, 0u);
+}
+
+// A filter in front of an image codec, or of a further filter, hands on coded data: it is cut at
+// 16 bytes a sample (plus 16 MiB) rather than at the 1 GiB of a general stream, so that a small
+// bomb in front of a tiny image costs little (a fuzzed 1 KB file held 2 GB before).
+TEST_F(CodecImages, FiltersInFrontOfACodecStopAtWhatTheImageCanNeed) {
+  const std::string bomb = DeflateRun("", '\0', uint64_t(64) << 20);  // 64 MiB of zeros
+  for (const char* chain : {"[/FlateDecode /CCITTFaxDecode]", "[/FlateDecode /DCTDecode]", "[/FlateDecode /FlateDecode]"}) {
+    MessageCapture messages;
+    auto p = Load(std::string("<< /Width 4 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter ") + chain +
+                      " >>",
+                  bomb);
+    EXPECT_TRUE(messages.Contains("decoded data exceeds the limit of " + std::to_string(16 * 4 + (16 << 20))))
+        << chain;
+  }
 }
 
 TEST_F(CodecImages, CcittWrapperFollowsKAndTheAlignmentFlags) {
@@ -76,6 +93,14 @@ TEST_F(CodecImages, CcittWrapperFollowsKAndTheAlignmentFlags) {
       EXPECT_EQ(u16(dir + 2 + 11 * 12), 292u);
       EXPECT_EQ(u32(dir + 2 + 11 * 12 + 8), c.options);
     }
+    // Data that an earlier filter decoded is wrapped in its own buffer when that has room: a
+    // large decoded stream is not held twice.
+    std::string owned = data;
+    owned.reserve(4096);
+    const char* buffer = owned.data();
+    const std::string inPlace = vx::BuildCCITTTiff(std::move(owned), p);
+    EXPECT_EQ(inPlace, tiff) << c.k;
+    EXPECT_EQ(inPlace.data(), buffer) << c.k;
   }
 }
 
