@@ -20,8 +20,10 @@ struct ClipSpans {
   size_t Rows() const { return start.empty() ? 0 : start.size() - 1; }
 };
 
-// Chains deeper than this are folded when a raster target's clip grows.
-inline constexpr size_t kMaxClipDepth = 16;
+// Chains deeper than this are folded when a raster target's clip grows. cairo meets each paint
+// with every path of the chain it holds, at a cost that grows far faster than their number for
+// self-overlapping paths: sixteen even-odd stars took 18 ms a fill, eight take well under 1.
+inline constexpr size_t kMaxClipDepth = 8;
 
 // The chain `list` as one node; pixel boxes are made within the device area `area` (whole pixels).
 ClipList CollapseClip(const ClipList& list, const DBox& area);

@@ -230,6 +230,15 @@ void AddNesting(std::vector<HostileFile>& files) {
     files.push_back({"clips-100k", ContentDoc("/Filter /FlateDecode", PdfWriter::Deflate(Repeat(tri, kClips) + kDraw))});
   }
   {
+    // 15,000 even-odd star clips, each shifted a little, with a star filled under each: cairo
+    // met every fill with up to sixteen of them in time that grows far faster than their count
+    // (283 s at 72 dpi), before the chain was folded every eight clips.
+    const std::string star = "50 0 m 79 90 l 2 35 l 98 35 l 21 90 l h ";
+    files.push_back({"star-clips-each-filled-under",
+                     ContentDoc("/Filter /FlateDecode",
+                                PdfWriter::Deflate(Repeat(star + "W* n 1 0 0 1 0.001 0 cm " + star + "f ", 15000)))});
+  }
+  {
     // A catalogue repeating /Pages a million times, in an object stream.
     PdfWriter w = PageDoc("/Contents 4 0 R");
     w.Set(1, "<< /Type /Catalog" + Repeat(" /Pages 2 0 R", 1000000) + " >>");
