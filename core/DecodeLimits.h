@@ -31,6 +31,12 @@ inline constexpr size_t kMaxFontProgramSize = size_t(4) << 20;
 inline constexpr size_t kMaxFontProgramSize = size_t(32) << 20;
 #endif
 inline constexpr size_t kMaxFontProgramsPerDocument = 4 * kMaxFontProgramSize;
+// Above 16 bytes a sample, what an image's filter may hand to the next filter or codec.
+#ifdef VX_FUZZING
+inline constexpr size_t kImageFilterSlack = size_t(1) << 20;
+#else
+inline constexpr size_t kImageFilterSlack = size_t(16) << 20;
+#endif
 // Cross-reference and object streams: millions of rows or objects fit well below this.
 inline constexpr size_t kMaxStructureStreamSize = size_t(16) << 20;
 // An XMP packet.

@@ -85,7 +85,10 @@ TLumarexStatus TImageParser::DecodeImageData() {
   // JBIG2, CCITT) or a further filter, it stays far below 16 bytes a sample, so a filter that
   // inflates past that is a bomb.
   const double samples = double(FBitmapWidth) * double(std::max(FComponents, 1)) * double(FBitmapHeight);
-  const size_t coded = within(16.0 * samples + double(16 << 20));
+  const size_t coded = within(16.0 * samples + double(kImageFilterSlack));
+  // A chain of many filters, each within its bound, still stops after a few times that in all.
+  const double budget = 4.0 * double(coded) + double(plain);
+  double spent = 0;
   auto isCodec = [](const AnsiString& name) {
     return name == "DCTDecode" || name == "JBIG2Decode" || name == "JPXDecode" || name == "CCITTFaxDecode";
   };
@@ -132,6 +135,12 @@ TLumarexStatus TImageParser::DecodeImageData() {
       continue;
     }
     FData = FImageData;
+    spent += double(FImageData.size());
+    if (spent > budget) {
+      ShowError("Image filters decode past their budget: the image is not drawn");
+      status = TLumarexStatus::lxGenericError;
+      break;
+    }
   }
   if (status == TLumarexStatus::lxOK) {
     switch (final) {

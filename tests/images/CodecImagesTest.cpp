@@ -56,6 +56,19 @@ TEST_F(CodecImages, FiltersInFrontOfACodecStopAtWhatTheImageCanNeed) {
   }
 }
 
+// Each filter of a long chain within its bound still adds up: the chain stops after four times
+// the bound in all. The fixture is a fuzzed image (dictionary, two NULs, data) whose filter array
+// runs LZW layers that each expand the last: 46 s in the instrumented build before.
+TEST_F(CodecImages, ALongFilterChainStopsAtItsBudget) {
+  std::ifstream in("tests/fuzz/seeds/image-filter-chain-many-lzw-layers", std::ios::binary);
+  const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t cut = input.find(std::string("\0\0", 2));
+  ASSERT_NE(cut, std::string::npos);
+  MessageCapture messages;
+  auto p = Load(input.substr(0, cut), input.substr(cut + 2));
+  EXPECT_TRUE(messages.Contains("Image filters decode past their budget"));
+}
+
 TEST_F(CodecImages, CcittWrapperFollowsKAndTheAlignmentFlags) {
   struct Case {
     int k;
