@@ -89,9 +89,6 @@ TLumarexStatus TImageParser::DecodeImageData() {
   // A chain of many filters, each within its bound, still stops after a few times that in all.
   const double budget = 4.0 * double(coded) + double(plain);
   double spent = 0;
-  auto isCodec = [](const AnsiString& name) {
-    return name == "DCTDecode" || name == "JBIG2Decode" || name == "JPXDecode" || name == "CCITTFaxDecode";
-  };
   for (size_t i = 0; i < FFilter.size(); ++i) {
     const AnsiString name = ExpandInlineImageName(FFilter[i]);
     if (name.empty()) continue;
@@ -123,7 +120,7 @@ TLumarexStatus TImageParser::DecodeImageData() {
         ShowError(AnsiString("PDF rendering error in ") + name + ": " + e.what());
         status = TLumarexStatus::lxGenericError;
       }
-    } else if (isCodec(name)) {
+    } else if (name == "DCTDecode" || name == "JBIG2Decode" || name == "JPXDecode" || name == "CCITTFaxDecode") {
       final = name == "DCTDecode"     ? TFinalDecoder::DCT
               : name == "JBIG2Decode" ? TFinalDecoder::JBIG2
               : name == "JPXDecode"   ? TFinalDecoder::JPX

@@ -60,8 +60,7 @@ TEST_F(CodecImages, FiltersInFrontOfACodecStopAtWhatTheImageCanNeed) {
 // the bound in all. The fixture is a fuzzed image (dictionary, two NULs, data) whose filter array
 // runs LZW layers that each expand the last: 46 s in the instrumented build before.
 TEST_F(CodecImages, ALongFilterChainStopsAtItsBudget) {
-  std::ifstream in("tests/fuzz/seeds/image-filter-chain-many-lzw-layers", std::ios::binary);
-  const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string input = ReadWholeFile("tests/fuzz/seeds/image-filter-chain-many-lzw-layers");
   const size_t cut = input.find(std::string("\0\0", 2));
   ASSERT_NE(cut, std::string::npos);
   MessageCapture messages;

@@ -15,6 +15,7 @@
 #include "platform/GdipSession.h"
 #include "platform/gdiplus/GdiPlus.h"
 #include "platform/gdiplus/codecs/JpegEncoder.h"
+#include "support/CorpusManifest.h"
 
 namespace vxtest {
 
@@ -64,14 +65,5 @@ inline std::string Jpeg(int Width, int Height, uint8_t B, uint8_t G, uint8_t R, 
   return sink.bytes;
 }
 inline std::string GrayJpeg(int Width, int Height, uint8_t Level) { return Jpeg(Width, Height, Level, 0, 0, false); }
-
-// The bytes of a corpus file, '' when it is not there.
-inline std::string ReadCorpusFile(const std::string& Path) {
-  std::ifstream in("../shared/corpus/" + Path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace vxtest
